@@ -90,10 +90,7 @@ std::optional<qint32> integerForm(const Variant &value)
     const auto number = value.numericForm();
     if (!number)
         return std::nullopt;
-    const double rounded = RoundHalfEven(*number);
-    if (!std::isfinite(rounded) || rounded < -2147483648.0 || rounded > 2147483647.0)
-        return std::nullopt;
-    return qint32(rounded);
+    return RoundToInteger<qint32>(*number);
 }
 
 bool storeAttribute(ActionRecord &record, const ActionAttributeRef &ref, const Variant &value)

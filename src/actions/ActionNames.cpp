@@ -176,9 +176,7 @@ constexpr qint32 CourtesyDeviceAsks = 0x6B;
 qint32 flagWord(const Variant &flags)
 {
     const auto number = flags.numericForm();
-    if (!number || !std::isfinite(*number) || std::fabs(*number) > 2147483647.0)
-        return 0;
-    return qint32(RoundHalfEven(*number));
+    return number ? RoundToInteger<qint32>(*number).value_or(0) : 0;
 }
 
 QString ownName(const QString &actionType)

@@ -186,9 +186,9 @@ void PmsConfiguration::takePmsTimeOuts(XmlDocClass &record)
     for (const auto &[value, kind, attr, tag] : kinds) {
         if (HasNumber(Variant(value), true) && HasValue(Variant(kind.pct))) {
             WriteConf(m_drvOptPath, attr, false, kind.pct);
-            const qint64 pms = qint64(RoundHalfEven(value.toDouble()));
-            const qint64 pct = qint64(RoundHalfEven(kind.pct.left(kind.pct.size() - 1).toDouble()));
-            kind.seconds = qint32(RoundHalfEven(double(pms * pct) / 100.0));
+            const qint64 pms = RoundToIntegerOrOverflow<qint32>(value.toDouble());
+            const qint64 pct = RoundToIntegerOrOverflow<qint32>(kind.pct.left(kind.pct.size() - 1).toDouble());
+            kind.seconds = RoundToIntegerOrOverflow<qint32>(double(pms * pct) / 100.0);
             m_owner.ShowMonText(MonMessLvl2, QStringLiteral("Calculate %1ReqTimeOut: %2sec. * %3 = %4sec.")
                                                  .arg(tag, value, kind.pct, QString::number(kind.seconds)));
         } else if (kind.seconds > 0) {

@@ -11,10 +11,10 @@ namespace qor {
 
 qint32 WholeSetting(double value, double limit)
 {
-    const double r = RoundHalfEven(value);
-    if (std::fabs(r) > limit)
+    const std::optional<qint32> r = RoundToInteger<qint32>(value);
+    if (!r || std::fabs(double(*r)) > limit)
         throw RaisedError(System_Overflow, QString(), QStringLiteral("Overflow"));
-    return qint32(r);
+    return *r;
 }
 
 } // namespace qor

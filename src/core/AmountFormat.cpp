@@ -428,12 +428,10 @@ int currencyDigits(const char *procedure)
 
 std::optional<qint64> roundedInteger(double value, qint64 low, qint64 high)
 {
-    if (!std::isfinite(value))
+    const std::optional<qint64> r = RoundToInteger<qint64>(value);
+    if (!r || *r < low || *r > high)
         return std::nullopt;
-    const double r = RoundHalfEven(value);
-    if (r < double(low) || r > double(high))
-        return std::nullopt;
-    return qint64(r);
+    return r;
 }
 
 // Numeric text rounded half to even into an integer type, or the default.
@@ -467,11 +465,7 @@ std::optional<qint64> TextToCurrency(QStringView text)
 
 std::optional<qint64> DoubleToCurrency(double value)
 {
-    const double scaled = value * 10000.0;
-    // 2^63 is the first double beyond the range.
-    if (!std::isfinite(scaled) || std::fabs(scaled) >= 9223372036854775808.0)
-        return std::nullopt;
-    return qint64(RoundHalfEven(scaled));
+    return RoundToInteger<qint64>(value * 10000.0);
 }
 
 QString CurrencyToText(qint64 amount)

@@ -324,10 +324,10 @@ QString replacementItem(const QString &item)
     const auto number = RegionalSettings::current().readNumber(item);
     if (!number)
         return item;
-    const double value = RoundHalfEven(*number);
-    if (value < 0 || value > 0xFFFF)
+    const std::optional<quint16> value = RoundToInteger<quint16>(*number);
+    if (!value)
         return item;
-    return value <= 255 ? QString(CharOfByte(quint8(value))) : QString(QChar(char16_t(value)));
+    return *value <= 255 ? QString(CharOfByte(quint8(*value))) : QString(QChar(char16_t(*value)));
 }
 
 // A conversion that the program does not make directly: the message (not for

@@ -63,9 +63,9 @@ std::optional<QDate> dateFromParts(qint64 year, qint64 month, qint64 day)
 std::optional<qint64> wholeNumber(const QString &text)
 {
     const auto n = RegionalSettings::current().readNumber(text);
-    if (!n || !std::isfinite(*n) || std::fabs(*n) > 1e9)
+    if (!n || std::fabs(*n) > 1e9)
         return std::nullopt;
-    return qint64(RoundHalfEven(*n));
+    return RoundToInteger<qint64>(*n);
 }
 
 // A yymmdd or yyyymmdd text as a date.
@@ -209,7 +209,8 @@ qint32 TimeToSec(const QString &time)
     const double seconds = LeadingNumber(QStringView(time).mid(0, 2)) * 3600
                            + LeadingNumber(QStringView(time).mid(2, 2)) * 60
                            + LeadingNumber(QStringView(time).mid(4, 2));
-    return qint32(RoundHalfEven(seconds));
+    // Three fields of two characters each: always within 32 bits.
+    return RoundToInteger<qint32>(seconds).value_or(0);
 }
 
 QString SecToTime(qint32 seconds, bool wrap)

@@ -62,11 +62,11 @@ NumericItem readNumericItem(const QString &item)
     if (!number)
         return result;
     result.numeric = true;
-    const double rounded = RoundHalfEven(*number); // the default mode rounds half to even
-    if (rounded < -32768.0 || rounded > 32767.0)
+    const std::optional<qint16> rounded = RoundToInteger<qint16>(*number);
+    if (!rounded)
         return result;
     result.fits = true;
-    result.value = qint16(rounded);
+    result.value = *rounded;
     return result;
 }
 

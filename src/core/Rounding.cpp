@@ -3,6 +3,9 @@
 // changes the rounding mode cannot change a converted value.
 #include "core/Rounding.h"
 
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
+
 #include <cmath>
 
 namespace qor {
@@ -19,6 +22,11 @@ double RoundHalfEven(double value)
     if (fraction > 0.5)
         return below + 1.0;
     return std::fmod(below, 2.0) == 0.0 ? below : below + 1.0;
+}
+
+void RaiseIntegerOverflow()
+{
+    throw RaisedError(System_Overflow, QString(), QStringLiteral("Overflow"));
 }
 
 } // namespace qor

@@ -109,10 +109,10 @@ qint32 SetFlag(const Variant &value, qint32 bits, bool on)
     qint32 word = 0;
     if (value.kind() != Variant::Kind::Date) {
         if (const auto number = value.numericForm()) {
-            const double rounded = RoundHalfEven(*number); // half to even
-            if (rounded > 2147483647.0 || rounded < -2147483648.0)
+            const std::optional<qint32> rounded = RoundToInteger<qint32>(*number);
+            if (!rounded)
                 throw RaisedError(System_Overflow, QStringLiteral("ValueTests/SetFlag/"), QStringLiteral("Overflow"));
-            word = qint32(rounded);
+            word = *rounded;
         }
     }
     return on ? (word | bits) : (word & ~bits);

@@ -23,6 +23,10 @@ double DateTimeToAutomationDate(const QDateTime &dateTime)
 
 QDateTime AutomationDateToDateTime(double automationDate)
 {
+    // Far beyond any calendar (a billion days): no date, rather than a day
+    // count no integer holds.
+    if (!(std::fabs(automationDate) <= 1e9))
+        return QDateTime();
     const double whole = std::trunc(automationDate);
     const double fraction = std::fabs(automationDate - whole);
     qint64 ms = std::llround(fraction * 86400000.0);
@@ -247,7 +251,9 @@ qint64 Variant::integerValue() const
     if (m_kind == Kind::Integer)
         return std::get<qint64>(m_data);
     const auto n = numericForm();
-    return n ? qint64(RoundHalfEven(*n)) : 0;
+    // A number beyond 64 bits takes the nearest end, so that a range test
+    // after this one still finds it too large.
+    return n ? RoundToIntegerWithin<qint64>(*n).value_or(0) : 0;
 }
 
 double Variant::doubleValue() const
@@ -261,7 +267,7 @@ qint64 Variant::currencyValue() const
 {
     if (m_kind == Kind::Currency)
         return std::get<qint64>(m_data);
-    return qint64(RoundHalfEven(numericForm().value_or(0.0) * 10000.0));
+    return RoundToIntegerWithin<qint64>(numericForm().value_or(0.0) * 10000.0).value_or(0);
 }
 
 Decimal Variant::decimalValue() const

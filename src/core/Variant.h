@@ -115,7 +115,8 @@ private:
     Storage m_data;
 };
 
-// Conversions between automation dates and local date-times.
+// Conversions between automation dates and local date-times; a date beyond
+// a billion days, or NaN, gives no date-time (an invalid one).
 double DateTimeToAutomationDate(const QDateTime &dateTime);
 QDateTime AutomationDateToDateTime(double automationDate);
 

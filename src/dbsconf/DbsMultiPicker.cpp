@@ -13,9 +13,10 @@ namespace {
 
 const QString Quote = QStringLiteral("\"");
 
+// A number that no 64-bit integer holds counts as 0: no flag.
 qint64 whole(double d)
 {
-    return qint64(RoundHalfEven(d));
+    return RoundToInteger<qint64>(d).value_or(0);
 }
 
 QString normaliseConditions(QString c)

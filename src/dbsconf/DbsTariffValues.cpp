@@ -303,7 +303,7 @@ bool DbsTariffValues::apply(DbsColumnValues &values, const QString &column, bool
         for (const auto &p : percents)
             items.append(QLatin1String(p.text) + QString::number(p.value));
         if (const auto v = DbsValueItem::number(values.cell(column))) {
-            const QString rounded = QString::number(qint64(RoundHalfEven(*v)));
+            const QString rounded = QString::number(RoundHalfEven(*v), 'f', 0);
             DbsColumnValues::AddItemIfMissing(
                 items, *v > 100 ? DbsValueItem::numberText(*v - 100) + QStringLiteral("% dearer = ") + rounded
                                 : DbsValueItem::numberText(100 - *v) + QStringLiteral("% discount = ") + rounded);

@@ -186,7 +186,7 @@ void IrmsRangeDialog::Init(qint64 &rowCount, std::function<Variant()> roomNum, i
         if (HasNumber(start, true) && HasNumber(end, true)) {
             const double span = end.numericForm().value_or(0) - start.numericForm().value_or(0);
             if (span >= 0)
-                rowCount = qint64(RoundHalfEven(std::min(span + 1, 9.0e15)));
+                rowCount = *RoundToIntegerWithin<qint64>(span + 1, 0, qint64(9.0e15));
         }
         break;
     }

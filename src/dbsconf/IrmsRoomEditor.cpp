@@ -66,7 +66,7 @@ std::optional<qint64> IrmsRoomEditor::SettingNumber(const QString &text)
     const std::optional<double> n = readNumber(text);
     if (!n || std::abs(*n) > 9.0e15)
         return std::nullopt;
-    return qint64(RoundHalfEven(*n));
+    return RoundToInteger<qint64>(*n);
 }
 
 QString IrmsRoomEditor::ExtensionText(const QString &room, const RoomSettings &settings)

@@ -227,7 +227,7 @@ qint32 FixedPortOf(const QString &fktLogo, qint32 objNum, const QString &objName
                           QStringLiteral("The QorNum \"") + text + QStringLiteral("\" of ") + ludraPath
                               + QStringLiteral(" is not a number"));
     // Halves go to the even neighbour.
-    return qint32(RoundHalfEven(*qorNum + 5500.0 + 10.0 * (objNum - 1)));
+    return RoundToIntegerOrOverflow<qint32>(*qorNum + 5500.0 + 10.0 * (objNum - 1));
 }
 
 qint32 DefCommObject(std::unique_ptr<CommMainClass> &poComm, ObjPropertyCol &poObjCol, ConfDeclarer &poPropertyForm,

@@ -21,10 +21,11 @@ const QString NodePrefix = QStringLiteral("GlobalDbsConnect");
 qint64 connectionNumber(const QString &nodeName)
 {
     const std::optional<double> number = Variant(QString(nodeName).remove(NodePrefix)).numericForm();
-    if (!number || !std::isfinite(*number) || std::fabs(*number) > 2147483647.0)
+    const std::optional<qint32> whole = number ? RoundToInteger<qint32>(*number) : std::nullopt;
+    if (!whole)
         throw RaisedError(System_IncompatibleType, QString(),
                           QStringLiteral("Type mismatch: no connection number in ") + nodeName);
-    return qint64(RoundHalfEven(*number));
+    return *whole;
 }
 
 QList<qint64> connectionList()

@@ -316,7 +316,7 @@ private:
     static qint64 wholeNumber(const QString &text)
     {
         const std::optional<double> number = Variant(text.trimmed()).numericForm();
-        return number ? qint64(RoundHalfEven(*number)) : 0;
+        return number ? RoundToInteger<qint64>(*number).value_or(0) : 0;
     }
 
     void walk(const OptionStep &step)

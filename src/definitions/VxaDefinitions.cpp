@@ -38,7 +38,7 @@ int VxaDefaultPathId(const QString &objName)
     const double value = number.numericForm().value_or(0.0);
     if (value <= 0 || value >= 10)
         return 1;
-    return int(RoundHalfEven(value));
+    return RoundToInteger<int>(value).value_or(1);
 }
 
 QStringList VxaChargeFormats(const QString &currDigits)

@@ -5,6 +5,7 @@
 #include "core/CollectionRoutines.h"
 #include "core/DateTimeFormat.h"
 #include "core/EventLoop.h"
+#include "core/Rounding.h"
 #include "core/TimerControl.h"
 #include "layers/LayerObject.h"
 #include "layers/LayerSettings.h"
@@ -131,6 +132,11 @@ bool FramingYes(const QString &path, const QString &key)
 qint64 FramingWhole(const QString &path, const QString &key)
 {
     return LayerSettings::readNumber(path, key);
+}
+
+qint16 ReplyTimeOutSeconds(double seconds)
+{
+    return RoundToIntegerWithin<qint16>(seconds).value_or(0);
 }
 
 double FramingDecimal(const QString &path, const QString &key)

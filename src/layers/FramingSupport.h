@@ -75,6 +75,10 @@ bool FramingYes(const QString &path, const QString &key);
 qint64 FramingWhole(const QString &path, const QString &key);
 // A decimal number; text that is none counts as 0.
 double FramingDecimal(const QString &path, const QString &key);
+// A time-out in seconds as the 16-bit whole number that ReplyTimeOut
+// answers: rounded halves to even; one beyond 16 bits takes the nearest end
+// of that range (more than nine hours), never a wrapped number.
+qint16 ReplyTimeOutSeconds(double seconds);
 // Seconds in their shortest decimal form ("0.5", "3").
 QString SecondsText(double seconds);
 

@@ -140,7 +140,7 @@ qint64 ProtBMPClass::sendRetries()
 
 qint16 ProtBMPClass::ReplyTimeOut() const
 {
-    return qint16(RoundHalfEven(m_ackTimeOut));
+    return ReplyTimeOutSeconds(m_ackTimeOut);
 }
 
 void ProtBMPClass::Received(const QString &psBuffer)

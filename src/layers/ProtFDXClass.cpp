@@ -60,7 +60,7 @@ bool ProtFDXClass::Init(ObjPropertyCol &poComm)
 
 qint16 ProtFDXClass::ReplyTimeOut() const
 {
-    return qint16(RoundHalfEven(m_ackTimeOut + 0.5));
+    return ReplyTimeOutSeconds(m_ackTimeOut + 0.5);
 }
 
 void ProtFDXClass::Received(const QString &psBuffer)

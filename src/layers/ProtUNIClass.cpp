@@ -91,7 +91,7 @@ bool ProtUNIClass::Init(ObjPropertyCol &poComm)
 
 qint16 ProtUNIClass::ReplyTimeOut() const
 {
-    return qint16(RoundHalfEven(m_replyTimeOut));
+    return ReplyTimeOutSeconds(m_replyTimeOut);
 }
 
 void ProtUNIClass::Received(const QString &psBuffer)

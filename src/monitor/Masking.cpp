@@ -85,7 +85,7 @@ QString maskDigits(const QString &value, QChar mask)
 // Rounds half to even, as every kept length is rounded.
 qint64 roundHalfEven(double value)
 {
-    return qint64(RoundHalfEven(value));
+    return RoundToIntegerWithin<qint64>(value).value_or(0);
 }
 
 // A closed run of digits in a free text (mask type 6).
@@ -213,10 +213,10 @@ MaskDecision decideMasking(const ObjPropertyCol &col)
     const std::optional<double> number = col.value(QStringLiteral("MonMask")).numericForm();
     if (!name || !number || !std::isfinite(*number))
         return {};
-    const double rounded = RoundHalfEven(*number);
-    if (rounded < std::numeric_limits<qint32>::min() || rounded > std::numeric_limits<qint32>::max())
+    const std::optional<qint32> rounded = RoundToInteger<qint32>(*number);
+    if (!rounded)
         return {};
-    const qint32 mode = qint32(rounded);
+    const qint32 mode = *rounded;
 
     const QStringView side = QStringView(*name).left(3);
     const bool deviceSide = side == QLatin1String("QOR");

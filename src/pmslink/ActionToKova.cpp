@@ -50,10 +50,11 @@ std::optional<double> numberOf(const QString &text)
 }
 
 // The amount times the multiplier as a whole number: the product taken as
-// a currency value (four decimals), then rounded half to even.
+// a currency value (four decimals), then rounded half to even. A product
+// beyond the currency's range is an overflow error.
 QString scaledAmount(double amount, double multiplier)
 {
-    const qint64 tenThousandths = qint64(RoundHalfEven(amount * multiplier * 10000.0));
+    const qint64 tenThousandths = RoundToIntegerOrOverflow<qint64>(amount * multiplier * 10000.0);
     qint64 whole = tenThousandths / 10000;
     qint64 rest = tenThousandths % 10000;
     if (rest < 0) {

@@ -50,10 +50,10 @@ constexpr qint32 ReqQorDrvVers = 32;
 constexpr qint32 ReqLdPmsHotelName = 2048;
 
 // The number at the start of a text, rounded half to even; 0 when it does
-// not begin with one.
+// not begin with one or no 32-bit number holds it.
 qint32 leadingNumber(const QString &text)
 {
-    return qint32(RoundHalfEven(LeadingNumber(text)));
+    return RoundToInteger<qint32>(LeadingNumber(text)).value_or(0);
 }
 
 bool hasBitBeyond(qint32 value, qint32 bit)

@@ -28,12 +28,13 @@ const QString PlainNamespace = QStringLiteral("xmlns=\"");
 const QString SchemaIgnored = QStringLiteral("Schema will be ignored");
 constexpr qint32 ReqLdPmsHotelName = 2048;
 
-// The numeric value of an option's text; 0 when it is no number.
+// The numeric value of an option's text; 0 when it is no number or no 16-bit
+// number holds it.
 qint16 optionNumber(const QString &text)
 {
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
-    return ok ? qint16(RoundHalfEven(value)) : qint16(0);
+    return ok ? RoundToInteger<qint16>(value).value_or(0) : qint16(0);
 }
 
 } // namespace

@@ -53,8 +53,9 @@ CommTcpClass::Options CommTcpClass::ReadOptions(const QString &featureItem)
         options.timerMs = qint32(v * 1000);
     if (value(2, v) && v >= options.timerMs / 1000.0 && v <= 90)
         options.reportMs = qint32(v * 1000);
+    // A tolerance that no 16-bit number holds is ignored as one above 100 is.
     if (value(3, v) && v <= 100)
-        options.tolerance = qint16(RoundHalfEven(v));
+        options.tolerance = RoundToInteger<qint16>(v).value_or(options.tolerance);
     return options;
 }
 

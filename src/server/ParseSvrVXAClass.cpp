@@ -66,9 +66,9 @@ std::optional<qint64> amountValue(const QString &text)
     plain.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
     const double value = plain.toDouble(&ok);
-    if (!ok || !std::isfinite(value) || std::fabs(value) > 9.0e18)
+    if (!ok || std::fabs(value) > 9.0e18)
         return std::nullopt;
-    return qint64(RoundHalfEven(value));
+    return RoundToInteger<qint64>(value);
 }
 
 } // namespace

@@ -45,11 +45,11 @@ qint64 wholeOf(const Variant &value, const QString &column, qint64 fallback, qin
     if (!HasValue(value))
         return fallback;
     const std::optional<double> number = value.numericForm();
-    if (!number || !std::isfinite(*number) || RoundHalfEven(*number) < double(low)
-        || RoundHalfEven(*number) > double(high))
+    const std::optional<qint64> whole = number ? RoundToInteger<qint64>(*number) : std::nullopt;
+    if (!whole || *whole < low || *whole > high)
         throw RaisedError(DataBase_InvValue, kIdrvSource,
                           QStringLiteral("Invalid value of %1: \"%2\"").arg(column, value.toString()));
-    return qint64(RoundHalfEven(*number));
+    return *whole;
 }
 
 qint16 int16Of(const Variant &value, const QString &column, qint16 fallback = 0)

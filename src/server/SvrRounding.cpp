@@ -37,8 +37,14 @@ double SvrRounding::RoundAmount(double amount, qint32 type, const Variant &digit
         return amount;
     // Fixed point in ten-thousandths, so a step and an amount compare
     // exactly.
-    const qint64 x = qint64(RoundHalfEven(std::fabs(amount) * Scale));
-    const qint64 w = qint64(RoundHalfEven(p * Scale)) * qint64(std::pow(10.0, double(d)));
+    // An amount or a step beyond the fixed point's range stays as it is.
+    const std::optional<qint64> amountFixed = RoundToInteger<qint64>(std::fabs(amount) * Scale);
+    const std::optional<qint64> precisionFixed = RoundToInteger<qint64>(p * Scale);
+    const qint64 places = qint64(std::pow(10.0, double(d)));
+    if (!amountFixed || !precisionFixed || *precisionFixed > std::numeric_limits<qint64>::max() / 2 / places)
+        return amount;
+    const qint64 x = *amountFixed;
+    const qint64 w = *precisionFixed * places;
     if (w <= 0)
         return amount;
     const qint64 k = x / w;

@@ -92,7 +92,7 @@ qint32 SvrTariffs::UnitsOf(qint32 seconds, qint32 unitSeconds)
 
 qint64 SvrTariffs::Share(qint64 amount, qint64 percent)
 {
-    return qint64(RoundHalfEven(double(percent) * double(amount) / 100.0));
+    return RoundToIntegerWithin<qint64>(double(percent) * double(amount) / 100.0).value_or(0);
 }
 
 QList<std::pair<QString, qint64>> SvrTariffs::SplitShares(const QString &list, qint64 amount)
@@ -341,7 +341,10 @@ bool SvrTariffs::GetIntSplt(const SvrLookupContext &ctx, ActionValue &rec, const
     if (list.isEmpty() || split.LineAmount.isEmpty())
         return false;
     try {
-        const qint64 amount = qint64(RoundHalfEven(split.LineAmount.at(0).numericForm().value_or(0)));
+        const std::optional<qint64> whole = RoundToInteger<qint64>(split.LineAmount.at(0).numericForm().value_or(0));
+        if (!whole)
+            throw RaisedError(6, QStringLiteral("GetIntSplt"), QStringLiteral("Overflow"));
+        const qint64 amount = *whole;
         ActionValue copy = rec;
         for (const auto &[key, share] : SplitShares(list, amount)) {
             static const QHash<QChar, QString> arrays = {{u'S', QStringLiteral("Subtotal")},

@@ -72,7 +72,7 @@ qint32 wholeNumber(const QString &text, const QString &name, const QString &path
     if (!number || text.trimmed().isEmpty())
         throw RaisedError(Config_InvValue, QStringLiteral("ReadConf"),
                           name + QStringLiteral(" of ") + path + QStringLiteral(" is not a number"));
-    return qint32(RoundHalfEven(*number));
+    return RoundToIntegerOrOverflow<qint32>(*number);
 }
 
 QString programVersionText()

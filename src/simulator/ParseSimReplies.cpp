@@ -298,7 +298,7 @@ QString ParseSimClass::SwipeCard()
     m_swipeEnd = QStringLiteral("100");
     m_swipeProgress = 0;
     TimerControl *timer = simTimer();
-    timer->setInterval(qint32(RoundHalfEven(m_swipeTimeOut / 100.0f)));
+    timer->setInterval(RoundToIntegerWithin<qint32>(m_swipeTimeOut / 100.0f).value_or(0));
     timer->setEnabled(false);
     SimUserInput &input = SimUserInput::current();
     QString result;

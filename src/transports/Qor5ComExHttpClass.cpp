@@ -5,6 +5,7 @@
 #include "core/Timer.h"
 #include "monitor/MonLineTags.h"
 #include "core/QorErrorModule.h"
+#include "core/Rounding.h"
 #include "core/RaisedError.h"
 #include "transports/CurlTransfer.h"
 #include "transports/PortCredentials.h"
@@ -80,7 +81,7 @@ void Qor5ComExHttpClass::setAllowState(qint16 state)
             m_poll = EventLoop::current().createTimer();
             m_poll->setTickHandler([this] { pollTick(); });
         }
-        m_poll->setInterval(int(PollReceiveData));
+        m_poll->setInterval(RoundToIntegerWithin<int>(PollReceiveData).value_or(0));
         m_poll->setEnabled(true);
         enqueue(Kind::Connect, QByteArray());
     } else {

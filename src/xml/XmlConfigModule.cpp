@@ -537,10 +537,10 @@ QString GetArrayValue(const QString &psIndex, const Variant &pvValues, const QSt
         const std::optional<double> number = Variant(psIndex).numericForm();
         if (psIndex.isEmpty() || !number)
             return psDefault;
-        const double index = RoundHalfEven(*number);
-        if (index < -32768.0 || index > 32767.0)
+        const std::optional<qint16> index = RoundToInteger<qint16>(*number);
+        if (!index)
             return psDefault;
-        const qint64 offset = qint64(index) - pvValues.lowerBound();
+        const qint64 offset = qint64(*index) - pvValues.lowerBound();
         if (offset < 0 || offset >= pvValues.elements().size())
             return psDefault;
         return pvValues.elements().at(offset).toString();

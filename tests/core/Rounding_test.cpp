@@ -1,9 +1,15 @@
 #include "core/Rounding.h"
 
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
+
+#include <QtGlobal>
 #include <cfenv>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <iomanip>
 #include <limits>
+#include <optional>
 
 using namespace qor;
 
@@ -44,6 +50,119 @@ TEST(RoundHalfEven, NoNumberComesBackUnchanged)
     EXPECT_TRUE(std::isnan(RoundHalfEven(std::numeric_limits<double>::quiet_NaN())));
     EXPECT_EQ(RoundHalfEven(std::numeric_limits<double>::infinity()), std::numeric_limits<double>::infinity());
     EXPECT_EQ(RoundHalfEven(-std::numeric_limits<double>::infinity()), -std::numeric_limits<double>::infinity());
+}
+
+} // namespace
+
+namespace {
+
+constexpr double Nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double Inf = std::numeric_limits<double>::infinity();
+
+// One row per value at the edges of a width: the whole number it rounds to
+// (halves to even), or nothing when that number is outside the width.
+template <typename T> struct WidthCase
+{
+    double value;
+    std::optional<T> expected;
+};
+
+template <typename T> void ExpectRoundToInteger(const char *width, std::initializer_list<WidthCase<T>> cases)
+{
+    for (const WidthCase<T> &c : cases) {
+        SCOPED_TRACE(testing::Message() << width << " " << std::setprecision(20) << c.value);
+        EXPECT_EQ(RoundToInteger<T>(c.value), c.expected);
+    }
+}
+
+TEST(RoundToInteger, TheRoundedValueFitsTheWidthOrNothingComesBack)
+{
+    ExpectRoundToInteger<qint16>("qint16", {{32767, 32767},
+                                            {32766.5, 32766},
+                                            {32767.4, 32767},
+                                            {32767.5, std::nullopt},
+                                            {32768, std::nullopt},
+                                            {-32768, -32768},
+                                            {-32768.5, -32768},
+                                            {-32768.6, std::nullopt},
+                                            {-32769, std::nullopt},
+                                            {-32769.5, std::nullopt},
+                                            {2.5, 2},
+                                            {-0.5, 0},
+                                            {Nan, std::nullopt},
+                                            {Inf, std::nullopt},
+                                            {-Inf, std::nullopt}});
+    ExpectRoundToInteger<quint16>("quint16", {{65535, 65535},
+                                              {65534.5, 65534},
+                                              {65535.5, std::nullopt},
+                                              {65536, std::nullopt},
+                                              {0, 0},
+                                              {-0.5, 0},
+                                              {-0.6, std::nullopt},
+                                              {-1, std::nullopt},
+                                              {Nan, std::nullopt},
+                                              {Inf, std::nullopt},
+                                              {-Inf, std::nullopt}});
+    ExpectRoundToInteger<qint32>("qint32", {{2147483647, 2147483647},
+                                            {2147483646.5, 2147483646},
+                                            {2147483647.5, std::nullopt},
+                                            {2147483648, std::nullopt},
+                                            {-2147483648.0, std::numeric_limits<qint32>::min()},
+                                            {-2147483648.5, std::numeric_limits<qint32>::min()},
+                                            {-2147483649, std::nullopt},
+                                            {-2147483649.5, std::nullopt},
+                                            {9999999999, std::nullopt},
+                                            {Nan, std::nullopt},
+                                            {Inf, std::nullopt},
+                                            {-Inf, std::nullopt}});
+    ExpectRoundToInteger<quint32>("quint32", {{4294967295, 4294967295u},
+                                              {4294967294.5, 4294967294u},
+                                              {4294967295.5, std::nullopt},
+                                              {4294967296, std::nullopt},
+                                              {-0.5, 0u},
+                                              {-1, std::nullopt},
+                                              {Nan, std::nullopt}});
+    // Beyond 2^53 the doubles are whole and spaced apart: the largest double
+    // below 2^63 fits, 2^63 itself does not; -2^63 does.
+    ExpectRoundToInteger<qint64>("qint64", {{9223372036854774784.0, 9223372036854774784},
+                                            {9223372036854775808.0, std::nullopt},
+                                            {-9223372036854775808.0, std::numeric_limits<qint64>::min()},
+                                            {-9223372036854777856.0, std::nullopt},
+                                            {4503599627370495.5, 4503599627370496},
+                                            {1e300, std::nullopt},
+                                            {Nan, std::nullopt},
+                                            {Inf, std::nullopt},
+                                            {-Inf, std::nullopt}});
+}
+
+TEST(RoundToIntegerWithin, AValueBeyondACapTakesTheCap)
+{
+    const struct
+    {
+        double value;
+        std::optional<qint16> expected;
+    } cases[] = {{32767.5, 32767}, {32766.5, 32766}, {1e300, 32767}, {Inf, 32767},       {-32768.5, -32768},
+                 {-32769, -32768}, {-Inf, -32768},   {2.5, 2},       {Nan, std::nullopt}};
+    for (const auto &c : cases)
+        EXPECT_EQ(RoundToIntegerWithin<qint16>(c.value), c.expected) << c.value;
+    EXPECT_EQ(RoundToIntegerWithin<qint16>(32767.5, 0, 100), 100);
+    EXPECT_EQ(RoundToIntegerWithin<qint16>(-0.5, 0, 100), 0);
+    EXPECT_EQ(RoundToIntegerWithin<qint16>(-3, 0, 100), 0);
+    EXPECT_EQ(RoundToIntegerWithin<qint16>(50.5, 0, 100), 50);
+}
+
+TEST(RoundToIntegerOrOverflow, AValueBeyondTheWidthIsAnOverflowError)
+{
+    EXPECT_EQ(RoundToIntegerOrOverflow<qint32>(-2147483648.5), std::numeric_limits<qint32>::min());
+    for (double value : {2147483647.5, Nan, Inf}) {
+        try {
+            RoundToIntegerOrOverflow<qint32>(value);
+            ADD_FAILURE() << value << " converted";
+        } catch (const RaisedError &error) {
+            EXPECT_EQ(error.number(), qint32(System_Overflow)) << value;
+            EXPECT_EQ(error.description(), QStringLiteral("Overflow"));
+        }
+    }
 }
 
 } // namespace

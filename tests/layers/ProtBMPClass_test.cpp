@@ -455,6 +455,21 @@ TEST_F(BmpTest, ReplyTimeOutRoundsHalvesToEven)
     }
 }
 
+// The answer is a 16-bit number: a time-out that rounds beyond it answers
+// the largest one.
+TEST_F(BmpTest, AReplyTimeOutBeyondSixteenBitsAnswersTheLargest)
+{
+    for (auto [ms, s] : std::vector<std::pair<const char *, int>>{{"32767000", 32767},
+                                                                  {"32766500", 32766},
+                                                                  {"32767500", 32767},
+                                                                  {"32768000", 32767},
+                                                                  {"999999999999", 32767}}) {
+        set("LLC_ACKTimeOut", QString::fromLatin1(ms));
+        init();
+        EXPECT_EQ(bmp.ReplyTimeOut(), s) << ms;
+    }
+}
+
 TEST_F(BmpTest, PartialRecordTimesOut)
 {
     init();

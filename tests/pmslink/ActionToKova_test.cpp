@@ -194,6 +194,20 @@ TEST_F(ActionToKovaTest, ValuesThatWouldBreakTheRecordRefuseIt)
     }
 }
 
+// The scaled amount is a currency value: one beyond its range is an overflow,
+// not a number cast out of range.
+TEST_F(ActionToKovaTest, AnAmountBeyondTheCurrencysRangeIsAnOverflow)
+{
+    for (const char *amount : {"1e17", "1e300"}) {
+        try {
+            write(QStringLiteral("<GuestIn ItemAmount=\"%1\"/>").arg(QLatin1String(amount)));
+            ADD_FAILURE() << amount;
+        } catch (const RaisedError &error) {
+            EXPECT_EQ(error.number(), System_Overflow) << amount;
+        }
+    }
+}
+
 // Field ids are two characters wide: "GN" or "PM" across two ids is neither.
 TEST_F(ActionToKovaTest, DeclaredFieldsAreTestedIdByIdNotAsText)
 {

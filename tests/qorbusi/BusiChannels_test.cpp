@@ -45,8 +45,15 @@ TEST(CommTcpOptions, TheFeatureItemSetsTimerReportAndTolerance)
         {"TCP/1/5/2", 3000, 5000, 2},  // 1 s is below the least period
         {"TCP/10/5", 10000, 20000, 3}, // a report period below the timer's is not taken
         {"TCP/0/0/0", 3000, 20000, 3}, // zeros do not count
-        {"TCP/30/90/100", 30000, 90000, 100}, {"TCP/31/91/101", 3000, 20000, 3}, {"", 3000, 20000, 3},
+        {"TCP/30/90/100", 30000, 90000, 100},
+        {"TCP/31/91/101", 3000, 20000, 3},
+        {"", 3000, 20000, 3},
         {"TCP/x/y/z", 3000, 20000, 3},
+        // The tolerance is 16 bits once rounded; one beyond is not taken.
+        {"TCP/0/0/-32768.5", 3000, 20000, -32768},
+        {"TCP/0/0/-32769", 3000, 20000, 3},
+        {"TCP/0/0/-1e300", 3000, 20000, 3},
+        {"TCP/0/0/99.5", 3000, 20000, 100},
     };
     for (const OptionCase &c : cases) {
         const CommTcpClass::Options o = CommTcpClass::ReadOptions(QString::fromLatin1(c.item));

@@ -114,11 +114,11 @@ void EncoderLockDriver::takePmsConf()
     const double lowest = row.isEmpty() ? -32768 : row.value(0).toDouble();
     const double highest = row.isEmpty() ? 32767 : row.value(1).toDouble();
     // Converted to the whole number first, as the lock stores it.
-    const double whole = RoundHalfEven(seconds);
-    if (whole < lowest || whole > highest)
+    const std::optional<qint32> whole = RoundToInteger<qint32>(seconds);
+    if (!whole || *whole < lowest || *whole > highest)
         throw RaisedError(System_Overflow, QString(),
                           QStringLiteral("Invalid encoder time-out in DefRef1:\"%1\"").arg(value));
-    m_pool.setTimeOutSeconds(qint32(whole));
+    m_pool.setTimeOutSeconds(*whole);
 }
 
 void EncoderLockDriver::cancelEncoder(const QString &encoder)

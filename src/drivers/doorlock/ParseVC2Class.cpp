@@ -109,15 +109,15 @@ void ParseVC2Class::takeTimeOut()
     if (!numeric)
         return;
     // Kept in 32 bits: a number beyond them is no time-out at all.
-    if (std::round(seconds) > std::numeric_limits<qint32>::max()
-        || std::round(seconds) < std::numeric_limits<qint32>::min())
+    const std::optional<qint32> whole = RoundToInteger<qint32>(seconds);
+    if (!whole)
         throw RaisedError(System_Overflow, QString(),
                           QStringLiteral("Invalid request time-out in DefRef1:\"%1\"").arg(value));
     if (seconds > MostTimeOut) {
         m_timeOut = MostTimeOut;
         monitor(MonMessLvl2, QStringLiteral("Maximum of DlsReqTimeout exceeded, set to 65 sec."));
     } else {
-        m_timeOut = qint32(RoundHalfEven(seconds));
+        m_timeOut = *whole;
     }
     // A time-out of 0 never runs out: the line waits for the answer or a
     // CancelRequest.

@@ -56,7 +56,7 @@ qint32 classOfService(const QString &value)
     const double number = digits.toDouble(&numeric);
     if (!numeric)
         throw RaisedError(Parse_Global, QString(), QStringLiteral("ClassofService is no number: \"") + value + u'"');
-    return qint32(RoundHalfEven(number));
+    return RoundToIntegerOrOverflow<qint32>(number);
 }
 
 } // namespace

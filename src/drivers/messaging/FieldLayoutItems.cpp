@@ -48,7 +48,7 @@ std::optional<double> LayoutNumber(const QString &text)
 
 qint64 RoundToEven(double value)
 {
-    return qint64(RoundHalfEven(value));
+    return RoundToIntegerOrOverflow<qint64>(value);
 }
 
 std::optional<QString> ScaledAmount(const QString &text, float factor)

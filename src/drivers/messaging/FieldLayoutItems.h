@@ -22,7 +22,8 @@ std::optional<double> LayoutNumber(const QString &text);
 // The amount multiplied in single precision and rounded to a whole number,
 // halves to the even one, as text; nothing when the text is no number.
 std::optional<QString> ScaledAmount(const QString &text, float factor);
-// A whole number rounded from a double, halves to the even one.
+// A whole number rounded from a double, halves to the even one; one beyond
+// 64 bits is an overflow error.
 qint64 RoundToEven(double value);
 
 } // namespace qor

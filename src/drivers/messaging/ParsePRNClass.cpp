@@ -2,6 +2,7 @@
 #include "drivers/messaging/ParsePRNClass.h"
 
 #include "actions/XmlLogicModule.h"
+#include "core/Rounding.h"
 #include "core/DateTimeFormat.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
@@ -46,7 +47,6 @@ void overwrite(QString &text, qsizetype at, const QString &field)
 }
 
 constexpr qint64 Max16 = std::numeric_limits<qint16>::max();
-constexpr qint64 Min16 = std::numeric_limits<qint16>::min();
 
 } // namespace
 
@@ -188,13 +188,14 @@ void ParsePRNClass::receiveRecord(const QString &record)
         LineField sum = m_lengthSeconds;
         sum.length = m_secondsLength;
         if (const std::optional<double> seconds = LayoutNumber(field(sum).value_or(QString()))) {
-            const qint64 whole = RoundToEven(*seconds);
-            const qint64 total = RoundToEven(double(float(whole) * m_lengthMultiplier));
-            if (whole > Max16 || whole < Min16 || total > Max16 || total < Min16)
+            const std::optional<qint16> whole = RoundToInteger<qint16>(*seconds);
+            const double product = whole ? double(float(*whole) * m_lengthMultiplier) : *seconds;
+            const std::optional<qint16> total = whole ? RoundToInteger<qint16>(product) : std::nullopt;
+            if (!total)
                 throw RaisedError(Parse_Global, QString(),
-                                  QStringLiteral("Overflow: call length of ") + QString::number(total)
-                                      + QStringLiteral(" seconds"));
-            duration = SecToTime(qint32(total), false);
+                                  QStringLiteral("Overflow: call length of ")
+                                      + QString::number(RoundHalfEven(product), 'f', 0) + QStringLiteral(" seconds"));
+            duration = SecToTime(*total, false);
         }
     }
     SetRecAttr(post, QStringLiteral("Duration"), duration);

@@ -3,6 +3,7 @@
 #include "drivers/messaging/ParseUNIClass.h"
 
 #include "actions/XmlLogicModule.h"
+#include "core/Rounding.h"
 #include "core/DateTimeFormat.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
@@ -410,15 +411,18 @@ QString ParseUNIClass::duration(const QString &record) const
             overwrite(text, 4, part(m_lengthSeconds, 2));
         return text;
     }
+    // Each part is held to 2^40 first, far beyond any duration, so that the
+    // sum cannot leave 64 bits before it is bounded.
+    const auto part = [](double value) {
+        return RoundToIntegerWithin<qint64>(value, -(qint64(1) << 40), qint64(1) << 40).value_or(0);
+    };
     qint64 seconds = 0, minutes = 0, hours = 0;
     if (m_secondsSumLength >= 1 && m_lengthSeconds >= 1)
-        seconds = RoundToEven(double(float(numberOr0(at(record, m_lengthSeconds, m_secondsSumLength)))
-                                     * m_lengthMultiplier));
+        seconds = part(double(float(numberOr0(at(record, m_lengthSeconds, m_secondsSumLength))) * m_lengthMultiplier));
     if (m_minutesSumLength > 0 && m_lengthMinutes > 0)
-        minutes = RoundToEven(double(float(numberOr0(at(record, m_lengthMinutes, m_minutesSumLength)))
-                                     * m_minutesMultiplier));
+        minutes = part(double(float(numberOr0(at(record, m_lengthMinutes, m_minutesSumLength))) * m_minutesMultiplier));
     if (m_hoursLength > 0 && m_lengthHours > 0)
-        hours = RoundToEven(numberOr0(at(record, m_lengthHours, m_hoursLength)));
+        hours = part(numberOr0(at(record, m_lengthHours, m_hoursLength)));
     const qint64 total = qBound<qint64>(0, hours * 3600 + minutes * 60 + seconds, MaxDurationSeconds);
     return SecToTime(qint32(total), false);
 }

@@ -10,6 +10,7 @@
 #include "core/TimerControl.h"
 #include "core/ValueTests.h"
 #include "layers/LayerSettings.h"
+#include "layers/FramingSupport.h"
 #include "layers/SendResult.h"
 #include "monitor/MonHooks.h"
 #include "monitor/MonLineTags.h"
@@ -61,7 +62,7 @@ bool ProtHCZClass::Init(ObjPropertyCol &poComm)
 
 qint16 ProtHCZClass::ReplyTimeOut() const
 {
-    return qint16(RoundHalfEven(m_ackSeconds + 0.5));
+    return ReplyTimeOutSeconds(m_ackSeconds + 0.5);
 }
 
 bool ProtHCZClass::pollValid() const

@@ -7,6 +7,7 @@
 
 #include "core/Checksum.h"
 #include "layers/AckedFraming.h"
+#include "layers/FramingSupport.h"
 #include "layers/SendResult.h"
 
 #include <cstdlib>
@@ -47,7 +48,7 @@ bool ProtNCSClass::Init(ObjPropertyCol &poComm)
 
 qint16 ProtNCSClass::ReplyTimeOut() const
 {
-    return qint16(RoundHalfEven(m_ackTimeOut + 0.5));
+    return ReplyTimeOutSeconds(m_ackTimeOut + 0.5);
 }
 
 void ProtNCSClass::sendCtl(char16_t c, qint32 &piResult)

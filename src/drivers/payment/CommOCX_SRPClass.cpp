@@ -413,8 +413,8 @@ void CommOCX_SRPClass::cardRequest(const QString &action, qint32 &piResult)
         return answerAtOnce(request, action, QStringLiteral("UR"), QStringLiteral("Invalid amount."));
     const std::optional<qint64> amount = TextToCurrency(total.trimmed());
     // Whole cents, a half to the even neighbour.
-    const double cents = amount ? RoundHalfEven(double(*amount) / 100.0) : 0.0;
-    if (!amount || cents < -2147483648.0 || cents > 2147483647.0 || total.size() > 13)
+    const std::optional<qint32> cents = amount ? RoundToInteger<qint32>(double(*amount) / 100.0) : std::nullopt;
+    if (!cents || total.size() > 13)
         return answerAtOnce(request, action, QStringLiteral("UR"), QStringLiteral("Max. amount exceeded."));
     const QString cryptogram = textOf(request, QStringLiteral("Cryptogram"));
     if (action == QLatin1String("CpAuthor")) {
@@ -426,7 +426,7 @@ void CommOCX_SRPClass::cardRequest(const QString &action, qint32 &piResult)
         m_control->setTransData(cryptogram);
     }
     qint32 type = 0x34;
-    qint32 value = qint32(cents);
+    qint32 value = *cents;
     if (action == QLatin1String("CpSettl"))
         type = value < 0 ? 0x31 : 0x35;
     else if (action == QLatin1String("CpPayOnly"))

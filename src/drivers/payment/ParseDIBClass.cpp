@@ -118,10 +118,10 @@ std::optional<qint32> ParseDIBClass::RequestBits(const QString &requestType)
     const QString value = requestType.trimmed();
     if (!HasNumber(Variant(value), true))
         return std::nullopt;
-    const double number = value.toDouble();
-    if (number > 32767.0 || number < -32768.0)
+    const std::optional<qint16> number = RoundToInteger<qint16>(value.toDouble());
+    if (!number)
         return std::nullopt;
-    return qint32(RoundHalfEven(number)) & 0x187;
+    return qint32(*number) & 0x187;
 }
 
 QString ParseDIBClass::terminalId(const QString &requestType) const

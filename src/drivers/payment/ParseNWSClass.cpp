@@ -180,9 +180,8 @@ QString ParseNWSClass::buildRecord(const QString &action, const ActionRecord &re
     put(record, 2, 8, AlignRight(digitsOf(source), QStringLiteral("0"), 8));
     put(record, 10, 1, !settlement ? QStringLiteral("A") : sign == u'-' ? QStringLiteral("R") : QStringLiteral("S"));
     const QString requestType = text(request, "RequestType").trimmed();
-    const double type = requestType.toDouble();
-    const bool deposit
-        = HasNumber(Variant(requestType), true) && type >= -32768 && type <= 32767 && (qint32(RoundHalfEven(type)) & 2);
+    const std::optional<qint16> type = RoundToInteger<qint16>(requestType.toDouble());
+    const bool deposit = HasNumber(Variant(requestType), true) && type && (*type & 2);
     const QString mode = deposit                                         ? QStringLiteral("M")
                          : HasValue(Variant(text(request, "Track2"))) ? QStringLiteral("S")
                                                                         : QStringLiteral("K");

@@ -756,7 +756,7 @@ void ParseZVTClass::addReceiptLine(const QByteArray &data)
     QString line = ZvtCodec::deviceText(data.mid(1));
     if (!(attribute & 0x80) && (attribute & 0x40) && line.size() < m_lineWidth) {
         const double pad = (m_lineWidth - 1 - line.size()) / 2.0;
-        line.prepend(QString(qsizetype(RoundHalfEven(pad)), u' '));
+        line.prepend(QString(RoundToInteger<qsizetype>(pad).value_or(0), u' '));
     }
     m_receipt += line + crlf();
     if (attribute != 0x80 && (attribute & 0x80))

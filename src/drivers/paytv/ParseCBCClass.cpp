@@ -388,7 +388,7 @@ void ParseCBCClass::receiveRecord(const QString &record)
         bool numeric = false;
         const double value = balance.toDouble(&numeric);
         if (numeric)
-            balance = QString::number(qint64(RoundHalfEven(value / billViewMultiply())));
+            balance = QString::number(RoundToIntegerOrOverflow<qint64>(value / billViewMultiply()));
         SetRecAttr(checkout, QStringLiteral("BalanceAmount"), DigitsToAmount(balance, 2));
         raiseOrRefuse(checkout, echo, seqNum, QString());
     } else if (type == QLatin1String("WUCC")) {

@@ -344,7 +344,8 @@ void ParseMOVClass::receiveRecord(const QString &record)
         QString balance = record.mid(17, 8).trimmed();
         bool numeric = false;
         const double value = balance.toDouble(&numeric);
-        balance = numeric ? QString::number(qint64(RoundHalfEven(value / billViewMultiply()))) : QStringLiteral("0");
+        balance = numeric ? QString::number(RoundToIntegerOrOverflow<qint64>(value / billViewMultiply()))
+                          : QStringLiteral("0");
         SetRecAttr(checkout, QStringLiteral("BalanceAmount"), DigitsToAmount(balance, 2));
         raiseOrRefuse(checkout, echo, type);
     } else if (type == QLatin1String("HSKP")) {

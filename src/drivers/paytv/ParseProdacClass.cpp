@@ -425,7 +425,7 @@ void ParseProdacClass::receiveRecord(const QString &record)
         SetRecAttr(checkout, QStringLiteral("GuestNum"), guest.trimmed());
         QString digits = AmountToDigits(record.mid(13, 9), 2);
         if (IsDigitsText(digits) || (digits.startsWith(u'-') && IsDigitsText(digits.mid(1))))
-            digits = QString::number(static_cast<qint64>(RoundHalfEven(digits.toDouble() / m_billViewMultiply)));
+            digits = QString::number(RoundToIntegerOrOverflow<qint64>(digits.toDouble() / m_billViewMultiply));
         SetRecAttr(checkout, QStringLiteral("BalanceAmount"), DigitsToAmount(digits, 2));
         raiseAction(checkout);
     } else if (type == QLatin1String("63")) {

@@ -406,7 +406,7 @@ void ParseTGLClass::receiveRecord(const QString &record)
         const double value = balance.toDouble(&numeric);
         QString digits = QStringLiteral("0");
         if (numeric)
-            digits = QString::number(qint64(RoundHalfEven(value / m_billViewMultiply)));
+            digits = QString::number(RoundToIntegerOrOverflow<qint64>(value / m_billViewMultiply));
         SetRecAttr(checkout, QStringLiteral("BalanceAmount"), DigitsToAmount(digits, 2));
         SetRecAttr(checkout, QStringLiteral("PostNum"), recNum);
         raiseOrRefuse(checkout, recNum);

@@ -253,7 +253,7 @@ qint32 PayTvRecordCodec::pageBlocks(qint32 pieceWidth) const
         throw RaisedError(Parse_Global, QString(),
                           QStringLiteral("Overflow: message page of ") + QString::number(page)
                               + QStringLiteral(" characters"));
-    return qint32(RoundHalfEven(double(page) / pieceWidth + 1));
+    return RoundToIntegerOrOverflow<qint32>(double(page) / pieceWidth + 1);
 }
 
 void PayTvRecordCodec::TakeNumber(const QString &text, qint32 &member)

@@ -346,7 +346,7 @@ void PayTvRecordDriver::receiveRecord(const QString &record)
         bool numeric = false;
         const double value = balance.toDouble(&numeric);
         if (numeric)
-            balance = QString::number(qint64(RoundHalfEven(value / m_billViewMultiply)));
+            balance = QString::number(RoundToIntegerOrOverflow<qint64>(value / m_billViewMultiply));
         SetRecAttr(checkout, QStringLiteral("BalanceAmount"), DigitsToAmount(balance, 2));
         raiseOrRefuse(checkout, seqNum);
     } else {

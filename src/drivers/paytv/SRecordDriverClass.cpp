@@ -104,7 +104,7 @@ QList<SRecordDriverClass::BillLine> SRecordDriverClass::billLines(const ActionRe
             continue;
         qint64 cents = 0;
         if (HasNumber(amount, false))
-            cents = qint64(RoundHalfEven(NumberOf(amount.toString()) * m_billViewMultiply * 100.0));
+            cents = RoundToIntegerOrOverflow<qint64>(NumberOf(amount.toString()) * m_billViewMultiply * 100.0);
         lines.append({item, cents});
     }
     return lines;
@@ -172,7 +172,7 @@ QString SRecordDriverClass::remoteBalance(const QString &digits) const
     const double value = digits.trimmed().toDouble(&numeric);
     QString whole = digits.trimmed();
     if (numeric && m_billViewMultiply != 0.0)
-        whole = QString::number(qint64(RoundHalfEven(value / m_billViewMultiply)));
+        whole = QString::number(RoundToIntegerOrOverflow<qint64>(value / m_billViewMultiply));
     return DigitsToAmount(whole, 2);
 }
 

@@ -598,7 +598,7 @@ void ParseA44Class::receiveP(const QString &record, const QString &num)
         }
         action.setMember(QStringLiteral("SalesOutlet"), at(record, 11 + d, 1));
         action.setMember(QStringLiteral("TotalAmount"),
-                         QString::number(qint64(RoundHalfEven(double(amount) * m_chargeMultiplier))));
+                         QString::number(RoundToIntegerOrOverflow<qint64>(double(amount) * m_chargeMultiplier)));
         action.setMember(QStringLiteral("PostType"), QStringLiteral("C"));
     } else {
         const bool one = m_minibarFormat == 1;

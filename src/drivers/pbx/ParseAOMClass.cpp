@@ -309,8 +309,9 @@ QString ParseAOMClass::ConvertAOMDuration(const QString &psTime)
     const double secondsIn = psTime.mid(3, 2).trimmed().toDouble(&okSeconds);
     if (!okMinutes && !okSeconds)
         return QStringLiteral("000000");
-    const qint64 total = okMinutes ? qint64(RoundHalfEven(minutesIn)) : 0;
-    const qint64 seconds = okSeconds ? qint64(RoundHalfEven(secondsIn)) : 0;
+    // A number beyond 64 bits is as far out of range as a negative one.
+    const qint64 total = okMinutes ? RoundToInteger<qint64>(minutesIn).value_or(-1) : 0;
+    const qint64 seconds = okSeconds ? RoundToInteger<qint64>(secondsIn).value_or(-1) : 0;
     if (total < 0 || seconds < 0 || total / 60 > 99 || seconds > 99)
         return QStringLiteral("000000");
     const auto two = [](qint64 n) { return AlignRight(QString::number(n), QStringLiteral("0"), 2); };

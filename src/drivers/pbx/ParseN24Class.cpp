@@ -340,10 +340,10 @@ std::optional<QString> ParseN24Class::minibarAmount(const QString &amount) const
     const double value = amount.trimmed().toDouble(&numeric);
     if (!numeric)
         return std::nullopt;
-    const double whole = RoundHalfEven(value);
-    if (whole > 32767 || whole < -32768)
+    const std::optional<qint16> whole = RoundToInteger<qint16>(value);
+    if (!whole)
         throw RaisedError(Parse_Global, QString(), QStringLiteral("Minibar amount out of range: \"") + amount + u'"');
-    return QString::number(qint32(RoundHalfEven(float(whole) * m_multiplier)));
+    return QString::number(RoundToIntegerOrOverflow<qint32>(float(*whole) * m_multiplier));
 }
 
 void ParseN24Class::receiveRecord(const QString &record)

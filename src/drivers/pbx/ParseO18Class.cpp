@@ -174,7 +174,7 @@ void ParseO18Class::receiveRecord(const QString &record)
     } else {
         const float amount = O18SignedNumber(record.mid(23)).toFloat() * m_minibarMultiplier;
         ActionRecord action = posting(QStringLiteral("C"));
-        action.setMember(QStringLiteral("TotalAmount"), QString::number(qint32(RoundHalfEven(amount))));
+        action.setMember(QStringLiteral("TotalAmount"), QString::number(RoundToIntegerOrOverflow<qint32>(amount)));
         raiseAction(action);
     }
 }

@@ -479,7 +479,7 @@ void ParseSLBClass::receiveMinibar(ActionRecord &posting, const QString &digits,
             return;
         }
         const float total = float(amount) * m_minibarMultiplier;
-        posting.setMember(QStringLiteral("TotalAmount"), QString::number(qint64(RoundHalfEven(total))));
+        posting.setMember(QStringLiteral("TotalAmount"), QString::number(RoundToIntegerOrOverflow<qint64>(total)));
         posting.setMember(QStringLiteral("PostType"), QStringLiteral("C"));
     } else {
         posting.setMember(QStringLiteral("PostType"), QStringLiteral("M"));

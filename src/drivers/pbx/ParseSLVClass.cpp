@@ -481,7 +481,7 @@ bool ParseSLVClass::receiveMinibar(const QString &record, const QString &dialled
             return true;
         }
         const float total = float(amount) * m_minibarMultiplier;
-        action.setMember(QStringLiteral("TotalAmount"), QString::number(qint64(RoundHalfEven(total))));
+        action.setMember(QStringLiteral("TotalAmount"), QString::number(RoundToIntegerOrOverflow<qint64>(total)));
         action.setMember(QStringLiteral("PostType"), QStringLiteral("C"));
     } else {
         action.setMember(QStringLiteral("PostType"), QStringLiteral("M"));

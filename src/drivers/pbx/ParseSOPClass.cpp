@@ -367,7 +367,8 @@ void ParseSOPClass::receiveCharge(const QString &record, const QString &code)
     action.setMember(QStringLiteral("TotalAmount"),
                      withoutSeparators(GetFieldEx(record, layout.amountPos, layout.amountLen, true, true)));
     const double seconds = LeadingNumber(GetField(record, layout.durationPos, layout.durationLen));
-    action.setMember(QStringLiteral("Duration"), SecToTime(qint32(RoundHalfEven(seconds)), false));
+    // Seconds beyond 32 bits (the EAI field has ten digits) are an overflow.
+    action.setMember(QStringLiteral("Duration"), SecToTime(RoundToIntegerOrOverflow<qint32>(seconds), false));
     action.setMember(QStringLiteral("MeterPulse"), GetFieldEx(record, layout.unitsPos, layout.unitsLen, true, true));
     action.setMember(QStringLiteral("PostRoute"), GetField(record, layout.route, 1));
     raiseAction(action);

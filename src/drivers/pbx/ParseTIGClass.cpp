@@ -52,7 +52,7 @@ qint32 numeric(const QString &name, const QString &text)
     const double number = value.toDouble(&ok);
     if (!ok)
         throw RaisedError(Parse_Global, QString(), name + QStringLiteral(" is no number: \"") + value + u'"');
-    return qint32(RoundHalfEven(number));
+    return RoundToIntegerOrOverflow<qint32>(number);
 }
 
 QString orN(const QString &flag)

@@ -87,7 +87,7 @@ bool ProtERIClass::Init(ObjPropertyCol &poComm)
 
 qint16 ProtERIClass::ReplyTimeOut() const
 {
-    return qint16(RoundHalfEven(m_ackMs / 1000.0));
+    return ReplyTimeOutSeconds(m_ackMs / 1000.0);
 }
 
 void ProtERIClass::ChangeState(qint32 state)

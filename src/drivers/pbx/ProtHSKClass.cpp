@@ -8,6 +8,7 @@
 #include "core/TimerControl.h"
 #include "core/ValueTests.h"
 #include "layers/LayerSettings.h"
+#include "layers/FramingSupport.h"
 #include "layers/SendResult.h"
 #include "monitor/Masking.h"
 #include "monitor/MonHooks.h"
@@ -56,7 +57,7 @@ bool ProtHSKClass::Init(ObjPropertyCol &poComm)
 
 qint16 ProtHSKClass::ReplyTimeOut() const
 {
-    return qint16(RoundHalfEven(double(m_recBuffTimeOutMs) / 1000.0));
+    return ReplyTimeOutSeconds(double(m_recBuffTimeOutMs) / 1000.0);
 }
 
 void ProtHSKClass::Received(const QString &psBuffer)

@@ -9,6 +9,7 @@
 #include "core/TimerControl.h"
 #include "core/ValueTests.h"
 #include "layers/LayerSettings.h"
+#include "layers/FramingSupport.h"
 #include "layers/SendResult.h"
 
 namespace qor {
@@ -45,7 +46,7 @@ bool ProtM1GClass::Init(ObjPropertyCol &poComm)
     // Frames carry no check field.
     m_n = 0;
     m_readCharMs = basics.readCharMs;
-    m_ackTimeOut = qint16(RoundHalfEven(double(FramingWhole(m_ownPath, QStringLiteral("LLC_ACKTimeOut"))) / 1000.0));
+    m_ackTimeOut = ReplyTimeOutSeconds(double(FramingWhole(m_ownPath, QStringLiteral("LLC_ACKTimeOut"))) / 1000.0);
     resetReceive();
     m_deliverWord &= ~qint32(SendAckInReceive);
     m_depth = 0;

@@ -9,6 +9,7 @@
 #include "core/TimerControl.h"
 #include "core/ValueTests.h"
 #include "layers/LayerSettings.h"
+#include "layers/FramingSupport.h"
 #include "layers/SendResult.h"
 #include "monitor/MonLineTags.h"
 
@@ -74,7 +75,7 @@ bool ProtMTXClass::Init(ObjPropertyCol &poComm)
 
 qint16 ProtMTXClass::ReplyTimeOut() const
 {
-    return qint16(RoundHalfEven(m_ackSeconds + 0.5));
+    return ReplyTimeOutSeconds(m_ackSeconds + 0.5);
 }
 
 void ProtMTXClass::Received(const QString &psBuffer)

@@ -69,7 +69,7 @@ qint64 WholeOf(const QString &text)
 {
     bool numeric = false;
     const double value = text.trimmed().toDouble(&numeric);
-    return numeric ? qint64(RoundHalfEven(value)) : 0;
+    return numeric ? RoundToIntegerOrOverflow<qint64>(value) : 0;
 }
 
 QString Negated(const QString &value)

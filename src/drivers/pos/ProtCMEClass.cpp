@@ -50,7 +50,9 @@ bool ProtCMEClass::Init(ObjPropertyCol &poComm)
     const FramingBasics basics = BeginInit(poComm, QStringLiteral("Prot"), initSource);
     m_readCharMs = basics.readCharMs;
     m_ackTimeOutMs = FramingWhole(m_cmePath, QStringLiteral("LLC_ACKTimeOut"));
-    m_enqTimeOutMs = qint64(std::llround(FramingDecimal(m_cmePath, QStringLiteral("LLC_ENQTimeOut"))));
+    // Whole milliseconds for the timer, a half to the even neighbour.
+    m_enqTimeOutMs
+        = RoundToIntegerWithin<qint64>(FramingDecimal(m_cmePath, QStringLiteral("LLC_ENQTimeOut"))).value_or(0);
     const qint64 enqRetries = FramingWhole(m_cmePath, QStringLiteral("LLC_ENQRetries"));
     m_pollLimit = 3;
     m_pollUnlimited = true;
@@ -82,7 +84,7 @@ bool ProtCMEClass::Init(ObjPropertyCol &poComm)
 
 qint16 ProtCMEClass::ReplyTimeOut() const
 {
-    return qint16(std::clamp(RoundHalfEven(double(m_ackTimeOutMs) / 1000.0), 0.0, 32767.0));
+    return RoundToIntegerWithin<qint16>(double(m_ackTimeOutMs) / 1000.0, 0, 32767).value_or(0);
 }
 
 void ProtCMEClass::Received(const QString &psBuffer)

@@ -10,6 +10,7 @@
 #include "monitor/MonLineTags.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace qor;
 using namespace qortest;
@@ -275,7 +276,8 @@ TEST_F(Vc2Test, TheKeysTimeOutRunsFromItsRecordAfterADeletionAhead)
     }
 }
 
-// DefRef1 is kept in 32 bits, at most 65 seconds.
+// DefRef1 is kept in 32 bits, at most 65 seconds; the range is that of the
+// rounded number (halves to even), as the conversion rounds it.
 TEST_F(Vc2Test, DefRef1BeyondThirtyTwoBitsFailsBeforeTheCap)
 {
     const struct
@@ -284,8 +286,11 @@ TEST_F(Vc2Test, DefRef1BeyondThirtyTwoBitsFailsBeforeTheCap)
         qint32 timeOut; // 0: fails, the time-out stays 20
         bool capped;
     } cases[] = {
-        {"30", 30, false},        {"90", 65, true},          {"2147483647", 65, true},
-        {"2147483648", 0, false}, {"99999999999", 0, false}, {"-2147483649", 0, false},
+        {"30", 30, false},           {"90", 65, true},
+        {"2147483647", 65, true},    {"2147483648", 0, false},
+        {"99999999999", 0, false},   {"-2147483649", 0, false},
+        {"2147483647.5", 0, false},  {"-2147483648.5", std::numeric_limits<qint32>::min(), false},
+        {"-2147483649.5", 0, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.value);

@@ -3,6 +3,7 @@
 // acknowledgement, the synchronisation at link start, and the EAI layouts.
 #include "drivers/common/DriverRig.h"
 
+#include "core/QorErrorModule.h"
 #include "drivers/pbx/ParseSOPClass.h"
 #include "drivers/pbx/PbxDrivers.h"
 #include "layers/SendResult.h"
@@ -391,6 +392,48 @@ TEST_F(SopTest, UnexpectedRecordsAndAcknowledgements)
     EXPECT_TRUE(switchSink.sent.isEmpty());
     received(QStringLiteral("XY"));
     EXPECT_EQ(switchSink.sent, QStringList({Ack + "1"}));
+}
+
+// The EAI duration field has ten digits; seconds that no 32-bit number holds
+// once rounded end the record with an overflow, which the frame reports, and
+// the record is neither taken nor acknowledged.
+TEST_F(SopTest, ADurationBeyondThirtyTwoBitsIsAnOverflow)
+{
+    WriteConf(QStringLiteral("./QOR5/QOR1/PARSE"), QStringLiteral("FktLogo"), false, QStringLiteral("EAI"));
+    const QString path = QStringLiteral("./QOR5/QOR1/PARSE/EAI");
+    for (const char *key : {"_ChargeRecordFormat", "_PostRoutePosition", "_UseRecord31ForRoomStatus", "_MinibarMode",
+                            "_UsePLIField", "_CommandTimeout"})
+        WriteConf(path, QStringLiteral("EAI") + key, false, ReadConf(typePath(), QStringLiteral("SOP") + key));
+    ASSERT_TRUE(driver->Init(col));
+    const struct
+    {
+        const char *duration;
+        bool fits;
+    } cases[] = {{"2147483647", true}, {"2147483648", false}, {"9999999999", false}};
+    qint32 sequence = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.duration);
+        QString record(140, u' ');
+        // A sequence number of its own each, so that none is taken as a repeat.
+        record.replace(0, 32,
+                       QStringLiteral("21%1   101").arg(++sequence, 4, 10, QLatin1Char('0'))
+                           + QStringLiteral("0049301234").leftJustified(20));
+        record.replace(32, 11, QStringLiteral("00000001250"));
+        record.replace(81, 10, QStringLiteral("2512311405"));
+        record.replace(91, 10, QString::fromLatin1(c.duration).leftJustified(10));
+        record.replace(101, 10, QStringLiteral("0000000042"));
+        const QStringList actions = received(record);
+        if (c.fits) {
+            ASSERT_EQ(actions.size(), 1);
+            EXPECT_TRUE(switchSink.errors.empty());
+            EXPECT_EQ(switchSink.sent.size(), 1) << "acknowledged";
+        } else {
+            EXPECT_TRUE(actions.isEmpty());
+            ASSERT_EQ(switchSink.errors.size(), 1u);
+            EXPECT_EQ(switchSink.errors[0].number, qint32(System_Overflow));
+            EXPECT_TRUE(switchSink.sent.isEmpty()) << "not acknowledged";
+        }
+    }
 }
 
 TEST_F(SopTest, BadInputIsReportedAsAnError)

@@ -175,6 +175,14 @@ TEST_F(HskTest, SettingsAndTheReplyTimeOut)
     ASSERT_TRUE(other.Init(rig.col));
     EXPECT_EQ(other.ReplyTimeOut(), 2);
     EXPECT_EQ(other.sendRetries(), 5);
+    // A 16-bit answer: 32767.5 s rounds beyond it and answers the largest.
+    for (auto [ms, s] : std::vector<std::pair<const char *, int>>{{"32766500", 32766}, {"32767500", 32767}}) {
+        setProt("RecBuffTimeOut", QString::fromLatin1(ms));
+        ProtHSKClass wide;
+        rig.attach(&wide);
+        ASSERT_TRUE(wide.Init(rig.col));
+        EXPECT_EQ(wide.ReplyTimeOut(), s) << ms;
+    }
 }
 
 TEST_F(HskTest, ARecordTooLongIsDropped)

@@ -290,6 +290,27 @@ TEST_F(CmeTest, TheIdleLineIsPolledAndAnUnansweredPollFailsTheFraming)
     EXPECT_TRUE(rig.sink.errors[0].source.startsWith(QStringLiteral("ProtCMEClass/moPollAnswerTimer_Timer/")));
 }
 
+// The poll's answer wait is the time-out in whole milliseconds, a half to
+// the even neighbour.
+TEST_F(CmeTest, ThePollsAnswerWaitIsRoundedHalfToEven)
+{
+    const struct
+    {
+        const char *timeOut;
+        qint64 waitMs;
+    } cases[] = {{"1500.5", 1500}, {"1501.5", 1502}, {"1500.4", 1500}, {"1500.6", 1501}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.timeOut);
+        set("CME_ENQPollingTime", QStringLiteral("30"));
+        set("LLC_ENQTimeOut", QLatin1String(c.timeOut));
+        init();
+        writeTimes.clear();
+        loop.advance(40000);
+        ASSERT_GE(writeTimes.size(), 2u);
+        EXPECT_EQ(writeTimes[1] - writeTimes[0], c.waitMs);
+    }
+}
+
 TEST_F(CmeTest, AnAnsweredPollKeepsTheLineAndASendWaitsForIt)
 {
     set("CME_ENQPollingTime", QStringLiteral("30"));
