@@ -623,75 +623,6 @@ TEST(CommComPty, DeviceSettingNamesTheDeviceOpened)
     BytesCrossAPty(true);
 }
 
-// A framing that waits before it acknowledges a record lets the loop run,
-// and the device sends its next record meanwhile. The serial port does not
-// raise its receive event again for bytes that come while its handler runs:
-// they are announced once the handling of the last record has returned,
-// handled once, without a poll timer and without another byte from the
-// device. The third record comes while the second, announced from the loop,
-// waits for its acknowledgement.
-template <class Transport> void ARecordThatComesWhileTheFramingAcknowledgesTheLastWaitsItsTurn()
-{
-    PtyPair pty;
-    ASSERT_FALSE(pty.name.isEmpty());
-    const QString slaveName = pty.name;
-    CommPortControl::setDeviceResolver([slaveName](qint16) { return slaveName; });
-    SettingsTable table;
-    TransportObject object(table, QStringLiteral("QOR1"));
-    PortOneSettings(object, QString());
-    SetAckDelayingFdx(table, QStringLiteral("QOR1"));
-    {
-        ProtFDXClass framing;
-        RecordingProtSink up;
-        framing.SetProtEvt(&up);
-        ASSERT_TRUE(framing.Init(object.col));
-        Transport transport;
-        FramingAbove below(framing);
-        transport.SetCommEvt(&below);
-        up.forward
-            = [&](const QString &bytes, qint32 &result, const QString &mon) { transport.Send(bytes, result, mon); };
-        ASSERT_TRUE(transport.Init(object.col));
-        ASSERT_TRUE(transport.CommAllow(CommSync));
-        pty.closeSlave();
-
-        up.onRecord = [&](const QString &data, bool lock) {
-            if (!lock)
-                return;
-            const char *next = data == u"first" ? "second" : data == u"second" ? "third" : nullptr;
-            if (next)
-                pty.send(XorFrame(next));
-        };
-        ASSERT_TRUE(pty.send(XorFrame("first")));
-        QByteArray acks;
-        const bool answered = WaitUntil(
-            [&] {
-                acks += pty.take();
-                return acks.size() >= 3 || !up.errors.empty();
-            },
-            qortest::WaitBound(5000), 5);
-        EXPECT_TRUE(answered) << acks.size();
-        WaitUntil([] { return false; }, 100, 5);
-        acks += pty.take();
-        EXPECT_EQ(up.records(),
-                  (QStringList{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")}));
-        for (const ErrorLine &e : up.errors)
-            ADD_FAILURE() << e.descr.toStdString();
-        EXPECT_EQ(acks, QByteArray("\x06\x06\x06"));
-        transport.CommAllow(CommOff);
-    }
-    CommPortControl::setDeviceResolver({});
-}
-
-TEST(CommComPty, ARecordThatComesWhileTheFramingAcknowledgesTheLastWaitsItsTurn)
-{
-    ARecordThatComesWhileTheFramingAcknowledgesTheLastWaitsItsTurn<CommComClass>();
-}
-
-TEST(CommComExPty, ARecordThatComesWhileTheFramingAcknowledgesTheLastWaitsItsTurn)
-{
-    ARecordThatComesWhileTheFramingAcknowledgesTheLastWaitsItsTurn<CommComExClass>();
-}
-
 // A port whose driver raises no receive event while told to keep quiet: what
 // comes then only the poll timer finds.
 class QuietLine : public SerialLine
@@ -739,6 +670,94 @@ public:
     int deepest = 0;
 };
 
+// The FDX framing that waits before it acknowledges a record, over a serial
+// transport on the pseudo-terminal's slave end, with a sink above it that
+// records what is handed up and sends its acknowledgements down.
+template <class Transport> struct AckDelayingFdxLink
+{
+    explicit AckDelayingFdxLink(TransportObject &object) : object(object)
+    {
+        framing.SetProtEvt(&up);
+        transport.SetCommEvt(&below);
+        up.forward
+            = [this](const QString &bytes, qint32 &result, const QString &mon) { transport.Send(bytes, result, mon); };
+    }
+    bool start() { return framing.Init(object.col) && transport.Init(object.col) && transport.CommAllow(CommSync); }
+    // The acknowledgements the device got once count of them came (or the
+    // framing reported an error), and whatever follows within 100 ms.
+    QByteArray acksFor(PtyPair &pty, int count)
+    {
+        QByteArray acks;
+        const bool answered = WaitUntil(
+            [&] {
+                acks += pty.take();
+                return acks.size() >= count || !up.errors.empty();
+            },
+            qortest::WaitBound(5000), 5);
+        EXPECT_TRUE(answered) << acks.size();
+        WaitUntil([] { return false; }, 100, 5);
+        return acks + pty.take();
+    }
+
+    TransportObject &object;
+    ProtFDXClass framing;
+    RecordingProtSink up;
+    Transport transport;
+    NestingFramingAbove below{framing};
+};
+
+// A framing that waits before it acknowledges a record lets the loop run,
+// and the device sends its next record meanwhile. The serial port does not
+// raise its receive event again for bytes that come while its handler runs:
+// they are announced once the handling of the last record has returned,
+// handled once, without a poll timer and without another byte from the
+// device. The third record comes while the second, announced from the loop,
+// waits for its acknowledgement.
+template <class Transport> void ARecordThatComesWhileTheFramingAcknowledgesTheLastWaitsItsTurn()
+{
+    PtyPair pty;
+    ASSERT_FALSE(pty.name.isEmpty());
+    const QString slaveName = pty.name;
+    CommPortControl::setDeviceResolver([slaveName](qint16) { return slaveName; });
+    SettingsTable table;
+    TransportObject object(table, QStringLiteral("QOR1"));
+    PortOneSettings(object, QString());
+    SetAckDelayingFdx(table, QStringLiteral("QOR1"));
+    {
+        AckDelayingFdxLink<Transport> link(object);
+        RecordingProtSink &up = link.up;
+        ASSERT_TRUE(link.start());
+        pty.closeSlave();
+
+        up.onRecord = [&](const QString &data, bool lock) {
+            if (!lock)
+                return;
+            const char *next = data == u"first" ? "second" : data == u"second" ? "third" : nullptr;
+            if (next)
+                pty.send(XorFrame(next));
+        };
+        ASSERT_TRUE(pty.send(XorFrame("first")));
+        const QByteArray acks = link.acksFor(pty, 3);
+        EXPECT_EQ(up.records(),
+                  (QStringList{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")}));
+        for (const ErrorLine &e : up.errors)
+            ADD_FAILURE() << e.descr.toStdString();
+        EXPECT_EQ(acks, QByteArray("\x06\x06\x06"));
+        link.transport.CommAllow(CommOff);
+    }
+    CommPortControl::setDeviceResolver({});
+}
+
+TEST(CommComPty, ARecordThatComesWhileTheFramingAcknowledgesTheLastWaitsItsTurn)
+{
+    ARecordThatComesWhileTheFramingAcknowledgesTheLastWaitsItsTurn<CommComClass>();
+}
+
+TEST(CommComExPty, ARecordThatComesWhileTheFramingAcknowledgesTheLastWaitsItsTurn)
+{
+    ARecordThatComesWhileTheFramingAcknowledgesTheLastWaitsItsTurn<CommComExClass>();
+}
+
 // The poll timer hands up a record for which the port raised no receive
 // event, and the framing waits on the loop before it acknowledges it. The
 // device's next record comes meanwhile with a receive event: the poll's
@@ -762,17 +781,9 @@ template <class Transport> void ARecordThatComesWhileTheFramingAcknowledgesAPoll
     object.setCommChild(node, QStringLiteral("COM_PollEvents"), QStringLiteral("50"));
     SetAckDelayingFdx(table, QStringLiteral("QOR1"));
     {
-        ProtFDXClass framing;
-        RecordingProtSink up;
-        framing.SetProtEvt(&up);
-        ASSERT_TRUE(framing.Init(object.col));
-        Transport transport;
-        NestingFramingAbove below(framing);
-        transport.SetCommEvt(&below);
-        up.forward
-            = [&](const QString &bytes, qint32 &result, const QString &mon) { transport.Send(bytes, result, mon); };
-        ASSERT_TRUE(transport.Init(object.col));
-        ASSERT_TRUE(transport.CommAllow(CommSync));
+        AckDelayingFdxLink<Transport> link(object);
+        RecordingProtSink &up = link.up;
+        ASSERT_TRUE(link.start());
         ASSERT_NE(line, nullptr);
         pty.closeSlave();
 
@@ -783,23 +794,14 @@ template <class Transport> void ARecordThatComesWhileTheFramingAcknowledgesAPoll
             pty.send(XorFrame("second"));
         };
         ASSERT_TRUE(pty.send(XorFrame("first")));
-        QByteArray acks;
-        const bool answered = WaitUntil(
-            [&] {
-                acks += pty.take();
-                return acks.size() >= 2 || !up.errors.empty();
-            },
-            qortest::WaitBound(5000), 5);
-        EXPECT_TRUE(answered) << acks.size();
-        WaitUntil([] { return false; }, 100, 5);
-        acks += pty.take();
-        EXPECT_EQ(below.lines(6).count(QStringLiteral("Unprocessed ComEvent detected by PollTimer")), 1);
+        const QByteArray acks = link.acksFor(pty, 2);
+        EXPECT_EQ(link.below.lines(6).count(QStringLiteral("Unprocessed ComEvent detected by PollTimer")), 1);
         EXPECT_EQ(up.records(), (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
-        EXPECT_EQ(below.deepest, 1) << "a record handed up inside the hand-up of the one before";
+        EXPECT_EQ(link.below.deepest, 1) << "a record handed up inside the hand-up of the one before";
         for (const ErrorLine &e : up.errors)
             ADD_FAILURE() << e.descr.toStdString();
         EXPECT_EQ(acks, QByteArray("\x06\x06"));
-        transport.CommAllow(CommOff);
+        link.transport.CommAllow(CommOff);
     }
     CommPortControl::setLineFactory({});
     CommPortControl::setDeviceResolver({});
