@@ -11,6 +11,7 @@
 #include "core/EventLoop.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "layers/CommMainClass.h"
 #include "monitor/LinkStateNames.h"
@@ -90,13 +91,13 @@ qint32 SvrWakeupHandlers::retryCount() const
 qint64 SvrWakeupHandlers::retrySeconds() const
 {
     const Variant span = m_ctx.config().mvWakRetTime;
-    return HasNumber(span, true) ? qint64(std::llround(*span.numericForm() * 86400.0)) : 180;
+    return HasNumber(span, true) ? RoundToInteger<qint64>(*span.numericForm() * 86400.0).value_or(180) : 180;
 }
 
 qint64 SvrWakeupHandlers::offsetSeconds() const
 {
     const Variant span = m_ctx.config().mvWakDelay;
-    return HasNumber(span, true) ? qint64(std::llround(*span.numericForm() * 86400.0)) : 0;
+    return HasNumber(span, true) ? RoundToInteger<qint64>(*span.numericForm() * 86400.0).value_or(0) : 0;
 }
 
 void SvrWakeupHandlers::startTimer()
