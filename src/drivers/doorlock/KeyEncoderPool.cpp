@@ -2,6 +2,7 @@
 #include "drivers/doorlock/KeyEncoderPool.h"
 
 #include "core/EventLoop.h"
+#include "core/Rounding.h"
 #include "core/Timer.h"
 
 #include <algorithm>
@@ -55,10 +56,12 @@ bool KeyEncoderPool::ticking() const
 
 void KeyEncoderPool::setRequestTimeOut(const QString &defRef1)
 {
+    // Whole seconds on the rule every DefRef1 of the locks is read by.
     bool numeric = false;
-    const int seconds = defRef1.trimmed().toInt(&numeric);
-    if (numeric)
-        m_requestTimeOutMs = qint64(std::max(seconds, 0)) * 1000;
+    const double value = defRef1.trimmed().toDouble(&numeric);
+    const std::optional<qint32> seconds = numeric ? RoundToInteger<qint32>(value) : std::nullopt;
+    if (seconds)
+        m_requestTimeOutMs = qint64(std::max(*seconds, 0)) * 1000;
 }
 
 void KeyEncoderPool::setAddedLine(AddedLine shown, bool signBlanks, const QString &firstSlot)

@@ -418,4 +418,20 @@ TEST_F(PoolTest, AWaitingRequestPastTheControllersTimeOutIsDropped)
     EXPECT_EQ(answer("01"), QStringLiteral("d"));
 }
 
+// The controller's time-out in DefRef1 is whole seconds on the one rule:
+// "6.5" is 6 s, so a request that waited 6.6 s is dropped.
+TEST_F(PoolTest, TheControllersTimeOutIsRoundedHalfToEven)
+{
+    QStringList dropped;
+    pool.setDropped([&](const KeyEncoderPool::Request &r) { dropped.append(r.document); });
+    pool.setTimeOutSeconds(7);
+    pool.setRequestTimeOut(QStringLiteral("6.5"));
+    EXPECT_EQ(take("01", "a"), Take::SendNow);
+    loop.advance(500);
+    EXPECT_EQ(take("01", "b"), Take::Queued);
+    loop.advance(6600);
+    EXPECT_EQ(dropped, QStringList{QStringLiteral("b")});
+    EXPECT_TRUE(released.isEmpty());
+}
+
 } // namespace
