@@ -14,6 +14,7 @@
 #include "core/ObjPropertyCol.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "layers/CommMainClass.h"
 #include "layers/CommMainSvrClass.h"
@@ -170,9 +171,11 @@ void ParseSvrClass::linkDescriptionRoad(ActionValue &rec)
     }
     moXmlLinkDescription.SelectRootElement();
     const Variant requestType = moXmlLinkDescription.GetAttrNameVal(QStringLiteral("RequestType"));
-    if (!HasNumber(requestType))
+    const std::optional<qint32> whole
+        = HasNumber(requestType) ? RoundToInteger<qint32>(*requestType.numericForm()) : std::nullopt;
+    if (!whole)
         return;
-    const qint32 bits = qint32(*requestType.numericForm());
+    const qint32 bits = *whole;
     SetAttr(rec, QStringLiteral("ActionName"), Variant(QStringLiteral("LinkPmsConf")));
     SetAttr(rec, QStringLiteral("RequestType"), Variant(bits));
     if (bits & 1) {

@@ -5,6 +5,7 @@
 #include "actions/XmlLogicModule.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "server/ParseSvrClass.h"
 #include "server/SvrHandlerContext.h"
@@ -43,7 +44,7 @@ QString SvrCardHandlers::WithDateSeparator(const QString &track2, const QString 
 bool SvrCardHandlers::CcCourtesy_I(ActionValue &rec)
 {
     const Variant rawType = Ctx::attr(rec, QStringLiteral("RequestType"));
-    const qint32 requestType = HasNumber(rawType) ? qint32(qint16(*rawType.numericForm())) : 0;
+    const qint32 requestType = HasNumber(rawType) ? RoundToInteger<qint16>(*rawType.numericForm()).value_or(0) : 0;
     const QString name = GetActionName(rec);
     QString reply, request;
     if (GetActionReqType(Ctx::attr(rec, QStringLiteral("ActionName")), reply, request, Variant(requestType))

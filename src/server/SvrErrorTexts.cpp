@@ -8,6 +8,7 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "core/RegionalSettings.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "layers/CommMainClass.h"
 #include "layers/ParseMainClass.h"
@@ -142,7 +143,9 @@ bool SvrErrorTexts::SetIerrText(ActionValue &answer, ParseMainClass &driver) con
     const QString action = GetActionName(answer);
     const Variant status = GetActionAttr(answer, Variant(QStringLiteral("AnswerStat")));
     const Variant requestAttr = GetActionAttr(answer, Variant(QStringLiteral("RequestType")));
-    const Variant request = HasNumber(requestAttr, true) ? Variant(qint32(*requestAttr.numericForm())) : Variant();
+    const std::optional<qint32> requestBits
+        = HasNumber(requestAttr, true) ? RoundToInteger<qint32>(*requestAttr.numericForm()) : std::nullopt;
+    const Variant request = requestBits ? Variant(*requestBits) : Variant();
     const QString clearText = QStringLiteral("ClearText");
     try {
         if (!moIerr)

@@ -4,6 +4,7 @@
 #include "actions/ActionAttributes.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "layers/CommMainClass.h"
 #include "layers/ParseMainClass.h"
@@ -172,7 +173,7 @@ void SvrIdPrefixes::RestoreIds(ActionValue &record, const QString &yresPrfx, con
         record.record().setItemList(QStringLiteral("PostListItem"), items);
     }
     const Variant request = GetActionAttr(record, Variant(QStringLiteral("RequestType")));
-    const qint64 requestBits = HasNumber(request, true) ? qint64(*request.numericForm()) : -1;
+    const qint64 requestBits = HasNumber(request, true) ? RoundToInteger<qint64>(*request.numericForm()).value_or(-1) : -1;
     if (!attrText(record, "PostInformation").isEmpty() && IsPrefix(yresPrfx) && requestBits >= 0
         && (requestBits & ~qint64(64 | 128 | 256)) == 32) {
         QString id = attrText(record, "PostInformation");
