@@ -29,4 +29,9 @@ void RaiseIntegerOverflow()
     throw RaisedError(System_Overflow, QString(), QStringLiteral("Overflow"));
 }
 
+void RaiseTypeMismatch()
+{
+    throw RaisedError(System_IncompatibleType, QString(), QStringLiteral("Type mismatch"));
+}
+
 } // namespace qor

@@ -3,14 +3,22 @@
 // 2, 3.5 gives 4, -2.5 gives -2). Every conversion of a numeric value to an
 // integer goes through RoundToInteger (RoundToIntegerWithin where the value
 // has a cap, RoundToIntegerOrOverflow where one too large is an overflow
-// error), so that one value never turns into two numbers in two places and a
-// value beyond the integer's width is a failure, never a cast out of range.
+// error, TruncateToInteger where only the whole part counts), so that one
+// value never turns into two numbers in two places and a value beyond the
+// integer's width is a failure, never a cast out of range. Each takes a
+// double or a Variant (a number, a Boolean, or a text read as a number by
+// the regional settings); this header is the only place of the tree that
+// converts a floating value to an integer (scripts/check-conversions).
 #pragma once
+
+#include "core/ValueTests.h"
+#include "core/Variant.h"
 
 #include <cmath>
 #include <limits>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 namespace qor {
 
@@ -66,6 +74,80 @@ std::optional<T> RoundToIntegerWithin(double value, T low = std::numeric_limits<
     if (rounded >= double(high))
         return high;
     return T(rounded);
+}
+
+// The whole part of value (toward zero) as T, for the values whose rule
+// keeps only the whole part; nothing for NaN, an infinity or a whole part
+// outside T.
+template <typename T> std::optional<T> TruncateToInteger(double value)
+{
+    static_assert(std::is_integral_v<T> && !std::is_same_v<T, bool>);
+    if (!std::isfinite(value))
+        return std::nullopt;
+    const double whole = std::trunc(value);
+    const double low = double(std::numeric_limits<T>::min());
+    const double beyond = std::ldexp(1.0, std::numeric_limits<T>::digits);
+    if (whole < low || whole >= beyond)
+        return std::nullopt;
+    return T(whole);
+}
+
+// The Variant forms. A value that is no number (empty, null, a date, a text
+// that does not read as one, an array, an object) gives nothing, as one
+// beyond T does. An integer is fitted as it stands, never through a double,
+// so that every 64-bit value keeps its last digits.
+template <typename T> std::optional<T> RoundToInteger(const Variant &value)
+{
+    if (value.kind() == Variant::Kind::Integer) {
+        const qint64 whole = value.integerValue();
+        return std::in_range<T>(whole) ? std::optional<T>(T(whole)) : std::nullopt;
+    }
+    if (!HasNumber(value, true))
+        return std::nullopt;
+    return RoundToInteger<T>(*value.numericForm());
+}
+
+template <typename T> std::optional<T> TruncateToInteger(const Variant &value)
+{
+    if (value.kind() == Variant::Kind::Integer)
+        return RoundToInteger<T>(value);
+    if (!HasNumber(value, true))
+        return std::nullopt;
+    return TruncateToInteger<T>(*value.numericForm());
+}
+
+// A value beyond a cap takes the cap; nothing for a value that is no number.
+template <typename T>
+std::optional<T> RoundToIntegerWithin(const Variant &value, T low = std::numeric_limits<T>::min(),
+                                      T high = std::numeric_limits<T>::max())
+{
+    if (value.kind() == Variant::Kind::Integer) {
+        const qint64 whole = value.integerValue();
+        if (std::cmp_less_equal(whole, low))
+            return low;
+        if (std::cmp_greater_equal(whole, high))
+            return high;
+        return T(whole);
+    }
+    if (!HasNumber(value, true))
+        return std::nullopt;
+    return RoundToIntegerWithin<T>(*value.numericForm(), low, high);
+}
+
+// Raises the type-mismatch error (System_IncompatibleType, "Type mismatch"),
+// as a conversion of a value that is no number does.
+[[noreturn]] void RaiseTypeMismatch();
+
+// A value beyond T is the overflow error, one that is no number the
+// type-mismatch error.
+template <typename T> T RoundToIntegerOrOverflow(const Variant &value)
+{
+    if (!HasNumber(value, true))
+        RaiseTypeMismatch();
+    const std::optional<T> whole = RoundToInteger<T>(value);
+    if (!whole)
+        RaiseIntegerOverflow();
+    return *whole;
 }
 
 } // namespace qor

@@ -203,7 +203,9 @@ bool SvrSchemaLogic::CheckSchemaToLogic(const XmlDocClass &xmlOut, const XmlDocC
     // Copy.
     r.guarded([&] { out.ClearSchemaCache(QString()); });
     r.guarded([&] { in.ClearSchemaCache(QString()); });
-    for (const auto &[from, to] : {std::pair<const XmlDocClass *, XmlDocClass *>{&xmlOut, &out}, {&xmlIn, &in}}) {
+    for (const auto &pair : {std::pair<const XmlDocClass *, XmlDocClass *>{&xmlOut, &out}, {&xmlIn, &in}}) {
+        const XmlDocClass *from = pair.first;
+        XmlDocClass *to = pair.second;
         const qint32 count = from->SchemaItemNum();
         for (qint32 i = 0; i < count; ++i)
             r.guarded([&, i, from, to] { to->AddSchemaCache(from->GetSchemaItemXml(i)); });

@@ -2,6 +2,7 @@
 
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include "core/Variant.h"
 
 #include <QtGlobal>
 #include <cfenv>
@@ -161,6 +162,89 @@ TEST(RoundToIntegerOrOverflow, AValueBeyondTheWidthIsAnOverflowError)
         } catch (const RaisedError &error) {
             EXPECT_EQ(error.number(), qint32(System_Overflow)) << value;
             EXPECT_EQ(error.description(), QStringLiteral("Overflow"));
+        }
+    }
+}
+
+TEST(TruncateToInteger, TheWholePartFitsTheWidthOrNothingComesBack)
+{
+    const struct
+    {
+        double value;
+        std::optional<qint16> expected;
+    } cases[] = {{2.5, 2},          {2.9, 2},          {-2.9, -2},           {32767.9, 32767},
+                 {32768, std::nullopt}, {-32768.9, -32768}, {-32769, std::nullopt}, {Nan, std::nullopt},
+                 {Inf, std::nullopt}};
+    for (const auto &c : cases)
+        EXPECT_EQ(TruncateToInteger<qint16>(c.value), c.expected) << c.value;
+}
+
+// A value from a record or a row: a number, a Boolean or a numeric text
+// takes the same rule as a double; anything else is no number.
+TEST(RoundToInteger, AValueOrATextTakesTheRuleOfADouble)
+{
+    const struct
+    {
+        const char *label;
+        Variant value;
+        std::optional<qint32> rounded;
+        std::optional<qint32> truncated;
+    } cases[] = {
+        {"text 12.5", Variant(QStringLiteral("12.5")), 12, 12},
+        {"text 13.5", Variant(QStringLiteral(" 13.5 ")), 14, 13},
+        {"text -2.5", Variant(QStringLiteral("-2.5")), -2, -2},
+        {"text 1e10", Variant(QStringLiteral("1e10")), std::nullopt, std::nullopt},
+        {"text abc", Variant(QStringLiteral("abc")), std::nullopt, std::nullopt},
+        {"empty text", Variant(QString()), std::nullopt, std::nullopt},
+        {"empty", Variant(), std::nullopt, std::nullopt},
+        {"null", Variant::null(), std::nullopt, std::nullopt},
+        {"double 2147483647.5", Variant(2147483647.5), std::nullopt, 2147483647},
+        {"double -2147483648.5", Variant(-2147483648.5), std::numeric_limits<qint32>::min(),
+         std::numeric_limits<qint32>::min()},
+        {"integer 2^31", Variant(qint64(1) << 31), std::nullopt, std::nullopt},
+        {"integer -2^31", Variant(-(qint64(1) << 31)), std::numeric_limits<qint32>::min(),
+         std::numeric_limits<qint32>::min()},
+        {"true", Variant(true), -1, -1},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(RoundToInteger<qint32>(c.value), c.rounded) << c.label;
+        EXPECT_EQ(TruncateToInteger<qint32>(c.value), c.truncated) << c.label;
+    }
+    // An integer beyond 53 bits keeps its last digit.
+    EXPECT_EQ(RoundToInteger<qint64>(Variant(qint64(9007199254740993))), qint64(9007199254740993));
+    EXPECT_EQ(RoundToInteger<quint16>(Variant(qint64(-1))), std::nullopt);
+}
+
+TEST(RoundToIntegerWithin, AValueBeyondACapTakesTheCapAndNoNumberNothing)
+{
+    EXPECT_EQ(RoundToIntegerWithin<qint16>(Variant(qint64(1) << 40)), 32767);
+    EXPECT_EQ(RoundToIntegerWithin<qint16>(Variant(-(qint64(1) << 40))), -32768);
+    EXPECT_EQ(RoundToIntegerWithin<qint16>(Variant(QStringLiteral("32767.5"))), 32767);
+    EXPECT_EQ(RoundToIntegerWithin<qint16>(Variant(qint64(70)), 0, 65), 65);
+    EXPECT_EQ(RoundToIntegerWithin<qint16>(Variant(QStringLiteral("64.5")), 0, 65), 64);
+    EXPECT_EQ(RoundToIntegerWithin<qint16>(Variant(QStringLiteral("x")), 0, 65), std::nullopt);
+}
+
+TEST(RoundToIntegerOrOverflow, AValueBeyondTheWidthIsAnOverflowAndNoNumberATypeMismatch)
+{
+    EXPECT_EQ(RoundToIntegerOrOverflow<qint16>(Variant(QStringLiteral("1.5"))), 2);
+    const struct
+    {
+        const char *label;
+        Variant value;
+        qint32 error;
+        const char *description;
+    } cases[] = {{"32767.5", Variant(QStringLiteral("32767.5")), System_Overflow, "Overflow"},
+                 {"2^40", Variant(qint64(1) << 40), System_Overflow, "Overflow"},
+                 {"abc", Variant(QStringLiteral("abc")), System_IncompatibleType, "Type mismatch"},
+                 {"null", Variant::null(), System_IncompatibleType, "Type mismatch"}};
+    for (const auto &c : cases) {
+        try {
+            RoundToIntegerOrOverflow<qint16>(c.value);
+            ADD_FAILURE() << c.label << " converted";
+        } catch (const RaisedError &error) {
+            EXPECT_EQ(error.number(), c.error) << c.label;
+            EXPECT_EQ(error.description(), QLatin1String(c.description)) << c.label;
         }
     }
 }

@@ -129,8 +129,9 @@ IrmsConfForm::IrmsConfForm(IrmsRangeDialog &model, QWidget *parent)
         {"txtStart", [](IrmsRangeDialog &m, const QString &t) { m.setStart(t); }},
         {"txtEnd", [](IrmsRangeDialog &m, const QString &t) { m.setEnd(t); }},
     };
-    for (const auto &[name, set] : live) {
-        connect(text(name), &QLineEdit::textEdited, this, [this, set](const QString &t) {
+    for (const auto &entry : live) {
+        const auto set = entry.second;
+        connect(text(entry.first), &QLineEdit::textEdited, this, [this, set](const QString &t) {
             if (m_loading)
                 return;
             set(m_model, t);
