@@ -166,8 +166,7 @@ bool SvrWakeupHandlers::IwkcChk()
     // Wake-up mode 2: the devices keep the calls; the limit lies centuries
     // ahead, so every pending row with a start counts. A row without one is
     // no call in any mode and is never read.
-    select += QStringLiteral(" AND IWKC_START <= ")
-              + Ctx::dateTime(mode == 2 ? now.addDays(kFarAheadDays) : limit);
+    select += QStringLiteral(" AND IWKC_START <= ") + Ctx::dateTime(mode == 2 ? now.addDays(kFarAheadDays) : limit);
     select += QStringLiteral(" ORDER BY IWKC_START, IWKC_ID");
 
     CommMainClass &db = m_ctx.comm();

@@ -330,10 +330,11 @@ TEST_P(SvrWakeupTest, ACallWithoutAReadableStartChangesNoOtherCallOfItsRoomOrGro
         devices.errors.clear();
         msq->sent.clear();
         const QString grp = group ? QStringLiteral("7") : QStringLiteral("NULL");
-        exec(QStringLiteral("INSERT INTO IWKC (IWKC_ID, IWKC_ICFG_ID, IWKC_IRMS_ID, IWKC_GRP_ID, IWKC_START, IWKC_RETRY,"
-                            " IWKC_RESULT) VALUES (2, 1, 4, %1, TO_Date('19.12.2026 06:30:00', 'DD.MM.YYYY HH24:MI:SS'),"
-                            " 0, NULL)")
-                 .arg(grp));
+        exec(
+            QStringLiteral("INSERT INTO IWKC (IWKC_ID, IWKC_ICFG_ID, IWKC_IRMS_ID, IWKC_GRP_ID, IWKC_START, IWKC_RETRY,"
+                           " IWKC_RESULT) VALUES (2, 1, 4, %1, TO_Date('19.12.2026 06:30:00', 'DD.MM.YYYY HH24:MI:SS'),"
+                           " 0, NULL)")
+                .arg(grp));
         if (!otherStart.isEmpty())
             exec(QStringLiteral("INSERT INTO IWKC (IWKC_ID, IWKC_ICFG_ID, IWKC_IRMS_ID, IWKC_GRP_ID, IWKC_START,"
                                 " IWKC_RETRY, IWKC_RESULT) VALUES (1, 1, %1, %2, %3, 0, NULL)")

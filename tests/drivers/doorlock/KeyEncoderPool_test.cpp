@@ -431,9 +431,9 @@ TEST_F(PoolTest, TheControllersTimeOutIsRoundedHalfToEven)
         int queuedAtMs;        // the second one waits from here
         bool dropped;
     } cases[] = {
-        {"6.5", 7, 500, true},    // waited 6.5 s of 6
-        {"7.5", 9, 1500, false},  // waited 7.5 s of 8
-        {"8.5", 10, 1800, true},  // waited 8.2 s of 8
+        {"6.5", 7, 500, true},   // waited 6.5 s of 6
+        {"7.5", 9, 1500, false}, // waited 7.5 s of 8
+        {"8.5", 10, 1800, true}, // waited 8.2 s of 8
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.defRef1);
