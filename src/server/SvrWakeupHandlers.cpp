@@ -33,6 +33,8 @@ using Ctx = SvrHandlerContext;
 const QString kDate = QStringLiteral("Date");
 const QString kTime = QStringLiteral("Time");
 const QString kRoomNum = QStringLiteral("RoomNum");
+// Wake-up mode 2's selection limit ahead of now.
+constexpr qint64 kFarAheadDays = 657434;
 
 qint32 IntOf(const Variant &value, qint32 fallback = 0)
 {
@@ -161,9 +163,10 @@ bool SvrWakeupHandlers::IwkcChk()
           + QStringLiteral(" AND IWKC_ICFG_ID = ") + n
           + QStringLiteral(" AND IWKC_RETRY >= 0 AND IRMS_ID = IWKC_IRMS_ID"
                            " AND (IWKC_RESULT IS NULL OR IWKC_RESULT <> 'OK')");
-    // Wake-up mode 2: the devices keep the calls; every pending row counts.
-    if (mode != 2)
-        select += QStringLiteral(" AND IWKC_START <= ") + Ctx::dateTime(limit);
+    // Wake-up mode 2: the devices keep the calls; the limit lies centuries
+    // ahead, so every pending row with a start counts. A row without one is
+    // no call in any mode and is never read.
+    select += QStringLiteral(" AND IWKC_START <= ") + Ctx::dateTime(mode == 2 ? now.addDays(kFarAheadDays) : limit);
     select += QStringLiteral(" ORDER BY IWKC_START, IWKC_ID");
 
     CommMainClass &db = m_ctx.comm();
@@ -173,6 +176,7 @@ bool SvrWakeupHandlers::IwkcChk()
     QList<Row> rows;
     do {
         Row row;
+        row.id = db.ReadField(Variant(QStringLiteral("IWKC_ID")));
         row.roomId = db.ReadField(Variant(QStringLiteral("IWKC_IRMS_ID")));
         row.result = StripStar(db.ReadField(Variant(QStringLiteral("IWKC_RESULT")))).toString().trimmed();
         row.retry = IntOf(db.ReadField(Variant(QStringLiteral("IWKC_RETRY"))));
@@ -208,14 +212,16 @@ void SvrWakeupHandlers::evaluate(Row &row)
     };
 
     // The record's Date and Time read back are the row's IWKC_START to the
-    // second; that start itself keeps its century from 2051 on. A row
-    // without a start has no time to read back: it is no call.
+    // second; that start itself keeps its century from 2051 on. A row whose
+    // start cannot be read (a value beyond every calendar) has no time to
+    // read back: it is no call, and it is written back by its id alone.
     const QDateTime start = row.start;
     QString result = row.result;
     qint32 retry = r;
     bool valid = start.isValid();
     bool send = valid;
     bool writeBack = HasValue(row.roomId);
+    const Variant onlyRow = valid ? Variant() : row.id;
     QDateTime next;
     if (valid) {
         // Wake-up mode 2: the devices keep the calls, a stored one is due
@@ -275,7 +281,7 @@ void SvrWakeupHandlers::evaluate(Row &row)
         m_ctx.inTransaction([&] {
             if (writeBack)
                 SetIwkcResult(row.record, row.roomId, ResultFilter::Open, QString(), result, retry, nullptr, nullptr,
-                              start);
+                              start, onlyRow);
             if (send) {
                 const QString schema = GetRecSchemaName(row.record.record());
                 if (SchemaHasAttr(m_ctx.published(), schema, QStringLiteral("EquipmentNumber"))
@@ -294,7 +300,7 @@ void SvrWakeupHandlers::evaluate(Row &row)
         try {
             m_ctx.inTransaction([&] {
                 SetIwkcResult(row.record, row.roomId, ResultFilter::Open, QString(), QStringLiteral("UR"), -1, nullptr,
-                              nullptr, start);
+                              nullptr, start, onlyRow);
             });
             flushReports();
         } catch (const RaisedError &again) {
@@ -306,7 +312,8 @@ void SvrWakeupHandlers::evaluate(Row &row)
 
 bool SvrWakeupHandlers::SetIwkcResult(ActionValue &record, const Variant &irmsId, ResultFilter filter,
                                       const QString &filterValue, const QString &result, qint32 retry,
-                                      QStringList *times, QStringList *dates, const QDateTime &start)
+                                      QStringList *times, QStringList *dates, const QDateTime &start,
+                                      const Variant &iwkcId)
 {
     const QDateTime now = m_ctx.now();
     QString where = QStringLiteral(" WHERE IWKC_ICFG_ID = ") + QString::number(m_ctx.qorNum());
@@ -336,6 +343,8 @@ bool SvrWakeupHandlers::SetIwkcResult(ActionValue &record, const Variant &irmsId
     if (timed) {
         where += QStringLiteral(" AND IWKC_START = ") + Ctx::dateTime(start.isValid() ? start : StartOf(date, time));
     }
+    if (HasValue(iwkcId))
+        where += QStringLiteral(" AND IWKC_ID = ") + Ctx::number(iwkcId, QStringLiteral("IWKC_ID"));
 
     if (!m_ctx.select(QStringLiteral("SELECT * FROM IWKC") + where + QStringLiteral(" ORDER BY IWKC_START, IWKC_ID"),
                       QStringLiteral("IWKC_ID")))

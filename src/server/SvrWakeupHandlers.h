@@ -53,9 +53,12 @@ public:
     // stored row's, or a day it gave a call without Date), whose yymmdd the
     // record holds: read back by the two-digit rule, a year from 2051 on
     // would be a century back. Without it the record's Date and Time count.
+    // iwkcId, when given, narrows the write to that one row: a stored row
+    // whose start cannot be read has a record without Date and Time, which
+    // would otherwise match every pending call of its room or group.
     bool SetIwkcResult(ActionValue &record, const Variant &irmsId, ResultFilter filter, const QString &filterValue,
                        const QString &result, qint32 retry, QStringList *times = nullptr, QStringList *dates = nullptr,
-                       const QDateTime &start = QDateTime());
+                       const QDateTime &start = QDateTime(), const Variant &iwkcId = Variant());
     // Stores a call, or renews a stored one that has a result; start as
     // for SetIwkcResult.
     bool InsertIwkc(ActionValue &record, const Variant &irmsId, const QString &result, qint32 retry,
@@ -75,6 +78,7 @@ public:
 private:
     struct Row
     {
+        Variant id;
         Variant roomId;
         QString result;
         qint32 retry = 0;

@@ -34,6 +34,13 @@ protected:
     {
         return value(QStringLiteral("SELECT IWKC_RETRY V FROM IWKC WHERE IWKC_ID = %1").arg(id));
     }
+    // A start the embedded database keeps but no calendar reads: a day
+    // count beyond every range, below any selection limit. PostgreSQL's
+    // timestamps have no such value; empty there.
+    QString unreadableStart() const
+    {
+        return GetParam() == SqlBackend::Sqlite ? QStringLiteral("-5000000000") : QString();
+    }
 };
 
 TEST_P(SvrWakeupTest, ADueCallGoesToTheDeviceAndEndsWhenItsWindowPasses)
@@ -262,21 +269,108 @@ TEST_P(SvrWakeupTest, From2051OnStoredCallsAndCallsWithoutDateKeepTheirYear)
         << devices.dump();
 }
 
-// A stored row without a start has no time to read back (not now, or it
-// would be due again at every check): it ends at the next check as
-// unprocessible, with the error, and nothing is sent. Only wake-up mode 2
-// selects such a row.
-TEST_P(SvrWakeupTest, AStoredCallWithoutAStartIsAnInvalidRow)
+// A stored row without a start is no call: the check's selection keeps its
+// start limit in every mode (in wake-up mode 2 centuries ahead), so the row
+// is never read, nothing is sent, written or reported for it.
+TEST_P(SvrWakeupTest, AStoredCallWithoutAStartIsNeverRead)
 {
     exec(QStringLiteral("UPDATE ICFG SET ICFG_CMD_WAK = 2 WHERE ICFG_ID = 1"));
     exec(QStringLiteral("INSERT INTO IWKC (IWKC_ID, IWKC_ICFG_ID, IWKC_IRMS_ID, IWKC_START, IWKC_RETRY, IWKC_RESULT)"
                         " VALUES (1, 1, 1, NULL, 0, NULL)"));
     goAlive();
     loop.advance(60000);
-    EXPECT_TRUE(devices.of(QStringLiteral("WakeupSet")).empty());
+    EXPECT_TRUE(devices.up.empty()) << devices.dump();
+    EXPECT_EQ(resultOf(1), QString());
+    EXPECT_EQ(retryOf(1), QStringLiteral("0"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) V FROM IWKC WHERE IWKC_RES_DATE IS NULL")), QStringLiteral("1"));
+    EXPECT_FALSE(devices.errorHas(QStringLiteral("Cannot create Wakeup"))) << devices.dump();
+    EXPECT_TRUE(toWorkstation(QStringLiteral("WakeupResult")).empty());
+}
+
+// A start the database holds but no calendar does (a day count out of every
+// range in the embedded database) is read: the row is invalid and ends "UR"
+// with the error. It comes after the link start, whose packing of IWKC
+// would remove it.
+TEST_P(SvrWakeupTest, AStoredCallWhoseStartCannotBeReadEndsAloneAsAnInvalidRow)
+{
+    if (unreadableStart().isEmpty())
+        GTEST_SKIP() << "every start PostgreSQL holds is read";
+    exec(QStringLiteral("UPDATE ICFG SET ICFG_CMD_WAK = 2 WHERE ICFG_ID = 1"));
+    goAlive();
+    exec(QStringLiteral("INSERT INTO IWKC (IWKC_ID, IWKC_ICFG_ID, IWKC_IRMS_ID, IWKC_START, IWKC_RETRY, IWKC_RESULT)"
+                        " VALUES (1, 1, 1, %1, 0, NULL)")
+             .arg(unreadableStart()));
+    loop.advance(60000);
+    EXPECT_TRUE(devices.of(QStringLiteral("WakeupSet")).empty()) << devices.dump();
     EXPECT_EQ(resultOf(1), QStringLiteral("UR"));
     EXPECT_EQ(retryOf(1), QStringLiteral("-1"));
     EXPECT_TRUE(devices.errorHas(QStringLiteral("Invalid date format in Iwkc.StartNext="))) << devices.dump();
+    EXPECT_TRUE(devices.errorHas(QStringLiteral("Cannot create Wakeup for IRMS_ID=\"1\""))) << devices.dump();
+    EXPECT_TRUE(devices.monHas(QStringLiteral("Unsuccessful Wakeup detected for ExtNum=\"101\""))) << devices.dump();
+}
+
+// A row without a start, or with one that cannot be read, next to a call of
+// the same room or group in wake-up mode 2: the other call is sent and
+// stored exactly as it is when the row is not there at all.
+TEST_P(SvrWakeupTest, ACallWithoutAReadableStartChangesNoOtherCallOfItsRoomOrGroup)
+{
+    exec(QStringLiteral("UPDATE ICFG SET ICFG_CMD_WAK = 2 WHERE ICFG_ID = 1"));
+    goAlive();
+    struct Outcome
+    {
+        std::vector<QString> sent;
+        QString row;
+        std::vector<QString> reported;
+    };
+    // The call (id 2) of room 103 at 06:30, with the group 7 or not; the
+    // row beside it (id 1) in room 103 itself, or in room 101 of the group.
+    const auto run = [&](bool group, const QString &otherStart) {
+        exec(QStringLiteral("DELETE FROM IWKC"));
+        devices.up.clear();
+        devices.errors.clear();
+        msq->sent.clear();
+        const QString grp = group ? QStringLiteral("7") : QStringLiteral("NULL");
+        exec(
+            QStringLiteral("INSERT INTO IWKC (IWKC_ID, IWKC_ICFG_ID, IWKC_IRMS_ID, IWKC_GRP_ID, IWKC_START, IWKC_RETRY,"
+                           " IWKC_RESULT) VALUES (2, 1, 4, %1, TO_Date('19.12.2026 06:30:00', 'DD.MM.YYYY HH24:MI:SS'),"
+                           " 0, NULL)")
+                .arg(grp));
+        if (!otherStart.isEmpty())
+            exec(QStringLiteral("INSERT INTO IWKC (IWKC_ID, IWKC_ICFG_ID, IWKC_IRMS_ID, IWKC_GRP_ID, IWKC_START,"
+                                " IWKC_RETRY, IWKC_RESULT) VALUES (1, 1, %1, %2, %3, 0, NULL)")
+                     .arg(group ? QStringLiteral("1") : QStringLiteral("4"), grp, otherStart));
+        loop.advance(60000);
+        Outcome out;
+        for (const QString &record : devices.up)
+            if (record.startsWith(QStringLiteral("<Wakeup")))
+                out.sent.push_back(record);
+        out.row = value(QStringLiteral("SELECT IWKC_RESULT || '/' || IWKC_RETRY || '/' || IWKC_RESULT_DESC || '/' ||"
+                                       " IWKC_RES_USR V FROM IWKC WHERE IWKC_ID = 2"));
+        // The unreadable row's own final report, if any, carries no Time.
+        for (const QString &report : toWorkstation(QStringLiteral("WakeupResult")))
+            if (!AttrOf(report, QStringLiteral("Time")).isEmpty())
+                out.reported.push_back(report);
+        return out;
+    };
+    for (const bool group : {false, true}) {
+        SCOPED_TRACE(group ? "group" : "room");
+        const Outcome alone = run(group, QString());
+        ASSERT_EQ(alone.sent.size(), 1u) << devices.dump();
+        EXPECT_EQ(AttrOf(alone.sent.front(), QStringLiteral("Time")), QStringLiteral("063000"));
+        EXPECT_TRUE(alone.row.startsWith(QStringLiteral("SV/0/"))) << alone.row.toStdString();
+        QStringList others{QStringLiteral("NULL")};
+        if (!unreadableStart().isEmpty())
+            others << unreadableStart();
+        for (const QString &other : others) {
+            SCOPED_TRACE(other.toStdString());
+            const Outcome beside = run(group, other);
+            EXPECT_EQ(beside.sent, alone.sent) << devices.dump();
+            EXPECT_EQ(beside.row, alone.row);
+            EXPECT_EQ(beside.reported, alone.reported);
+            // The row beside it stays as it was, or ends alone.
+            EXPECT_EQ(resultOf(1), other == QLatin1String("NULL") ? QString() : QStringLiteral("UR"));
+        }
+    }
 }
 
 TEST_P(SvrWakeupTest, TheDevicesResultEndsOrCountsDownTheStoredCall)

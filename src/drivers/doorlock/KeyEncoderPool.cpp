@@ -146,7 +146,21 @@ bool KeyEncoderPool::cancel(const QString &encoder)
 void KeyEncoderPool::hold(const QString &encoder, int ms)
 {
     const QString slot = slotOf(encoder);
-    if (ms <= 0 || m_outstanding->contains(slot))
+    if (ms <= 0)
+        return;
+    if (m_held.contains(slot)) {
+        // An answer during the pause (a late one, answered from the request
+        // the encoder last held): the operator has a card to take out
+        // again, and the pause starts anew.
+        if (m_tickExpiry) {
+            m_started.insert(slot, EventLoop::current().monotonicMs());
+            m_ownTimeOutMs.insert(slot, ms);
+        } else if (m_outstanding->take(slot)) {
+            m_outstanding->add(slot, QString(), ms);
+        }
+        return;
+    }
+    if (m_outstanding->contains(slot))
         return;
     // Its next request goes when the pause has passed, not now.
     m_due.removeAll(slot);

@@ -114,7 +114,7 @@ public:
     // Keeps the free slot of the encoder busy for ms more (an encoder that
     // needs a pause after each answer): the next request waits that long,
     // with tick expiry until the first tick past it. A cancel for the
-    // encoder ends the pause.
+    // encoder ends the pause; a hold during the pause starts it anew.
     void hold(const QString &encoder, int ms);
     // Keeps the encoder busy with its request for ms from now instead of
     // the request's own time-out; false when the encoder holds none.

@@ -418,20 +418,41 @@ TEST_F(PoolTest, AWaitingRequestPastTheControllersTimeOutIsDropped)
     EXPECT_EQ(answer("01"), QStringLiteral("d"));
 }
 
-// The controller's time-out in DefRef1 is whole seconds on the one rule:
-// "6.5" is 6 s, so a request that waited 6.6 s is dropped.
+// The controller's time-out in DefRef1 is whole seconds on the one rule,
+// halves to the even neighbour: "6.5" is 6 s, "7.5" is 8 s (truncated it
+// would be 7), "8.5" is 8 s (rounded up it would be 9). The waiting request
+// gets its turn when the one on the encoder runs out.
 TEST_F(PoolTest, TheControllersTimeOutIsRoundedHalfToEven)
 {
-    QStringList dropped;
-    pool.setDropped([&](const KeyEncoderPool::Request &r) { dropped.append(r.document); });
-    pool.setTimeOutSeconds(7);
-    pool.setRequestTimeOut(QStringLiteral("6.5"));
-    EXPECT_EQ(take("01", "a"), Take::SendNow);
-    loop.advance(500);
-    EXPECT_EQ(take("01", "b"), Take::Queued);
-    loop.advance(6600);
-    EXPECT_EQ(dropped, QStringList{QStringLiteral("b")});
-    EXPECT_TRUE(released.isEmpty());
+    const struct
+    {
+        const char *defRef1;
+        qint32 encoderSeconds; // the one on the encoder runs out then
+        int queuedAtMs;        // the second one waits from here
+        bool dropped;
+    } cases[] = {
+        {"6.5", 7, 500, true},   // waited 6.5 s of 6
+        {"7.5", 9, 1500, false}, // waited 7.5 s of 8
+        {"8.5", 10, 1800, true}, // waited 8.2 s of 8
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.defRef1);
+        KeyEncoderPool own([this](const KeyEncoderPool::Request &r) {
+            released.append(r.document);
+            return true;
+        });
+        released.clear();
+        QStringList dropped;
+        own.setDropped([&](const KeyEncoderPool::Request &r) { dropped.append(r.document); });
+        own.setTimeOutSeconds(c.encoderSeconds);
+        own.setRequestTimeOut(QLatin1String(c.defRef1));
+        EXPECT_EQ(own.take({QStringLiteral("01"), QStringLiteral("a")}), Take::SendNow);
+        loop.advance(c.queuedAtMs);
+        EXPECT_EQ(own.take({QStringLiteral("01"), QStringLiteral("b")}), Take::Queued);
+        loop.advance(c.encoderSeconds * 1000 - c.queuedAtMs + 100);
+        EXPECT_EQ(dropped, c.dropped ? QStringList{QStringLiteral("b")} : QStringList());
+        EXPECT_EQ(released, c.dropped ? QStringList() : QStringList{QStringLiteral("b")});
+    }
 }
 
 } // namespace

@@ -409,7 +409,8 @@ TEST_F(KeyFlowTest, ARequestBeyondTheQueueOfABusyEncoderIsRefusedWithTheDriversA
 // that has waited the controller's request time-out (DefRef1 of its
 // LinkPmsConf) has been answered as failed by the controller already: it
 // is dropped with a monitor line, never written, and the line stays with
-// the last request written, whose late answer still answers it.
+// the last request written, whose late answer still answers it, however
+// many other records came through since.
 TEST_F(KeyFlowTest, AWaitingRequestTheControllerHasAnsweredIsNotWritten)
 {
     const struct
@@ -447,6 +448,10 @@ TEST_F(KeyFlowTest, AWaitingRequestTheControllerHasAnsweredIsNotWritten)
         EXPECT_TRUE(sink.received.isEmpty());
         advanceTo(60000);
         EXPECT_TRUE(sink.sent.isEmpty());
+        // A record of the controller's in between, so that the last record
+        // the driver took is not room 12's any more.
+        send(QStringLiteral("<LinkAlive/>"));
+        sink.clear();
         // The late answer is room 12's: no newer request took the line.
         const QStringList got = receive(QLatin1String(c.answer));
         ASSERT_EQ(got.size(), 1);

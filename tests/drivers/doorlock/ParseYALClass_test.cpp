@@ -193,6 +193,55 @@ TEST_F(YalTest, TheOperatorsPauseEndsAtTheFirstTickPastItsLimit)
     }
 }
 
+// An answer of the encoder during the operator's pause is answered from the
+// request it last held, and the pause starts again from that answer: the
+// waiting request goes at the first tick past the second answer plus the
+// pause, not past the first.
+TEST_F(YalTest, AnAnswerDuringTheOperatorsPauseStartsThePauseAgain)
+{
+    startLink();
+    const qint64 begun = loop.monotonicMs();
+    const auto advanceTo = [&](qint64 ms) { loop.advance(int(begun + ms - loop.monotonicMs())); };
+    ASSERT_EQ(send(request(QStringLiteral(R"(KeyCoder="2" KeyType="N" GuestNum="4711")"))).size(), 1);
+    EXPECT_TRUE(send(request(QStringLiteral(R"(KeyCoder="2" KeyType="D")"))).isEmpty());
+    advanceTo(1500 - EncoderTurnMs);
+    EXPECT_EQ(receive(QStringLiteral("42A00")).size(), 1);
+    // Within the pause (3 s, over at the tick of 5 s) the encoder answers
+    // once more, at 3.5 s: the pause now lasts to 6.5 s, ended at the tick
+    // of 7 s.
+    advanceTo(3500 - EncoderTurnMs);
+    EXPECT_EQ(receive(QStringLiteral("42A00")),
+              QStringList{QStringLiteral(R"(<KeyAnswer AnswerStat="OK" GuestNum="4711" KeyCoder="2" PathId="1" )"
+                                         R"(RoomNum="0101" Track2="990000000004711" WSNum="3"/>)")});
+    advanceTo(6990);
+    EXPECT_TRUE(sink.sent.isEmpty()) << "the pause runs from the second answer";
+    advanceTo(7010);
+    ASSERT_EQ(sink.sent.size(), 1);
+    EXPECT_EQ(sink.sent[0].left(3), QStringLiteral("223"));
+}
+
+// Encoders are one character in the records: a request without KeyCoder,
+// or with "12", is written for encoder 1, and the encoder's answer for 1
+// answers it (the key was made), with the request's own KeyCoder.
+TEST_F(YalTest, ARequestWrittenForEncoderOneIsAnsweredByEncoderOne)
+{
+    for (const char *coder : {"", R"(KeyCoder="12")"}) {
+        SCOPED_TRACE(coder);
+        start(QStringLiteral("YAL"), RegisterDoorLockDrivers);
+        startLink();
+        const QStringList written
+            = send(request(QStringLiteral(R"(%1 KeyType="N" GuestNum="4711")").arg(QLatin1String(coder))));
+        ASSERT_EQ(written.size(), 1);
+        EXPECT_EQ(written[0].left(3), QStringLiteral("112"));
+        const QString keyCoder = *coder ? QStringLiteral(R"( KeyCoder="12")") : QString();
+        EXPECT_EQ(receive(QStringLiteral("41A00")),
+                  QStringList{QStringLiteral(R"(<KeyAnswer AnswerStat="OK" GuestNum="4711"%1 PathId="1" )"
+                                             R"(RoomNum="0101" Track2="990000000004711" WSNum="3"/>)")
+                                  .arg(keyCoder)});
+        EXPECT_FALSE(sink.hasMon(MonErrMsg, QStringLiteral("Warning: Received command for unexpected encoder")));
+    }
+}
+
 // The tick runs from the first reported LinkStart: before it, nothing ends
 // the operator's pause, and the first tick after it does.
 TEST_F(YalTest, BeforeTheFirstLinkStartNothingEndsTheOperatorsPause)
