@@ -2,6 +2,7 @@
 #include "server/SvrCommandCheck.h"
 
 #include "actions/XmlLogicModule.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "layers/CommMainClass.h"
 #include "layers/ParseMainClass.h"
@@ -18,8 +19,7 @@ namespace {
 
 qint64 whole(const Variant &value)
 {
-    const std::optional<double> number = value.numericForm();
-    return number ? qint64(*number) : 0;
+    return RoundToInteger<qint64>(value).value_or(0);
 }
 
 } // namespace

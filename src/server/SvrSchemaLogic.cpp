@@ -5,6 +5,7 @@
 #include "actions/XmlLogicModule.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include "core/Rounding.h"
 #include "layers/ParseMainClass.h"
 #include "monitor/MonLineTags.h"
 #include "server/SvrCommandCheck.h"
@@ -21,8 +22,7 @@ const QString kSource = QStringLiteral("ParseSvrClass/CheckSchemaToLogic");
 
 qint64 whole(const Variant &value)
 {
-    const std::optional<double> number = value.numericForm();
-    return number ? qint64(*number) : 0;
+    return RoundToInteger<qint64>(value).value_or(0);
 }
 
 bool hasBits(const Variant &value, qint64 bits)
