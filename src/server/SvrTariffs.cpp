@@ -102,13 +102,20 @@ QList<std::pair<QString, qint64>> SvrTariffs::SplitShares(const QString &list, q
     const QStringList items = list.split(u'|');
     // The running sum and the last share's correction stay checked: an
     // amount near the 64-bit ends would otherwise wrap.
-    const auto checked = [](bool overflowed, qint64 result) {
-        if (overflowed)
-            throw RaisedError(6, QStringLiteral("GetIntSplt"), QStringLiteral("Overflow"));
+    const auto overflow = [] { return RaisedError(6, QStringLiteral("GetIntSplt"), QStringLiteral("Overflow")); };
+    const auto add = [&overflow](qint64 a, qint64 b) {
+        qint64 result = 0;
+        if (__builtin_add_overflow(a, b, &result))
+            throw overflow();
+        return result;
+    };
+    const auto subtract = [&overflow](qint64 a, qint64 b) {
+        qint64 result = 0;
+        if (__builtin_sub_overflow(a, b, &result))
+            throw overflow();
         return result;
     };
     qint64 sum = 0;
-    qint64 result = 0;
     for (qsizetype i = 0; i < items.size(); ++i) {
         const QString key = items[i].section(u':', 0, 0).trimmed();
         bool ok = false;
@@ -116,16 +123,15 @@ QList<std::pair<QString, qint64>> SvrTariffs::SplitShares(const QString &list, q
         if (!ok || percent < -32768 || percent > 32767)
             throw RaisedError(13, QStringLiteral("GetIntSplt"), QStringLiteral("Type mismatch"));
         qint64 share = Share(amount, percent);
-        sum = checked(__builtin_add_overflow(sum, share, &result), result);
+        sum = add(sum, share);
         if (i == items.size() - 1 && sum != amount) {
-            const qint64 missing = checked(__builtin_sub_overflow(amount, sum, &result), result);
-            share = checked(__builtin_add_overflow(share, missing, &result), result);
+            share = add(share, subtract(amount, sum));
             sum = amount;
         }
         if (share < -32768 || share > 32767)
             throw RaisedError(6, QStringLiteral("GetIntSplt"), QStringLiteral("Overflow"));
         if (!QStringLiteral("SCTD").contains(key.left(1)) || key.isEmpty())
-            sum = checked(__builtin_sub_overflow(sum, share, &result), result);
+            sum = subtract(sum, share);
         shares.append({key, share});
     }
     return shares;
