@@ -59,6 +59,20 @@ protected:
 
     QString answerStat(int index) const { return AttrText(answers.at(index), "AnswerStat"); }
 
+    // A voucher balance of 50.00 EUR kept under Voucher:101 (two currency
+    // digits, "." as separator); answers the regional settings to restore.
+    RegionalSettings voucherOf5000()
+    {
+        const RegionalSettings saved = RegionalSettings::current();
+        RegionalSettings s = saved;
+        s.currencyDigits = QStringLiteral("2");
+        s.decimalSeparator = QStringLiteral(".");
+        s.currencySymbol = QStringLiteral("EUR");
+        RegionalSettings::setCurrent(s);
+        exec(QStringLiteral("INSERT INTO YSET (YSET_KEY, YSET_VALUE) VALUES ('Voucher:101', '5000')"));
+        return saved;
+    }
+
     SvrDefRefs refs;
     QList<ActionValue> answers;
 };
@@ -365,13 +379,7 @@ TEST_P(SvrPostingHandlersTest, WithReceivablesPaymentMethodsAPostingNeedsItsPaym
 
 TEST_P(SvrPostingHandlersTest, AVoucherPostingAnswersTheBalanceLeftWithTheCurrencySymbol)
 {
-    const RegionalSettings saved = RegionalSettings::current();
-    RegionalSettings s = saved;
-    s.currencyDigits = QStringLiteral("2");
-    s.decimalSeparator = QStringLiteral(".");
-    s.currencySymbol = QStringLiteral("EUR");
-    RegionalSettings::setCurrent(s);
-    exec(QStringLiteral("INSERT INTO YSET (YSET_KEY, YSET_VALUE) VALUES ('Voucher:101', '5000')"));
+    const RegionalSettings saved = voucherOf5000();
     SvrPostingHandlers h = handlers();
     ActionValue rec = posting("Qor_In_Action_PostSimple", {{"RoomNum", Variant(QStringLiteral("101"))},
                                                            {"RequestType", Variant(qint32(16 | 1024))},
@@ -390,13 +398,7 @@ TEST_P(SvrPostingHandlersTest, AVoucherPostingAnswersTheBalanceLeftWithTheCurren
 // as a record without RequestType has none.
 TEST_P(SvrPostingHandlersTest, ARequestTypeIsTheRecordsNumberRoundedHalfToEven)
 {
-    const RegionalSettings saved = RegionalSettings::current();
-    RegionalSettings s = saved;
-    s.currencyDigits = QStringLiteral("2");
-    s.decimalSeparator = QStringLiteral(".");
-    s.currencySymbol = QStringLiteral("EUR");
-    RegionalSettings::setCurrent(s);
-    exec(QStringLiteral("INSERT INTO YSET (YSET_KEY, YSET_VALUE) VALUES ('Voucher:101', '5000')"));
+    const RegionalSettings saved = voucherOf5000();
     const auto post = [this](const std::optional<Variant> &requestType) {
         SvrPostingHandlers h = handlers();
         ActionValue rec = posting("Qor_In_Action_PostSimple", {{"RoomNum", Variant(QStringLiteral("101"))},
