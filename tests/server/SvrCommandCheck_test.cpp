@@ -107,15 +107,18 @@ TEST_P(SvrRoomRightsTest, TheCheckInSwitchIsTheRowsValueRoundedHalfToEven)
         return;
     qint32 result = 0;
     ASSERT_TRUE(comm.Send(QStringLiteral("UPDATE ICFG SET ICFG_CMD_CHK = 1e10 WHERE ICFG_ID = 1"), result));
-    SvrInterfaceConfig config;
-    qint32 qorNum = 1;
-    try {
-        config.GetICFG(comm, qorNum);
-        ADD_FAILURE() << "no error";
-    } catch (const RaisedError &e) {
-        EXPECT_EQ(e.number(), DataBase_InvValue);
-        EXPECT_EQ(e.description(), QStringLiteral("Invalid value of ICFG_CMD_CHK: \"10000000000\""));
-    }
+    const auto refusal = [this]() -> std::pair<qint32, QString> {
+        SvrInterfaceConfig config;
+        qint32 qorNum = 1;
+        try {
+            config.GetICFG(comm, qorNum);
+        } catch (const RaisedError &e) {
+            return {e.number(), e.description()};
+        }
+        return {0, QStringLiteral("no error")};
+    };
+    EXPECT_EQ(refusal(), std::make_pair(qint32(DataBase_InvValue),
+                                        QStringLiteral("Invalid value of ICFG_CMD_CHK: \"10000000000\"")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SvrRoomRightsTest, BothBackends(), BackendNamer());
