@@ -224,7 +224,8 @@ void ParseSvrClass::MsqRead(const ActionValue &ptRec, qint32 &piWsIdx)
         } else if (bare == QLatin1String("GuestIn") || bare == QLatin1String("GuestOut")
                    || bare == QLatin1String("GuestdataChange")) {
             QString handler = bare + QStringLiteral("_O");
-            if (bare == QLatin1String("GuestdataChange") && (SvrHandlerContext::flags(rec, QStringLiteral("RequestType")) & 1))
+            if (bare == QLatin1String("GuestdataChange")
+                && (SvrHandlerContext::flags(rec, QStringLiteral("RequestType")) & 1))
                 handler = QStringLiteral("GuestdataLang_O");
             if (runRequestHandler(handler, copy) && runRequestHandler(QStringLiteral("RoomAssignmentToPms"), copy))
                 ForwardWsAction(copy, wsIdx);
