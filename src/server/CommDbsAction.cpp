@@ -8,6 +8,7 @@
 #include "actions/ActionValue.h"
 #include "actions/AnswerStatus.h"
 #include "core/EventLoop.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "core/FileVersion.h"
 #include "core/ObjPropertyCol.h"
@@ -58,14 +59,24 @@ bool older(const QString &version, const char *limit)
     return CompareVersion(version, QString::fromLatin1(limit)) < 0;
 }
 
+// A number as the component's whole number; one beyond 64 bits is an
+// overflow, anything else passes as it is.
 Variant wholeNumber(const Variant &value)
 {
-    return HasNumber(value, true) ? Variant(qint64(value.numericForm().value_or(0))) : value;
+    return HasNumber(value, true) ? Variant(RoundToIntegerOrOverflow<qint64>(value)) : value;
 }
 
+// The RequestType bits; no number, or one beyond 32 bits, has none.
 qint32 flags(const ActionRecord &record)
 {
-    return qint32(attr(record, QStringLiteral("RequestType")).numericForm().value_or(0));
+    return RoundToInteger<qint32>(attr(record, QStringLiteral("RequestType"))).value_or(0);
+}
+
+// A kind or state of a message list; an empty one reads as 0, anything that
+// is no whole number of 64 bits as -1, which matches none.
+qint64 listCode(const Variant &value)
+{
+    return RoundToInteger<qint64>(value.numericForm().value_or(-1)).value_or(-1);
 }
 
 } // namespace
@@ -121,7 +132,7 @@ bool CommDbsClass::MorAction(ActionRecord &rec, qint32 piRcvType, qint32 piMsgTy
             moQorAction->GetGuestMessages(room, guest, Variant(), ids, kinds, states, texts, answer, code);
             if (answer.toString() == QStringLiteral("OK") && states.isArray()) {
                 for (const Variant &s : states.elements()) {
-                    const qint64 n = qint64(s.numericForm().value_or(-1));
+                    const qint64 n = listCode(s);
                     if (n == 5 || n == 0 || n == 3 || n == 2)
                         return Variant(1);
                 }
@@ -311,8 +322,8 @@ bool CommDbsClass::MorAction(ActionRecord &rec, qint32 piRcvType, qint32 piMsgTy
             if (listed) {
                 const ActionRecord firstItem = items.isEmpty() ? ActionRecord() : items[0];
                 for (qsizetype i = 0; i < ids.elements().size() && failure == 0; ++i) {
-                    const qint64 kind = qint64(kinds.elements().value(i).numericForm().value_or(-1));
-                    const qint64 state = qint64(states.elements().value(i).numericForm().value_or(-1));
+                    const qint64 kind = listCode(kinds.elements().value(i));
+                    const qint64 state = listCode(states.elements().value(i));
                     const bool text = kind == 0 && (request & 8);
                     const bool voice = kind == 1 && (request & 4);
                     if (!text && !voice)

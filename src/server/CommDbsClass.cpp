@@ -1,6 +1,7 @@
 // The PMS database transport.
 #include "server/CommDbsClass.h"
 
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "actions/CardDataCrypt.h"
 #include "core/CryptMethods.h"
@@ -164,16 +165,16 @@ void CommDbsClass::initSteps(ObjPropertyCol &poComm)
 {
     const QString objName = poComm.value(QStringLiteral("ObjName")).toString();
     m_commPath = GetCommPath(objName);
-    const qint32 param = qint32(Variant(ReadConf(m_commPath, QStringLiteral("Param"))).numericForm().value_or(-1));
+    const qint32 param = RoundToInteger<qint32>(Variant(ReadConf(m_commPath, QStringLiteral("Param")))).value_or(-1);
     moGlobalDbs = GlobalDbsList::instance().DbsConnect(param);
     moDbsServer = moGlobalDbs->DbsServer_();
     moGlobalStatus = moGlobalDbs->DbsGlobalState();
     miCommState = miAllowState = CommOff;
     mlMaxState = CommOff;
     m_slots = {nullptr};
-    mlQorNum = qint32(Variant(ReadConf(GetParsePath(objName) + QStringLiteral("/SERV"), QStringLiteral("QorNum")))
-                          .numericForm()
-                          .value_or(0));
+    mlQorNum = RoundToInteger<qint32>(
+                   Variant(ReadConf(GetParsePath(objName) + QStringLiteral("/SERV"), QStringLiteral("QorNum"))))
+                   .value_or(0);
     mvDbsDebugMode = ReadConf(m_commPath + QStringLiteral("/DBS"), QStringLiteral("DbsDebugMode")) == u'Y';
     QStringList versions;
     for (int i = 0; i < 5; ++i) {
@@ -289,10 +290,10 @@ void CommDbsClass::allowSteps(qint16 state)
     if (!Query(QStringLiteral("SELECT ICFG_XCED_ID FROM ICFG WHERE ICFG_ID=") + QString::number(mlQorNum), SetQuery, 0))
         return;
     mvXcedId = ReadField(Variant(QStringLiteral("ICFG_XCED_ID")), 0);
-    if (!HasNumber(mvXcedId))
+    const std::optional<qint64> xcedId = HasNumber(mvXcedId) ? RoundToInteger<qint64>(mvXcedId) : std::nullopt;
+    if (!xcedId)
         return;
-    if (!Query(QStringLiteral("SELECT XCED_LOGINNAME FROM XCED WHERE XCED_ID=") +
-                   QString::number(qint64(mvXcedId.numericForm().value_or(0))),
+    if (!Query(QStringLiteral("SELECT XCED_LOGINNAME FROM XCED WHERE XCED_ID=") + QString::number(*xcedId),
                SetQuery, 0))
         return;
     mvLoginName = ReadField(Variant(QStringLiteral("XCED_LOGINNAME")), 0);

@@ -5,6 +5,7 @@
 #include "actions/ActionNames.h"
 #include "actions/ActionRecord.h"
 #include "actions/AnswerStatus.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "core/DateTimeFormat.h"
 #include "core/FileVersion.h"
@@ -95,7 +96,7 @@ bool CommDbsClass::PostSimple(DbPostingRecord &poDb, qint32 piDbIdx, ActionRecor
 
         const QString v = m_col ? m_col->value(QStringLiteral("MorPostingsInfo")).toString() : QString();
         const QString postType = poDb.PostType.toString();
-        const qint32 destType = qint32(poDb.DestType.numericForm().value_or(-99));
+        const qint32 destType = RoundToInteger<qint32>(poDb.DestType.numericForm().value_or(-99)).value_or(-99);
         qint32 failure = 0;
         QString coversArg;
         bool coversShown = false;
@@ -114,7 +115,7 @@ bool CommDbsClass::PostSimple(DbPostingRecord &poDb, qint32 piDbIdx, ActionRecor
             return p;
         };
 
-        const bool voucher = (qint32(attr(poQor, "RequestType").numericForm().value_or(0)) & 1024) == 1024;
+        const bool voucher = (RoundToInteger<qint32>(attr(poQor, "RequestType")).value_or(0) & 1024) == 1024;
         if (voucher) {
             if (older(v, "8.9.0.4")) {
                 if (postType == QStringLiteral("CheckVoucher")) {

@@ -209,7 +209,7 @@ void ParseSvrClass::linkDescriptionRoad(ActionValue &rec)
     if ((bits & 64) && moComm) {
         SetAttr(rec, QStringLiteral("PathId"), m_config.mvHotelId);
         QString defRef5, defRef6;
-        const qint32 cmdVn = HasNumber(m_config.mvCmdVn, true) ? qint32(*m_config.mvCmdVn.numericForm()) : 0;
+        const qint32 cmdVn = RoundToInteger<qint32>(m_config.mvCmdVn).value_or(0);
         SvrInterfaceLists::GetIrmsIaccList(*moComm, mlQorNum, cmdVn, m_config.miAcctType, defRef5, defRef6);
         SetAttr(rec, QStringLiteral("DefRef5"), Variant(defRef5));
         SetAttr(rec, QStringLiteral("DefRef6"), Variant(defRef6));

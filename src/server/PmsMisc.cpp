@@ -1,10 +1,13 @@
 // New row ids.
 #include "server/PmsMisc.h"
 
+#include "core/Rounding.h"
 #include "server/DbsGlobalStatus.h"
 #include "server/DbsServer.h"
 
 #include <QRegularExpression>
+
+#include <limits>
 
 namespace qor {
 
@@ -43,8 +46,13 @@ qint32 PmsMisc::NextId(PmsDatabase &db, const QString &table, Variant &id)
     const QString idColumn = name + QStringLiteral("_ID");
     if (ok && db.hasColumn(name, idColumn)) {
         ok = db.run(QStringLiteral("SELECT MAX(") + idColumn + QStringLiteral(") M FROM ") + name, highest);
-        if (ok && !highest.rows.isEmpty() && !highest.rows[0].value(0).isNull())
-            next = std::max<qint64>(next, qint64(highest.rows[0].value(0).numericForm().value_or(0)) + 1);
+        // A highest id with no successor in 64 bits leaves the counter as it is.
+        const std::optional<qint64> top
+            = ok && !highest.rows.isEmpty() && !highest.rows[0].value(0).isNull()
+                  ? RoundToInteger<qint64>(highest.rows[0].value(0).numericForm().value_or(0))
+                  : std::nullopt;
+        if (top && *top < std::numeric_limits<qint64>::max())
+            next = std::max<qint64>(next, *top + 1);
     }
     SqlResult written;
     const QList<SqlParam> values = {{QStringLiteral("TableName"), Variant(name)}, {QStringLiteral("Next"), Variant(next + 1)}};

@@ -2,6 +2,7 @@
 #include "server/PmsPostings.h"
 
 #include "core/EventLoop.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "server/DbsGlobalStatus.h"
 #include "server/DbsServer.h"
@@ -101,9 +102,8 @@ void PmsPostings::PostGlobal(const QList<Variant> &params, QList<Variant> &resul
         answer = Variant(row.rows.isEmpty() ? QStringLiteral("NF") : QStringLiteral("OK"));
         second = row.rows.isEmpty() ? Variant(0) : row.rows[0].value(0);
     } else if (function == QStringLiteral("PostSimple") || function == QStringLiteral("PostVoucher")) {
-        const qint32 icfg = qint32(params.value(function == QStringLiteral("PostSimple") ? 25 : 26)
-                                       .numericForm()
-                                       .value_or(0));
+        const qint32 icfg
+            = RoundToInteger<qint32>(params.value(function == QStringLiteral("PostSimple") ? 25 : 26)).value_or(0);
         failure = book(function, params.value(1), params.value(2), params.value(3), params.value(12),
                        params.value(13), params.value(14), params.value(4).toString(), params.value(19),
                        params.value(11), params.value(23).toString(), icfg, answer, second);

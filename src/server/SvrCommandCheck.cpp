@@ -7,6 +7,7 @@
 #include "layers/ParseMainClass.h"
 #include "monitor/MonLineTags.h"
 #include "server/CommDbsClass.h"
+#include "server/SvrHandlerContext.h"
 #include "server/SvrInterfaceConfig.h"
 #include "xml/XmlDocClass.h"
 
@@ -16,11 +17,7 @@ namespace qor {
 
 namespace {
 
-qint64 whole(const Variant &value)
-{
-    const std::optional<double> number = value.numericForm();
-    return number ? qint64(*number) : 0;
-}
+using Ctx = SvrHandlerContext;
 
 } // namespace
 
@@ -33,26 +30,26 @@ bool SvrCommandCheck::IsActionActive(const QString &a, const SvrInterfaceConfig 
         return false;
     };
     if (in({"GuestIn", "GuestOut"}))
-        return whole(c.mvCmdChk) != 0;
+        return Ctx::whole(c.mvCmdChk) != 0;
     if (in({"GuestdataChange"}))
-        return whole(c.mvCmdRm) != 0 || whole(c.mvCmdVn) != 0 || (whole(c.mvCmdChk) & 4) == 4;
+        return Ctx::whole(c.mvCmdRm) != 0 || Ctx::whole(c.mvCmdVn) != 0 || (Ctx::whole(c.mvCmdChk) & 4) == 4;
     if (in({"GuestMess", "GuestMessText", "GuestMessDelete"}))
-        return (whole(c.mvCmdMsg) & 10) > 0;
+        return (Ctx::whole(c.mvCmdMsg) & 10) > 0;
     if (in({"WakeupSet", "WakeupClear"}))
-        return whole(c.mvCmdWak) != 0;
+        return Ctx::whole(c.mvCmdWak) != 0;
     if (in({"RoomAssignment"}))
-        return whole(c.mvCmdVn) != 0;
+        return Ctx::whole(c.mvCmdVn) != 0;
     if (in({"CcUsage", "CcCourtesy", "CcAuthor", "CcSettl", "CcPayOnly", "CcCurrency", "CcBatchStart", "CcBatchEnd",
             "CpUsage", "CpAuthor", "CpSettl", "CpPayOnly"}))
-        return whole(c.mvCmdCc) != 0;
+        return Ctx::whole(c.mvCmdCc) != 0;
     if (in({"KeyRequest", "KeydataChange", "KeyDelete", "KeyRead"}))
-        return whole(c.mvCmdKey) != 0;
+        return Ctx::whole(c.mvCmdKey) != 0;
     if (in({"NightauditStart", "NightauditEnd"}))
-        return whole(c.mvCmdNa) != 0;
+        return Ctx::whole(c.mvCmdNa) != 0;
     if (in({"GuestBillOnline"}))
-        return (whole(c.mvCmdBil) & 2) == 2;
+        return (Ctx::whole(c.mvCmdBil) & 2) == 2;
     if (in({"GuestBillItem", "GuestBillBalance"}))
-        return whole(c.mvCmdBil) != 0;
+        return Ctx::whole(c.mvCmdBil) != 0;
     if (in({"GuestRemoteChko"}))
         return c.mbVidChko;
     return true;
@@ -92,10 +89,10 @@ qint32 SvrCommandCheck::GetRoomRightSource(CommMainClass &comm, qint32 qorNum, c
     do {
         qint64 score = 0;
         for (const char *column : {"AL_ML", "AL_MR", "AL_TV", "AL_VR"})
-            score += whole(comm.ReadField(Variant(QString::fromLatin1(column))));
+            score += Ctx::whole(comm.ReadField(Variant(QString::fromLatin1(column))));
         if (score > best) {
             best = score;
-            result = qint32(whole(comm.ReadField(Variant(QStringLiteral("ICFG_ID")))));
+            result = Ctx::whole(comm.ReadField(Variant(QStringLiteral("ICFG_ID"))));
         }
     } while (comm.NextRec());
     return result;

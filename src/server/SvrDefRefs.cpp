@@ -6,6 +6,7 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "layers/CommMainClass.h"
 #include "layers/ParseMainClass.h"
@@ -139,7 +140,7 @@ bool SvrDefRefs::GetDefRef(ActionValue &action, CommMainClass &comm, qint32 quer
     }
     int first = 0;
     if (HasNumber(firstIdx))
-        first = qBound(0, int(*firstIdx.numericForm()), 64);
+        first = RoundToIntegerWithin<int>(firstIdx, 0, 64).value_or(0);
     for (int i = first; i < 64; ++i) {
         const Variant attr(QStringLiteral("DefRef") + QString::number(i));
         const Variant own = GetActionAttr(action, attr);

@@ -26,12 +26,13 @@ bool absent(const Variant &v)
     return v.isEmpty() || v.isNull() || (v.isText() && v.toString().isEmpty());
 }
 
-// A whole positive number of a SUBSTR argument, else 0.
+// A whole positive number of a SUBSTR argument, else 0; one beyond 32 bits
+// is refused as the text routines refuse it.
 qsizetype positive(const QString &text)
 {
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
-    return ok && value > 0 ? qsizetype(value) : 0;
+    return ok && value > 0 ? qsizetype(RoundToIntegerOrOverflow<qint32>(value)) : 0;
 }
 
 } // namespace

@@ -70,7 +70,7 @@ bool SvrForwarding::SendToBusi(const NotifyIcfgRow &target, const ActionValue &r
     EventLoop &loop = EventLoop::current();
     bool result = false;
     busi->ClearError();
-    const qint32 icfg = HasNumber(target.IcfgId, true) ? qint32(*target.IcfgId.numericForm()) : 0;
+    const qint32 icfg = SvrHandlerContext::whole(target.IcfgId);
     if (busi->Connect(icfg)) {
         qint16 state = busi->GetCommState();
         qint64 deadline = loop.monotonicMs() + WaitMs;

@@ -23,7 +23,7 @@ using Ctx = SvrHandlerContext;
 
 qint32 FlagsOf(const NotifyIcfgRow &row)
 {
-    return HasNumber(row.NotifyValue, true) ? qint32(*row.NotifyValue.numericForm()) : 0;
+    return Ctx::whole(row.NotifyValue);
 }
 
 QString Quoted(const Variant &value)

@@ -122,7 +122,7 @@ void SvrGuestChanges::fillRoomRights(ActionValue &working) const
         if (HasRealValue(Ctx::attr(working, attribute)) || !SchemaHasAttr(m_ctx.towardsDevices(), schema, attribute))
             continue;
         const Variant allowed = db.ReadField(Variant(QStringLiteral("AL_") + code));
-        const qint32 al = HasNumber(allowed, true) ? qint32(*allowed.numericForm()) : -1;
+        const qint32 al = Ctx::whole(allowed, -1);
         if (al == 5)
             Ctx::setAttr(working, attribute, StripStar(db.ReadField(Variant(QStringLiteral("ST_") + code))));
         else if (al == 2)

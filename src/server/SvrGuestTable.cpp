@@ -4,6 +4,7 @@
 #include "actions/XmlLogicModule.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "layers/CommMainClass.h"
 #include "server/SqlParamList.h"
@@ -147,7 +148,7 @@ void SvrGuestTable::UpdateIgstGuestdataChange(const SvrLookupContext &ctx, const
     const Variant w = where.params();
     for (qsizetype i = 0; w.isArray() && i < w.elements()[0].elements().size(); ++i)
         all = AddSqlParam(w.elements()[0].elements()[i].toString(), w.elements()[1].elements()[i],
-                          qint32(w.elements()[2].elements()[i].integerValue()), all);
+                          RoundToIntegerWithin<qint32>(w.elements()[2].elements()[i]).value_or(0), all);
     run(ctx,
         QStringLiteral("UPDATE IGST SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + where.sql(),
         all);
@@ -198,7 +199,7 @@ void SvrGuestTable::UpdateIgstPostList(const SvrLookupContext &ctx, const QList<
         const Variant w = where.params();
         for (qsizetype i = 0; i < w.elements()[0].elements().size(); ++i)
             params = AddSqlParam(w.elements()[0].elements()[i].toString(), w.elements()[1].elements()[i],
-                                 qint32(w.elements()[2].elements()[i].integerValue()), params);
+                                 RoundToIntegerWithin<qint32>(w.elements()[2].elements()[i]).value_or(0), params);
     }
     if (groups.isEmpty())
         return;
@@ -228,7 +229,7 @@ qint32 SvrGuestTable::DeleteIgst(const SvrLookupContext &ctx, const SvrGuestDeta
         ctx.comm.Query(QStringLiteral("SELECT IGST_SWAP_NUM FROM IGST WHERE ") + where.sql(), SetQuery, 0,
                        where.params());
         const Variant current = ctx.comm.ReadField(Variant(QStringLiteral("IGST_SWAP_NUM")));
-        swapNum = HasNumber(current, true) ? qint32(current.integerValue()) : 0;
+        swapNum = RoundToIntegerWithin<qint32>(current).value_or(0);
     }
     Where where(QStringLiteral("D"));
     where.raw(QStringLiteral("IGST_ICFG_ID = %1").arg(ctx.qorNum));

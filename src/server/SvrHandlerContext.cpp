@@ -6,6 +6,7 @@
 #include "core/EventLoop.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "layers/CommMainClass.h"
 #include "layers/DriverHost.h"
@@ -234,8 +235,9 @@ QString SvrHandlerContext::number(const Variant &value, const QString &what)
         throw RaisedError(DataBase_InvValue, QString(),
                           QStringLiteral("Invalid number for %1: \"%2\"").arg(what, value.toString()));
     const double n = *value.numericForm();
-    if (n == double(qint64(n)))
-        return QString::number(qint64(n));
+    const std::optional<qint64> integer = RoundToInteger<qint64>(n);
+    if (integer && double(*integer) == n)
+        return QString::number(*integer);
     return QString::number(n, 'f', 6);
 }
 
@@ -353,9 +355,9 @@ qint32 SvrHandlerContext::flags(const ActionValue &record, const QString &name)
     return whole(attr(record, name));
 }
 
-qint32 SvrHandlerContext::whole(const Variant &value)
+qint32 SvrHandlerContext::whole(const Variant &value, qint32 fallback)
 {
-    return HasNumber(value, true) ? qint32(*value.numericForm()) : 0;
+    return RoundToInteger<qint32>(value).value_or(fallback);
 }
 
 ActionValue SvrHandlerContext::newRecord(const QString &actionName)

@@ -127,9 +127,10 @@ public:
     static Variant attr(const ActionValue &record, const QString &name);
     static void setAttr(ActionValue &record, const QString &name, const Variant &value);
     static bool has(const ActionValue &record, const QString &name);
-    // A whole number of the record (0 when it is none).
+    // A whole number of the record, rounded halves to even (0, or fallback,
+    // when it is none or does not fit 32 bits).
     static qint32 flags(const ActionValue &record, const QString &name);
-    static qint32 whole(const Variant &value);
+    static qint32 whole(const Variant &value, qint32 fallback = 0);
     // A fresh global record of the action (full record-type name).
     static ActionValue newRecord(const QString &actionName);
     // A new global record with the attributes of record and the given name.

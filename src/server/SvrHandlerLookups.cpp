@@ -5,6 +5,7 @@
 #include "core/DateTimeFormat.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "layers/CommMainClass.h"
 #include "layers/ParseMainClass.h"
@@ -27,7 +28,7 @@ Variant field(CommMainClass &comm, const char *name)
 
 qint32 requestType(const ActionValue &rec)
 {
-    return qint32(PostAttr(rec, QStringLiteral("RequestType")).integerValue());
+    return RoundToInteger<qint32>(PostAttr(rec, QStringLiteral("RequestType"))).value_or(0);
 }
 
 void setRequestType(ActionValue &rec, qint32 value)
@@ -37,7 +38,8 @@ void setRequestType(ActionValue &rec, qint32 value)
 
 Variant integerOrNull(const Variant &value)
 {
-    return HasNumber(value, true) ? Variant(qint32(value.integerValue())) : Variant::null();
+    const std::optional<qint32> number = RoundToInteger<qint32>(value);
+    return number ? Variant(*number) : Variant::null();
 }
 
 } // namespace
@@ -52,7 +54,7 @@ Variant SvrHandlerLookups::GetExtByDidNum(const SvrLookupContext &ctx, ActionVal
         setRequestType(rec, 0);
     const bool postSimple
         = PostAttr(rec, QStringLiteral("ActionName")).toString() == QLatin1String("Qor_In_Action_PostSimple");
-    const qint32 cmdVn = qint32(ctx.config.mvCmdVn.integerValue());
+    const qint32 cmdVn = RoundToIntegerWithin<qint32>(ctx.config.mvCmdVn).value_or(0);
     qint32 flags = requestType(rec);
     const auto asExtension = [&]() {
         flags = (flags & ~512) | 16;
@@ -119,7 +121,7 @@ bool SvrHandlerLookups::SetRoomQuery(const SvrLookupContext &ctx, Variant &destT
     if (text.size() > 1 && text.at(1) == u'|') {
         destType = Variant(qint32(text.section(u'|', 0, 0).toInt()));
         destId = Variant(text.section(u'|', 1, 1));
-        const QString key = GetDestKeyField(qint32(destType.integerValue()));
+        const QString key = GetDestKeyField(RoundToIntegerWithin<qint32>(destType).value_or(0));
         if (!ctx.comm.Query(QStringLiteral("SELECT DEST_DESCRIPTION FROM Y6_QOR_%1 WHERE DEST_ID=:DestId").arg(key),
                             SetQuery, 0, AddSqlParam(QStringLiteral("DestId"), integerOrNull(destId), ParamInteger)))
             return false;

@@ -5,6 +5,7 @@
 #include "actions/XmlLogicModule.h"
 #include "core/EventLoop.h"
 #include "core/RecordFields.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "layers/CommMainClass.h"
 #include "server/ParseSvrClass.h"
@@ -67,8 +68,8 @@ bool SvrKeyCards::InsertIcrd(ActionValue &rec, const Variant &destType, const Va
     qint32 seq = 0;
     if (run(sql, params)) {
         const Variant highest = comm->ReadField(Variant(QStringLiteral("SEQ")));
-        if (HasNumber(highest, true))
-            seq = NextSeq(qint32(*highest.numericForm()) % 1000);
+        if (const std::optional<qint32> top = RoundToInteger<qint32>(highest))
+            seq = NextSeq(*top % 1000);
     }
     const bool withTrack2 = !(Ctx::flags(rec, QStringLiteral("RequestType")) == 4
                               && GetActionName(rec) == QLatin1String("KeyRequest"));
@@ -247,7 +248,7 @@ bool SvrKeyCards::UpdateIcrd(const ActionValue &rec, const Variant &destType, co
         qint32 highest = 0;
         if (run(QStringLiteral("SELECT MAX(ICRD_SEQ_NUM) SEQ FROM ICRD") + where, params)) {
             const Variant value = comm->ReadField(Variant(QStringLiteral("SEQ")));
-            highest = HasNumber(value, true) ? qint32(*value.numericForm()) : 0;
+            highest = Ctx::whole(value);
         }
         params = AddSqlParam(QStringLiteral("Now"), Variant::fromDateTime(NowToTheSecond()), 7, params);
         params = AddSqlParam(QStringLiteral("UserId"), Ctx::attr(rec, QStringLiteral("UserID")), 5, params);

@@ -9,6 +9,7 @@
 #include "core/DateTimeFormat.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "layers/CommMainClass.h"
 #include "layers/ParseMainClass.h"
@@ -275,11 +276,12 @@ bool SvrPostInquiry::PostInquiry_I(ActionValue &rec, bool rerun)
     const SvrInterfaceConfig &cfg = ctx.config;
     const QString start = GetTimeStr(QStringLiteral("ss.00"));
     ActionValue inquiry = rec;
-    if (!HasNumber(attr(inquiry, "MaximumGuestsNum")))
+    // A page size that is none, or none of 32 bits, takes the default.
+    if (!HasNumber(attr(inquiry, "MaximumGuestsNum")) || !RoundToInteger<qint32>(attr(inquiry, "MaximumGuestsNum")))
         setAttr(
             inquiry, "MaximumGuestsNum",
             Variant(qint32(m_published && m_published->GetSchemaNum(QStringLiteral("PostListSchema_O")) >= 0 ? 3 : 1)));
-    const qint32 pageSize = std::max<qint32>(1, qint32(attr(inquiry, "MaximumGuestsNum").integerValue()));
+    const qint32 pageSize = std::max<qint32>(1, RoundToInteger<qint32>(attr(inquiry, "MaximumGuestsNum")).value_or(1));
     const QString origin = inquiry.isRecord() ? GetWsAttrText(inquiry.record()) : QString();
     const qsizetype index = slotFor(origin, rerun);
     PostListSlot &slot = m_slots[index];
@@ -321,8 +323,7 @@ bool SvrPostInquiry::PostInquiry_I(ActionValue &rec, bool rerun)
              && SvrAccounts::GetIaccPayMeth(ctx, 3).split(u',').contains(payMeth);
         const QString v = view.arg(ar ? QStringLiteral("ACC") : QStringLiteral("RES")).arg(ctx.qorNum);
         slot.PostList = inquiry;
-        qint32 request
-            = HasNumber(attr(inquiry, "RequestType")) ? qint32(attr(inquiry, "RequestType").integerValue()) : 0;
+        qint32 request = RoundToInteger<qint32>(attr(inquiry, "RequestType")).value_or(0);
         if ((request & -449) == 0) {
             request |= ar ? 12 : 15;
         } else if (ar && (request & 1555)) {
@@ -359,7 +360,7 @@ bool SvrPostInquiry::PostInquiry_I(ActionValue &rec, bool rerun)
             ctx.driver.OnError(Parse_Global, QStringLiteral("PostInquiry_I"),
                                QStringLiteral("Insufficient PostInformation for PostInquiry"), QString(), -1);
             answerStat = QStringLiteral("UR");
-            tried = qint32(attr(rec, "RequestType").integerValue());
+            tried = RoundToInteger<qint32>(attr(rec, "RequestType")).value_or(0);
         } else {
             for (qint32 c = 1; c <= 32 && !found; c *= 2) {
                 QString condition;

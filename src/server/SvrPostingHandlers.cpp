@@ -10,6 +10,7 @@
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
 #include "core/RegionalSettings.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "layers/ParseMainClass.h"
 #include "monitor/MonLineTags.h"
@@ -67,7 +68,7 @@ Variant field(CommMainClass &comm, const char *name)
 
 qint32 flags(const ActionValue &rec)
 {
-    return qint32(attr(rec, "RequestType").integerValue());
+    return RoundToInteger<qint32>(attr(rec, "RequestType")).value_or(0);
 }
 
 QString quoted(const Variant &value)
@@ -212,7 +213,7 @@ bool SvrPostingHandlers::GetPostDest(const SvrLookupContext &ctx, ActionValue &r
             if (request && HasValue(guestNum)) {
                 setFlags((flags(rec) & ~528) | 32);
                 const Variant params
-                    = AddSqlParam(QStringLiteral("ResNum"), Variant(qint32(guestNum.integerValue())), ParamInteger);
+                    = AddSqlParam(QStringLiteral("ResNum"), Variant(guestNum.integerValue()), ParamInteger);
                 if (!(ctx.comm.Query(guestQuery() + QStringLiteral(" AND RESERVATIONNUMBER=:ResNum"), SetQuery, 0,
                                      params)
                       && HasValue(field(ctx.comm, "ReservationNumber"))))
@@ -300,9 +301,9 @@ bool SvrPostingHandlers::GetPostDest(const SvrLookupContext &ctx, ActionValue &r
                     split.ExtType = field(ctx.comm, "IPOL_EXT_TYPE");
                 if (HasValue(split.ExtType)) {
                     Variant irms = AddSqlParam(QStringLiteral("ExtType"), Variant(split.ExtType.toString()), ParamText);
-                    irms = AddSqlParam(QStringLiteral("DestId"), Variant(qint32(split.DestId.integerValue())),
+                    irms = AddSqlParam(QStringLiteral("DestId"), Variant(split.DestId.integerValue()),
                                        ParamInteger, irms);
-                    irms = AddSqlParam(QStringLiteral("DestType"), Variant(qint32(split.DestType.integerValue())),
+                    irms = AddSqlParam(QStringLiteral("DestType"), Variant(split.DestType.integerValue()),
                                        ParamInteger, irms);
                     if (ctx.comm.Query(
                             QStringLiteral("SELECT IRMS_EXT_NUM, IRMS_DIAL_MSK FROM IRMS  WHERE IRMS_ICFG_ID = "
@@ -597,7 +598,7 @@ bool SvrPostingHandlers::PostSimple_I(ActionValue &rec)
                     const Variant billId = destType == 1 ? split.DestId : attr(copy, "GuestNum");
                     const bool ran = ctx.comm.Query(
                         sql, SetQuery, 0,
-                        AddSqlParam(QStringLiteral("BillId"), Variant(qint32(billId.integerValue())), ParamInteger));
+                        AddSqlParam(QStringLiteral("BillId"), Variant(billId.integerValue()), ParamInteger));
                     if (ran) {
                         // Named, as the backends name an aggregate column each their own way.
                         const Variant sum = field(ctx.comm, "BILLSUM");
@@ -617,14 +618,14 @@ bool SvrPostingHandlers::PostSimple_I(ActionValue &rec)
                 }
             }
         }
-        split.DestType = Variant(qint32(split.DestType.integerValue()));
+        split.DestType = Variant(RoundToIntegerWithin<qint32>(split.DestType).value_or(0));
         if (HasNumber(split.DestId, true))
-            split.DestId = Variant(qint32(split.DestId.integerValue()));
+            split.DestId = Variant(RoundToIntegerWithin<qint32>(split.DestId).value_or(0));
         // Dialled digits masked at their end.
         const Variant dialled = attr(copy, "DialedDigits");
         if (HasNumber(split.DialMask) && HasValue(dialled)) {
             const qint32 length = qint32(dialled.toString().size());
-            const qint32 mask = std::min(length, qint32(split.DialMask.integerValue()));
+            const qint32 mask = std::min(length, RoundToIntegerWithin<qint32>(split.DialMask).value_or(0));
             setAttr(copy, "DialedDigits",
                     Variant(AlignLeft(dialled.toString().left(length - mask), QStringLiteral("X"), length, true)));
         }

@@ -11,6 +11,7 @@
 #include "core/ObjPropertyCol.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "layers/CommMainClass.h"
 #include "layers/CommMainSvrClass.h"
@@ -64,7 +65,7 @@ void ParseSvrClass::ChangeMsqState(qint16 piState, const Variant &piMsqIdx)
             if (piState != CommSync)
                 return;
             WsEntry entry;
-            entry.MsqIdx = Variant(qint32(piMsqIdx.integerValue()));
+            entry.MsqIdx = Variant(RoundToIntegerWithin<qint32>(piMsqIdx).value_or(0));
             mtWsList.append(entry);
             at = mtWsList.size() - 1;
         }
@@ -254,7 +255,7 @@ void ParseSvrClass::MsqQueueActive()
         report(error);
     }
     if (found > 0) {
-        const qint32 wsIdx = qint32(ref.integerValue());
+        const qint32 wsIdx = RoundToIntegerWithin<qint32>(ref).value_or(0);
         readMessage(text.toString(), wsIdx);
         // A login lets in, before anything else, what the connection sent
         // before it.

@@ -11,6 +11,7 @@
 #include "core/EventLoop.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "layers/CommMainClass.h"
 #include "layers/QorQueueClass.h"
@@ -29,11 +30,6 @@ namespace qor {
 namespace {
 
 using Ctx = SvrHandlerContext;
-
-qint32 IntOf(const Variant &value)
-{
-    return HasNumber(value, true) ? qint32(*value.numericForm()) : 0;
-}
 
 QString YyMmDd(const Variant &value)
 {
@@ -129,7 +125,7 @@ SvrResync::Row SvrResync::ReadResyncRow(qint32 slot) const
 {
     CommMainClass &db = m_ctx.comm();
     Row row;
-    row.status = IntOf(db.ReadField(Variant(QStringLiteral("GuestResStatus")), slot));
+    row.status = Ctx::whole(db.ReadField(Variant(QStringLiteral("GuestResStatus")), slot));
     row.ext = db.ReadField(Variant(QStringLiteral("ExtNum")), slot).toString().trimmed();
     row.reservation = db.ReadField(Variant(QStringLiteral("ReservationNumber")), slot).toString().trimmed();
     row.guest = db.ReadField(Variant(QStringLiteral("GuestNumber")), slot).toString().trimmed();
@@ -149,15 +145,16 @@ void SvrResync::SetRoomRight(const QString &code, qint32 fallback, bool hard, Ac
     if (it == table.constEnd())
         return;
     const QString attribute = it->first;
-    if (attribute == QLatin1String("MessageLightstatus") && !(IntOf(m_ctx.config().mvCmdMsg) & 1))
+    if (attribute == QLatin1String("MessageLightstatus") && !(Ctx::whole(m_ctx.config().mvCmdMsg) & 1))
         return;
     if (!record.isRecord() || !SchemaHasAttr(m_ctx.published(), GetRecSchemaName(record.record()), attribute))
         return;
     CommMainClass &db = m_ctx.comm();
     const Variant allowed = db.ReadField(Variant(QStringLiteral("AL_") + code), slot);
-    if (!HasNumber(allowed, true))
+    const std::optional<qint32> rule = RoundToInteger<qint32>(allowed);
+    if (!rule)
         return;
-    switch (qint32(*allowed.numericForm())) {
+    switch (*rule) {
     case 5:
         Ctx::setAttr(record, attribute,
                      hard ? Variant(fallback) : StripStar(db.ReadField(Variant(QStringLiteral("ST_") + code), slot)));
@@ -237,13 +234,13 @@ void SvrResync::walk()
             Ctx::setAttr(request, kRequestType, Variant(m_ctx.server().dataResyncDefault()));
             return;
         }
-        qint32 r = IntOf(asked);
-        const bool chk = IntOf(config.mvCmdChk) & 1;
+        qint32 r = Ctx::whole(asked);
+        const bool chk = Ctx::whole(config.mvCmdChk) & 1;
         if (!chk || !isPublished("GuestInSchema_O"))
             r &= ~8;
         if (!chk || !isPublished("GuestOutSchema_O"))
             r &= ~256;
-        if (!(IntOf(config.mvCmdMsg) & 2) || !isPublished("GuestMessTextSchema_O"))
+        if (!(Ctx::whole(config.mvCmdMsg) & 2) || !isPublished("GuestMessTextSchema_O"))
             r &= ~64;
         if (!isPublished("RoomEquipmentSchema_O"))
             r &= ~32;
@@ -363,7 +360,7 @@ void SvrResync::walk()
                                                                                   {QStringLiteral("DND"), 0},
                                                                                   {QStringLiteral("ML"), 0}})
                     SetRoomRight(code, fallback, hard, g, m_slot);
-                if (IntOf(Ctx::attr(g, QStringLiteral("NoPost"))) == 1 && config.miNoPost != 0) {
+                if (Ctx::whole(Ctx::attr(g, QStringLiteral("NoPost"))) == 1 && config.miNoPost != 0) {
                     if (HasValue(Ctx::attr(g, QStringLiteral("ClassofService"))))
                         Ctx::setAttr(g, QStringLiteral("ClassofService"), Variant(qint32(0)));
                     if (HasValue(Ctx::attr(g, QStringLiteral("Tvright"))))
@@ -432,13 +429,13 @@ void SvrResync::walk()
                 SetRoomRight(code, fallback, hard, e, m_slot);
             if (roomStatus)
                 Ctx::setAttr(e, QStringLiteral("RoomStatus"), (f & 128) ? column("ST_RS") : column("PMS_ST_RS"));
-            const qint32 noPost = IntOf(Ctx::attr(lists.guestIn[n], QStringLiteral("NoPost")));
+            const qint32 noPost = Ctx::whole(Ctx::attr(lists.guestIn[n], QStringLiteral("NoPost")));
             if ((noPost & config.miNoPost) == 1 && hard) {
-                if (HasValue(Ctx::attr(e, QStringLiteral("ClassofService"))) && IntOf(column("AL_COS")) == 5)
+                if (HasValue(Ctx::attr(e, QStringLiteral("ClassofService"))) && Ctx::whole(column("AL_COS")) == 5)
                     Ctx::setAttr(e, QStringLiteral("ClassofService"), Variant(qint32(0)));
-                if (HasValue(Ctx::attr(e, QStringLiteral("Tvright"))) && IntOf(column("AL_TV")) == 5)
+                if (HasValue(Ctx::attr(e, QStringLiteral("Tvright"))) && Ctx::whole(column("AL_TV")) == 5)
                     Ctx::setAttr(e, QStringLiteral("Tvright"), Variant(qint32(Present(lists.guestOut[n]) ? 0 : 1)));
-                if (HasValue(Ctx::attr(e, QStringLiteral("MinibarRights"))) && IntOf(column("AL_MR")) == 5)
+                if (HasValue(Ctx::attr(e, QStringLiteral("MinibarRights"))) && Ctx::whole(column("AL_MR")) == 5)
                     Ctx::setAttr(e, QStringLiteral("MinibarRights"), Variant(qint32(0)));
             }
         });
@@ -454,7 +451,7 @@ void SvrResync::walk()
                         QStringLiteral("IGST_ID")))
         lastOldId = db.ReadField(Variant(QStringLiteral("IGST_ID")));
 
-    const qint32 cmdVn = IntOf(config.mvCmdVn);
+    const qint32 cmdVn = Ctx::whole(config.mvCmdVn);
     bool completed = true;
     if (igstUpd) {
         // The table alone: one transaction, nothing to the devices.

@@ -8,6 +8,7 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "layers/CommMainClass.h"
 #include "monitor/MonLineTags.h"
@@ -53,8 +54,7 @@ Variant SvrRoomEquipment::NormaliseVoiceMail(const Variant &voiceMail)
 {
     const QString text = voiceMail.toString().trimmed();
     const auto number = [](const QString &item) {
-        const Variant v(item);
-        return HasNumber(v, true) ? qint64(*v.numericForm()) : qint64(0);
+        return RoundToInteger<qint64>(Variant(item)).value_or(0);
     };
     if (GetListCount(text, QStringLiteral("|")) > 1)
         return Variant(QString::number(number(GetListItem(text, 0, QStringLiteral("|")))) + u'|'
@@ -66,8 +66,8 @@ Variant SvrRoomEquipment::NormaliseVoiceMail(const Variant &voiceMail)
         return Variant(FlagToYN(1));
     if (text.compare(QLatin1String("N"), Qt::CaseInsensitive) == 0)
         return Variant(FlagToYN(0));
-    if (HasNumber(Variant(text), true))
-        return Variant(qint64(*Variant(text).numericForm()));
+    if (const std::optional<qint64> number = RoundToInteger<qint64>(Variant(text)))
+        return Variant(*number);
     return Variant(qint64(1));
 }
 

@@ -40,7 +40,9 @@ double SvrRounding::RoundAmount(double amount, qint32 type, const Variant &digit
     // An amount or a step beyond the fixed point's range stays as it is.
     const std::optional<qint64> amountFixed = RoundToInteger<qint64>(std::fabs(amount) * Scale);
     const std::optional<qint64> precisionFixed = RoundToInteger<qint64>(p * Scale);
-    const qint64 places = qint64(std::pow(10.0, double(d)));
+    qint64 places = 1;
+    for (qint64 i = 0; i < d; ++i)
+        places *= 10;
     if (!amountFixed || !precisionFixed || *precisionFixed > std::numeric_limits<qint64>::max() / 2 / places)
         return amount;
     const qint64 x = *amountFixed;

@@ -8,6 +8,7 @@
 #include "layers/ParseMainClass.h"
 #include "monitor/MonLineTags.h"
 #include "server/SvrCommandCheck.h"
+#include "server/SvrHandlerContext.h"
 #include "server/SvrInterfaceConfig.h"
 #include "xml/XmlDocClass.h"
 
@@ -19,15 +20,11 @@ namespace {
 
 const QString kSource = QStringLiteral("ParseSvrClass/CheckSchemaToLogic");
 
-qint64 whole(const Variant &value)
-{
-    const std::optional<double> number = value.numericForm();
-    return number ? qint64(*number) : 0;
-}
+using Ctx = SvrHandlerContext;
 
 bool hasBits(const Variant &value, qint64 bits)
 {
-    return (whole(value) & bits) == bits;
+    return (Ctx::whole(value) & bits) == bits;
 }
 
 // One attribute of a built-in schema with its property, if any.
@@ -251,7 +248,7 @@ bool SvrSchemaLogic::CheckSchemaToLogic(const XmlDocClass &xmlOut, const XmlDocC
         if (!carries(in, "GuestdataChangeSchema_O", "GuestShareflagOld")
             && carries(in, "GuestdataChangeSchema_O", "RoomOldNum"))
             r.add(in, gChg, S("GuestShareflagOld"));
-        if (whole(config.mvCmdRm) == 0)
+        if (Ctx::whole(config.mvCmdRm) == 0)
             r.markUnused(in, gChg,
                          {S("RoomOldNum"), S("GuestShareflagOld"), S("EquipmentOldNumber"), S("EquipmentOldStatus"),
                           S("EquipmentOldPoolId")});
@@ -282,7 +279,7 @@ bool SvrSchemaLogic::CheckSchemaToLogic(const XmlDocClass &xmlOut, const XmlDocC
             && !carries(in, "GuestdataChangeSchema_O", "EquipmentStatus"))
             return;
         const QStringList equipment = {S("EquipmentNumber"), S("EquipmentStatus"), S("EquipmentPoolId")};
-        if (whole(config.mvCmdVn) == 0) {
+        if (Ctx::whole(config.mvCmdVn) == 0) {
             r.markUnused(in, gIn, equipment);
             r.markUnused(in, gOut, equipment);
             r.markUnused(in, gChg,
@@ -315,7 +312,7 @@ bool SvrSchemaLogic::CheckSchemaToLogic(const XmlDocClass &xmlOut, const XmlDocC
     // Wake-up calls.
     r.guarded([&] {
         const QString wake = QStringLiteral("Wakeup handling might not be possible.");
-        const bool wak2 = whole(config.mvCmdWak) == 2;
+        const bool wak2 = Ctx::whole(config.mvCmdWak) == 2;
         if (present(out, "WakeupSetSchema_I")
             && !(carries(out, "WakeupSetSchema_I", "RoomNum") && carries(out, "WakeupSetSchema_I", "Time")))
             r.warn(QStringLiteral("Attributes \"RoomNum\" and \"Time\" must exist in \"WakeupSetSchema_I\"."), wake);

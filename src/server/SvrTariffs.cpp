@@ -87,7 +87,8 @@ qint32 SvrTariffs::ChargedSeconds(qint32 seconds, qint32 grace)
 
 qint32 SvrTariffs::UnitsOf(qint32 seconds, qint32 unitSeconds)
 {
-    return unitSeconds <= 0 ? 0 : (seconds + unitSeconds - 1) / unitSeconds;
+    // In 64 bits, so that a unit near the 32-bit end cannot wrap the sum.
+    return unitSeconds <= 0 ? 0 : qint32((qint64(seconds) + unitSeconds - 1) / unitSeconds);
 }
 
 qint64 SvrTariffs::Share(qint64 amount, qint64 percent)
@@ -99,6 +100,21 @@ QList<std::pair<QString, qint64>> SvrTariffs::SplitShares(const QString &list, q
 {
     QList<std::pair<QString, qint64>> shares;
     const QStringList items = list.split(u'|');
+    // The running sum and the last share's correction stay checked: an
+    // amount near the 64-bit ends would otherwise wrap.
+    const auto overflow = [] { return RaisedError(6, QStringLiteral("GetIntSplt"), QStringLiteral("Overflow")); };
+    const auto add = [&overflow](qint64 a, qint64 b) {
+        qint64 result = 0;
+        if (__builtin_add_overflow(a, b, &result))
+            throw overflow();
+        return result;
+    };
+    const auto subtract = [&overflow](qint64 a, qint64 b) {
+        qint64 result = 0;
+        if (__builtin_sub_overflow(a, b, &result))
+            throw overflow();
+        return result;
+    };
     qint64 sum = 0;
     for (qsizetype i = 0; i < items.size(); ++i) {
         const QString key = items[i].section(u':', 0, 0).trimmed();
@@ -107,15 +123,15 @@ QList<std::pair<QString, qint64>> SvrTariffs::SplitShares(const QString &list, q
         if (!ok || percent < -32768 || percent > 32767)
             throw RaisedError(13, QStringLiteral("GetIntSplt"), QStringLiteral("Type mismatch"));
         qint64 share = Share(amount, percent);
-        sum += share;
+        sum = add(sum, share);
         if (i == items.size() - 1 && sum != amount) {
-            share += amount - sum;
+            share = add(share, subtract(amount, sum));
             sum = amount;
         }
         if (share < -32768 || share > 32767)
             throw RaisedError(6, QStringLiteral("GetIntSplt"), QStringLiteral("Overflow"));
         if (!QStringLiteral("SCTD").contains(key.left(1)) || key.isEmpty())
-            sum -= share;
+            sum = subtract(sum, share);
         shares.append({key, share});
     }
     return shares;
@@ -220,7 +236,7 @@ bool SvrTariffs::GetIctsCas(const SvrLookupContext &ctx, ActionValue &rec, SvrPo
             return false;
         const Variant grace = row.value(QStringLiteral("ICTS_CAS_GRACE"));
         const qint32 seconds = ChargedSeconds(durationSeconds(attr(rec, "Duration").toString()),
-                                              HasNumber(grace) ? qint32(grace.integerValue()) : 0);
+                                              RoundToIntegerWithin<qint32>(grace).value_or(0));
         const QString prefix = ctx.config.miCasType == 2   ? QStringLiteral("FCA:")
                                : ctx.config.miCasType == 1 ? QStringLiteral("PCA:")
                                                            : QString();
@@ -240,7 +256,8 @@ bool SvrTariffs::GetIctsCas(const SvrLookupContext &ctx, ActionValue &rec, SvrPo
         if (!HasNumber(unit))
             throw RaisedError(DataBase_InvValue, QString(),
                               QStringLiteral("Invalid ICTS_CAS_TIME=\"%1\"").arg(unit.toString()));
-        SetPostAttr(rec, QStringLiteral("MeterPulse"), Variant(UnitsOf(seconds, qint32(unit.integerValue()))));
+        SetPostAttr(rec, QStringLiteral("MeterPulse"),
+                    Variant(UnitsOf(seconds, RoundToIntegerWithin<qint32>(unit).value_or(0))));
         split.IcttId = row.value(QStringLiteral("ICTS_ICTT_ID"));
         return true;
     } catch (const RaisedError &error) {
@@ -255,7 +272,7 @@ bool SvrTariffs::GetIctt(const SvrLookupContext &ctx, ActionValue &rec, SvrPostS
     if (split.IcttId.integerValue() == -1 && HasValue(split.IcttId) && ctx.config.miCasType == 1)
         return true;
     const Variant params
-        = AddSqlParam(QStringLiteral("IcttId"), Variant(qint32(split.IcttId.integerValue())), ParamInteger);
+        = AddSqlParam(QStringLiteral("IcttId"), Variant(split.IcttId.integerValue()), ParamInteger);
     if (!ctx.comm.Query(
             QStringLiteral("SELECT * From ICTT WHERE ICTT_ICFG_ID = %1 AND ICTT_ID = :IcttId").arg(ctx.qorNum),
             SetQuery, 0, params))
@@ -268,12 +285,12 @@ bool SvrTariffs::GetIctt(const SvrLookupContext &ctx, ActionValue &rec, SvrPostS
     for (int n = 0; n < 10; ++n) {
         const Variant units = ctx.comm.ReadField(Variant(QStringLiteral("ICTT_UNIT_%1").arg(n)));
         const Variant price = ctx.comm.ReadField(Variant(QStringLiteral("ICTT_PRICE_%1").arg(n)));
-        steps.append({HasNumber(units, true) ? qint32(units.integerValue()) : 0,
+        steps.append({RoundToIntegerWithin<qint32>(units).value_or(0),
                       HasNumber(price, true) ? price.doubleValue() : 0.0});
     }
     const Variant pulses = attr(rec, "MeterPulse");
     SetPostAttr(rec, QStringLiteral("TotalAmount"),
-                Variant(PriceUnits(steps, HasNumber(pulses, true) ? qint32(pulses.integerValue()) : 0)));
+                Variant(PriceUnits(steps, RoundToIntegerWithin<qint32>(pulses).value_or(0))));
     GetIctd(ctx, rec, split);
     return true;
 }
@@ -282,7 +299,7 @@ bool SvrTariffs::GetIctd(const SvrLookupContext &ctx, ActionValue &rec, const Sv
 {
     try {
         Variant params
-            = AddSqlParam(QStringLiteral("IcttId"), Variant(qint32(split.IcttId.integerValue())), ParamInteger);
+            = AddSqlParam(QStringLiteral("IcttId"), Variant(split.IcttId.integerValue()), ParamInteger);
         QList<SvrRow> rows = FetchRows(
             ctx.comm,
             QStringLiteral("SELECT * FROM Y6_QOR_DISC WHERE ICFG_ID = %1 AND ICTT_ID = :IcttId").arg(ctx.qorNum),
@@ -296,8 +313,8 @@ bool SvrTariffs::GetIctd(const SvrLookupContext &ctx, ActionValue &rec, const Sv
             SvrDiscountWindow window;
             window.dateStart = boundDate(row.value(QStringLiteral("DATE_START")));
             window.dateStop = boundDate(row.value(QStringLiteral("DATE_STOP")));
-            window.dayStart = qint32(row.value(QStringLiteral("DAY_START")).integerValue());
-            window.dayDiff = qint32(row.value(QStringLiteral("DAY_DIFF")).integerValue());
+            window.dayStart = RoundToIntegerWithin<qint32>(row.value(QStringLiteral("DAY_START"))).value_or(0);
+            window.dayDiff = RoundToIntegerWithin<qint32>(row.value(QStringLiteral("DAY_DIFF"))).value_or(0);
             window.timeStart = row.value(QStringLiteral("TIME_START")).toString();
             window.timeStop = row.value(QStringLiteral("TIME_STOP")).toString();
             return !when.isValid() || !InWindow(window, when);

@@ -7,6 +7,7 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "layers/CommMainClass.h"
 #include "layers/ParseMainClass.h"
@@ -66,9 +67,9 @@ bool SvrTrack2::GetTrack2Sql(const SvrLookupContext &ctx, ActionValue &rec, QStr
             if (!track.isEmpty() && track.at(0).isDigit())
                 path = track.at(0).digitValue();
             else if (HasNumber(pathId))
-                path = qint32(pathId.integerValue());
+                path = RoundToIntegerWithin<qint32>(pathId).value_or(0);
             else
-                path = qint32(ctx.config.mvHotelId.integerValue());
+                path = RoundToIntegerWithin<qint32>(ctx.config.mvHotelId).value_or(0);
             const std::optional<qint32> resNum = wholeNumber(TrimLeadZeros(track.mid(8, 8)));
             const QString room = TrimLeadZeros(track.mid(1, 7));
             condition = QStringLiteral(" AND %1.RoomNumber=:%2RoomNum AND %1.ReservationNumber=:%2ResNum AND "

@@ -2,6 +2,7 @@
 #include "server/SvrViewSql.h"
 
 #include "actions/XmlLogicModule.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "layers/CommMainClass.h"
 #include "layers/LayerObject.h"
@@ -514,7 +515,7 @@ QStringList SvrViewSql::GetReViewsSql(qint32 qorNum, const Variant &cmdMsg, cons
         const QString name = QString::fromLatin1(field);
         return SchemaHasAttr(busiOut, guestChange, name) || SchemaHasAttr(busiOut, equipment, name);
     };
-    const qint64 msg = cmdMsg.numericForm() ? qint64(*cmdMsg.numericForm()) : 0;
+    const qint64 msg = RoundToInteger<qint64>(cmdMsg.numericForm().value_or(0)).value_or(0);
     const double wak = cmdWak.numericForm() ? *cmdWak.numericForm() : 0;
 
     const OptionalColumn pairs[] = {

@@ -38,7 +38,7 @@ constexpr qint64 kFarAheadDays = 657434;
 
 qint32 IntOf(const Variant &value, qint32 fallback = 0)
 {
-    return HasNumber(value, true) ? qint32(*value.numericForm()) : fallback;
+    return Ctx::whole(value, fallback);
 }
 
 // The call's start from yymmdd and hhnnss as every action's date and time

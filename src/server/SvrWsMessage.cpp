@@ -18,6 +18,7 @@
 #include "layers/CommMainClass.h"
 #include "layers/CommMainSvrClass.h"
 #include "monitor/MonLineTags.h"
+#include "server/SvrHandlerContext.h"
 #include "server/SvrIdPrefixes.h"
 #include "server/WsExchange.h"
 
@@ -37,12 +38,6 @@ Variant Attr(const ActionValue &rec, const QString &name)
 void SetAttr(ActionValue &rec, const QString &name, Variant value)
 {
     SetActionAttr(rec, Variant(name), value);
-}
-
-qint32 Flags(const ActionValue &rec, const QString &name)
-{
-    const Variant value = Attr(rec, name);
-    return HasNumber(value, true) ? qint32(*value.numericForm()) : 0;
 }
 
 bool VersionBelow(const QString &version, const QString &limit)
@@ -205,7 +200,7 @@ void ParseSvrClass::MsqRead(const ActionValue &ptRec, qint32 &piWsIdx)
         if (name == QLatin1String("LinkEnd")) {
             mtWsList[piWsIdx].LoggedIn = false;
             // A workstation may end its own link, never the program.
-            if (WsExchange::LinkEndPassesOn(Flags(rec, QStringLiteral("RequestType"))))
+            if (WsExchange::LinkEndPassesOn(SvrHandlerContext::flags(rec, QStringLiteral("RequestType"))))
                 OnError(
                     Parse_NotSupported, kClass + QStringLiteral("/MsqRead"),
                     QStringLiteral("LinkEnd of Idx:%1 asking to shut down or restart Qor5 refused (RequestType=\"%2\")")
@@ -229,7 +224,8 @@ void ParseSvrClass::MsqRead(const ActionValue &ptRec, qint32 &piWsIdx)
         } else if (bare == QLatin1String("GuestIn") || bare == QLatin1String("GuestOut")
                    || bare == QLatin1String("GuestdataChange")) {
             QString handler = bare + QStringLiteral("_O");
-            if (bare == QLatin1String("GuestdataChange") && (Flags(rec, QStringLiteral("RequestType")) & 1))
+            if (bare == QLatin1String("GuestdataChange")
+                && (SvrHandlerContext::flags(rec, QStringLiteral("RequestType")) & 1))
                 handler = QStringLiteral("GuestdataLang_O");
             if (runRequestHandler(handler, copy) && runRequestHandler(QStringLiteral("RoomAssignmentToPms"), copy))
                 ForwardWsAction(copy, wsIdx);
@@ -268,7 +264,7 @@ void ParseSvrClass::MsqRead(const ActionValue &ptRec, qint32 &piWsIdx)
         } else if (bare == QLatin1String("GuestMess") || bare == QLatin1String("GuestMessDelete")
                    || bare == QLatin1String("GuestMessText")) {
             if (bare != QLatin1String("GuestMessText")) {
-                const qint32 request = Flags(rec, QStringLiteral("RequestType"));
+                const qint32 request = SvrHandlerContext::flags(rec, QStringLiteral("RequestType"));
                 if ((request & 15) == 0)
                     SetAttr(rec, QStringLiteral("RequestType"), Variant(qint32(request + 8)));
             }

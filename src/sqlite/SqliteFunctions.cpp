@@ -2,6 +2,7 @@
 #include "sqlite/SqliteFunctions.h"
 
 #include "core/EventLoop.h"
+#include "core/Rounding.h"
 #include "core/Variant.h"
 
 #include <QDateTime>
@@ -56,7 +57,8 @@ QString numberText(sqlite3_value *value)
         return QString::number(sqlite3_value_int64(value));
     const double d = sqlite3_value_double(value);
     if (d == std::floor(d) && std::fabs(d) < 1e15)
-        return QString::number(qint64(d));
+        if (const std::optional<qint64> whole = TruncateToInteger<qint64>(d))
+            return QString::number(*whole);
     return QString::number(d, 'g', 15);
 }
 
@@ -159,8 +161,9 @@ void trunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     const int digits = argc > 1 ? sqlite3_value_int(argv[1]) : 0;
     const double scale = std::pow(10.0, digits);
     const double result = std::trunc(value * scale) / scale;
-    if (digits <= 0 && std::fabs(result) < 9e15)
-        sqlite3_result_int64(ctx, qint64(result));
+    const std::optional<qint64> whole = TruncateToInteger<qint64>(result);
+    if (digits <= 0 && std::fabs(result) < 9e15 && whole)
+        sqlite3_result_int64(ctx, *whole);
     else
         sqlite3_result_double(ctx, result);
 }

@@ -2,6 +2,8 @@
 // both backends.
 #include "CommDbsRig.h"
 
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "layers/ParseMainClass.h"
 #include "RecordingDriverEvents.h"
 #include "server/SvrCommandCheck.h"
@@ -70,6 +72,53 @@ TEST_P(SvrRoomRightsTest, TheInterfaceWithTheMostFreeRightsSuppliesThem)
                                          "101, 0, 5, 5, 1)"),
                           result));
     EXPECT_EQ(SvrCommandCheck::GetRoomRightSource(comm, 1, busiIn), 2);
+}
+
+// ICFG_CMD_CHK as the configuration row holds it: the switches are the one
+// whole number it rounds to, halves to the even neighbour, and a value beyond
+// 32 bits is refused when the row is read.
+TEST_P(SvrRoomRightsTest, TheCheckInSwitchIsTheRowsValueRoundedHalfToEven)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_TRUE(up());
+    SvrInterfaceConfig::SetBuildViews(false);
+    const struct
+    {
+        const char *stored;
+        bool guestIn;
+        bool sharerChange;
+    } cases[] = {{"2.5", true, false}, {"3.5", true, true}, {"4", true, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored);
+        qint32 result = 0;
+        ASSERT_TRUE(comm.Send(QStringLiteral("UPDATE ICFG SET ICFG_CMD_CHK = %1, ICFG_CMD_RM = 0, ICFG_CMD_VN = 0 "
+                                             "WHERE ICFG_ID = 1")
+                                  .arg(QLatin1String(c.stored)),
+                              result));
+        SvrInterfaceConfig config;
+        qint32 qorNum = 1;
+        ASSERT_TRUE(config.GetICFG(comm, qorNum));
+        EXPECT_EQ(SvrCommandCheck::IsActionActive(QStringLiteral("GuestIn"), config), c.guestIn);
+        EXPECT_EQ(SvrCommandCheck::IsActionActive(QStringLiteral("GuestdataChange"), config), c.sharerChange);
+    }
+    // Only the embedded database's INTEGER column keeps a value beyond 32 bits.
+    if (GetParam() != SqlBackend::Sqlite)
+        return;
+    qint32 result = 0;
+    ASSERT_TRUE(comm.Send(QStringLiteral("UPDATE ICFG SET ICFG_CMD_CHK = 1e10 WHERE ICFG_ID = 1"), result));
+    const auto refusal = [this]() -> std::pair<qint32, QString> {
+        SvrInterfaceConfig config;
+        qint32 qorNum = 1;
+        try {
+            config.GetICFG(comm, qorNum);
+        } catch (const RaisedError &e) {
+            return {e.number(), e.description()};
+        }
+        return {0, QStringLiteral("no error")};
+    };
+    EXPECT_EQ(refusal(), std::make_pair(qint32(DataBase_InvValue),
+                                        QStringLiteral("Invalid value of ICFG_CMD_CHK: \"10000000000\"")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SvrRoomRightsTest, BothBackends(), BackendNamer());

@@ -276,7 +276,11 @@ TEST_P(SvrPostInquiryTest, ThePageSizeIsTheDevicesOrFollowsThePublishedPostList)
         Variant size;
         qsizetype items;
     } cases[] = {{false, Variant(), 1},         {true, Variant(), 3},           {true, Variant(qint32(2)), 2},
-                 {true, Variant(qint32(0)), 3}, {true, Variant(qint32(-4)), 1}, {false, Variant(qint32(4)), 4}};
+                 {true, Variant(qint32(0)), 3}, {true, Variant(qint32(-4)), 1}, {false, Variant(qint32(4)), 4},
+                 // A size that is no whole number rounds halves to even; one
+                 // beyond 32 bits is none and takes the default.
+                 {true, Variant(2.5), 2},       {true, Variant(3.5), 4},        {true, Variant(1e10), 3},
+                 {false, Variant(1e10), 1},     {true, Variant(-1e10), 3}};
     int ws = 0;
     for (const auto &c : cases) {
         answers.clear();
@@ -285,7 +289,8 @@ TEST_P(SvrPostInquiryTest, ThePageSizeIsTheDevicesOrFollowsThePublishedPostList)
         const std::string wsNum = std::to_string(++ws);
         SCOPED_TRACE(wsNum);
         ActionValue rec = ask("mil", wsNum.c_str());
-        PutAttr(rec, "MaximumGuestsNum", c.size);
+        // As a device's record carries it, not turned into an integer first.
+        rec.record().setMember(QStringLiteral("MaximumGuestsNum"), c.size);
         ASSERT_TRUE(pi.PostInquiry_I(rec));
         ASSERT_EQ(answers.size(), 1);
         EXPECT_EQ(names(answers[0]).size(), c.items);

@@ -59,6 +59,20 @@ protected:
 
     QString answerStat(int index) const { return AttrText(answers.at(index), "AnswerStat"); }
 
+    // A voucher balance of 50.00 EUR kept under Voucher:101 (two currency
+    // digits, "." as separator); answers the regional settings to restore.
+    RegionalSettings voucherOf5000()
+    {
+        const RegionalSettings saved = RegionalSettings::current();
+        RegionalSettings s = saved;
+        s.currencyDigits = QStringLiteral("2");
+        s.decimalSeparator = QStringLiteral(".");
+        s.currencySymbol = QStringLiteral("EUR");
+        RegionalSettings::setCurrent(s);
+        exec(QStringLiteral("INSERT INTO YSET (YSET_KEY, YSET_VALUE) VALUES ('Voucher:101', '5000')"));
+        return saved;
+    }
+
     SvrDefRefs refs;
     QList<ActionValue> answers;
 };
@@ -365,13 +379,7 @@ TEST_P(SvrPostingHandlersTest, WithReceivablesPaymentMethodsAPostingNeedsItsPaym
 
 TEST_P(SvrPostingHandlersTest, AVoucherPostingAnswersTheBalanceLeftWithTheCurrencySymbol)
 {
-    const RegionalSettings saved = RegionalSettings::current();
-    RegionalSettings s = saved;
-    s.currencyDigits = QStringLiteral("2");
-    s.decimalSeparator = QStringLiteral(".");
-    s.currencySymbol = QStringLiteral("EUR");
-    RegionalSettings::setCurrent(s);
-    exec(QStringLiteral("INSERT INTO YSET (YSET_KEY, YSET_VALUE) VALUES ('Voucher:101', '5000')"));
+    const RegionalSettings saved = voucherOf5000();
     SvrPostingHandlers h = handlers();
     ActionValue rec = posting("Qor_In_Action_PostSimple", {{"RoomNum", Variant(QStringLiteral("101"))},
                                                            {"RequestType", Variant(qint32(16 | 1024))},
@@ -383,6 +391,48 @@ TEST_P(SvrPostingHandlersTest, AVoucherPostingAnswersTheBalanceLeftWithTheCurren
     ASSERT_EQ(answers.size(), 1);
     EXPECT_EQ(answerStat(0), QStringLiteral("OK"));
     EXPECT_EQ(AttrText(answers[0], "ClearText"), QStringLiteral("VoucherBalance=38.00EUR"));
+}
+
+// The voucher bit of a RequestType that is no whole number: the record's
+// value rounded halves to even, and one beyond 32 bits has no bits at all,
+// as a record without RequestType has none.
+TEST_P(SvrPostingHandlersTest, ARequestTypeIsTheRecordsNumberRoundedHalfToEven)
+{
+    const RegionalSettings saved = voucherOf5000();
+    const auto post = [this](const std::optional<Variant> &requestType) {
+        SvrPostingHandlers h = handlers();
+        ActionValue rec = posting("Qor_In_Action_PostSimple", {{"RoomNum", Variant(QStringLiteral("101"))},
+                                                               {"PostType", Variant(QStringLiteral("C"))},
+                                                               {"PostInformation", Variant(QStringLiteral("V-17"))},
+                                                               {"TotalAmount", Variant(QStringLiteral("100"))}});
+        if (requestType)
+            PutAttr(rec, "RequestType", *requestType);
+        answers.clear();
+        h.PostSimple_I(rec);
+        EXPECT_EQ(answers.size(), 1);
+        return answers.isEmpty() ? QString() : answerStat(0) + u'/' + AttrText(answers[0], "ClearText");
+    };
+    const QString absent = post(std::nullopt);
+    EXPECT_FALSE(absent.contains(QStringLiteral("VoucherBalance")));
+    const struct
+    {
+        Variant requestType;
+        bool voucher;
+    } cases[] = {{Variant(QStringLiteral("1039.5")), true},
+                 {Variant(1040.5), true},
+                 {Variant(QStringLiteral("1024.5")), true},
+                 {Variant(QStringLiteral("1023.5")), true},
+                 {Variant(1e10), false},
+                 {Variant(-1e10), false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.requestType.toString().toStdString());
+        const QString answer = post(c.requestType);
+        if (c.voucher)
+            EXPECT_TRUE(answer.startsWith(QStringLiteral("OK/VoucherBalance="))) << answer.toStdString();
+        else
+            EXPECT_EQ(answer, absent);
+    }
+    RegionalSettings::setCurrent(saved);
 }
 
 // A virtual number assigned to a pool alone: the pool's extension type

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace qor;
 
 namespace {
@@ -114,6 +116,24 @@ TEST(SvrPostingRules, InternalSplitAddsUpToTheAmount)
     for (const auto &c : cases)
         EXPECT_EQ(SvrTariffs::SplitShares(QString::fromLatin1(c.list), c.amount), c.shares) << c.list;
     EXPECT_THROW(SvrTariffs::SplitShares(QStringLiteral("S1:x"), 10), RaisedError);
+    // Amounts near the 64-bit ends: the last share's correction is beyond
+    // any sum, an overflow rather than a wrapped share.
+    const struct
+    {
+        const char *list;
+        qint64 amount;
+    } beyond[] = {{"S1:0|T1:-1", 9200000000000000000}, {"S1:0|T1:-1", -9200000000000000000},
+                  {"Q9:0|T1:1", std::numeric_limits<qint64>::max()}, {"S1:0|T1:2", std::numeric_limits<qint64>::min()}};
+    for (const auto &c : beyond) {
+        SCOPED_TRACE(c.list);
+        try {
+            SvrTariffs::SplitShares(QString::fromLatin1(c.list), c.amount);
+            ADD_FAILURE() << "no error";
+        } catch (const RaisedError &e) {
+            EXPECT_EQ(e.number(), 6);
+            EXPECT_EQ(e.description(), QStringLiteral("Overflow"));
+        }
+    }
 }
 
 TEST(SvrPostingRules, DiscountWindows)
