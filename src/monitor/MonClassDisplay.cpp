@@ -255,7 +255,8 @@ bool asciiRecordPlainTags(const QString &text, QString &out, bool &withoutBreaks
 }
 
 // A reference counter's number: the usual few digits read at once, any
-// other text by the leading number it begins with.
+// other text by the leading number it begins with, rounded; the panel's
+// cap takes one beyond 32 bits as it takes any other large one.
 qint32 counterValue(QStringView item)
 {
     if (item.size() <= 9 && std::all_of(item.begin(), item.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
@@ -264,7 +265,7 @@ qint32 counterValue(QStringView item)
             n = n * 10 + (c.unicode() - u'0');
         return n;
     }
-    return RoundToInteger<qint32>(LeadingNumber(item)).value_or(0);
+    return RoundToIntegerWithin<qint32>(LeadingNumber(item)).value_or(0);
 }
 
 bool isRecordType(qint32 messType)
