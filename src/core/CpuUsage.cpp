@@ -1,6 +1,8 @@
 // Processor load from the kernel's statistics.
 #include "core/CpuUsage.h"
 
+#include "core/Rounding.h"
+
 #include <QFile>
 #include <QList>
 #include <cmath>
@@ -81,7 +83,7 @@ int CpuLoad(const CpuSample &previous, const CpuSample &current, int processors)
     const double timeDiff = double(qint64(current.time - previous.time));
     const double idleShare = timeDiff != 0 ? roundTo4(idleDiff / timeDiff) : idleDiff / unitsPerMs;
     const double load = std::floor(roundTo4(100.0 - idleShare * 100.0 / processors + 0.5));
-    return int(qBound(0.0, load, 100.0));
+    return RoundToIntegerWithin<int>(load, 0, 100).value_or(0);
 }
 
 int GetCpuUsage()

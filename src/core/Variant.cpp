@@ -30,7 +30,7 @@ QDateTime AutomationDateToDateTime(double automationDate)
     const double whole = std::trunc(automationDate);
     const double fraction = std::fabs(automationDate - whole);
     qint64 ms = std::llround(fraction * 86400000.0);
-    qint64 days = qint64(whole);
+    qint64 days = *TruncateToInteger<qint64>(automationDate);
     if (ms >= 86400000) {
         ms -= 86400000;
         days += automationDate >= 0 ? 1 : -1;

@@ -112,13 +112,13 @@ bool DbsAccountValues::apply(DbsColumnValues &values, const QString &column, boo
                                    + DbsColumnValues::Quoted(current));
             // A code that is no number matches no department: the active
             // ones stay the list.
-            if (code) {
+            if (const auto whole = DbsValueItem::wholeNumber(current)) {
                 pick.sql = QStringLiteral("SELECT Y6_QOR_ZDCO_ID.*, ZDCO_NUMERICDESC||' - '||DECODE(ZDCO_ACTIVE, 0, "
                                           "ZDCO_LONGDESC||' (INACTIVE, DON''T USE!)', DECODE(ZDCO_MANUALPOST, 1, "
                                           "ZDCO_LONGDESC||' (manual!)', ZDCO_LONGDESC))||' = '||ZDCO_ID Cbo_Desc "
                                           "FROM Y6_QOR_ZDCO_ID WHERE (ZDCO_ACTIVE=1 OR ZDCO_ID=:Current)")
                            + tail;
-                pick.params = {{QStringLiteral("Current"), Variant(qint64(*code))}};
+                pick.params = {{QStringLiteral("Current"), Variant(*whole)}};
                 values.lookup(pick.sql, pick.params);
             }
         }

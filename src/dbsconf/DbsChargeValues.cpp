@@ -229,12 +229,12 @@ bool DbsChargeValues::poolColumn(DbsColumnValues &values, const QString &column,
             QStringList conditions;
             QList<SqlParam> params = values.interfaceParam();
             for (const QString &element : pools.split(QLatin1Char('|'))) {
-                const auto id = DbsValueItem::number(element);
+                const auto id = DbsValueItem::wholeNumber(element);
                 if (!id)
                     continue;
                 const QString name = QStringLiteral("Pool") + QString::number(conditions.size());
                 conditions.append(QStringLiteral("POOL_ID=:") + name);
-                params.append({name, Variant(qint64(*id))});
+                params.append({name, Variant(*id)});
             }
             QStringList names;
             if (!conditions.isEmpty()) {

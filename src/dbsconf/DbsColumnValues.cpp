@@ -6,6 +6,7 @@
 #include "actions/GuestLanguages.h"
 #include "actions/XmlLogicModule.h"
 #include "core/RaisedError.h"
+#include "core/Rounding.h"
 #include "dbsconf/DbsAccountValues.h"
 #include "dbsconf/DbsActionRefs.h"
 #include "dbsconf/DbsChargeValues.h"
@@ -73,6 +74,12 @@ bool schemaCarries(const XmlDocClass &cache, const QString &attr)
     return false;
 }
 
+// A width in twips as whole pixels of the grid.
+int pixels(double twips, double unitsPerTwip)
+{
+    return RoundToIntegerWithin<int>(twips * unitsPerTwip).value_or(0);
+}
+
 } // namespace
 
 QString DbsColumnValues::Quoted(const QString &text)
@@ -88,8 +95,7 @@ void DbsColumnValues::AddItemIfMissing(QStringList &items, const QString &item)
 
 qint64 DbsColumnValues::NumberOr(const QString &text, qint64 otherwise)
 {
-    const auto n = DbsValueItem::number(text);
-    return n ? qint64(*n) : otherwise;
+    return DbsValueItem::wholeNumber(text).value_or(otherwise);
 }
 
 QList<SqlParam> DbsColumnValues::interfaceParam() const
@@ -123,7 +129,7 @@ int DbsColumnValues::widthOf(const QString &text, int marginTwips) const
 {
     if (!m_textWidth)
         return -1;
-    return m_textWidth(text) + int(marginTwips * m_unitsPerTwip);
+    return m_textWidth(text) + pixels(marginTwips, m_unitsPerTwip);
 }
 
 QStringList DbsColumnValues::extensionTypes(bool output)
@@ -154,7 +160,7 @@ DbsColumnValues::Setup DbsColumnValues::setUp(const QString &column,
 {
     Setup setup;
     const DbsGridModel &grid = m_model.grid();
-    const int margin = int(100 * unitsPerTwip);
+    const int margin = pixels(100, unitsPerTwip);
     auto *self = const_cast<DbsColumnValues *>(this);
     self->m_textWidth = textWidth;
     self->m_unitsPerTwip = unitsPerTwip;
@@ -452,7 +458,7 @@ bool DbsColumnValues::viewDefinitionRule(const QString &column, bool pickMode, S
     setup.button = !condition;
     setup.wrap = condition || alias || where;
     if (m_textWidth) {
-        int w = m_textWidth(cell(column)) + int(320 * m_unitsPerTwip);
+        int w = m_textWidth(cell(column)) + pixels(320, m_unitsPerTwip);
         if (setup.wrap && m_maxColumnWidth > 0)
             w = std::min(w, m_maxColumnWidth);
         setup.wantedWidth = std::max(setup.wantedWidth, w);

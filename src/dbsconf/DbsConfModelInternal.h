@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/ValueTests.h"
+#include "core/Rounding.h"
 #include "core/Variant.h"
 
 #include <QRegularExpression>
@@ -76,12 +77,7 @@ inline bool isBracketed(const QString &text)
 
 inline std::optional<qint64> numberOf(const Variant &value)
 {
-    if (!HasNumber(value, true))
-        return std::nullopt;
-    const std::optional<double> n = value.numericForm();
-    if (!n)
-        return std::nullopt;
-    return qint64(*n);
+    return RoundToInteger<qint64>(value);
 }
 
 

@@ -9,6 +9,7 @@
 #include "core/CryptMethods.h"
 #include "core/ObjPropertyCol.h"
 #include "core/RaisedError.h"
+#include "core/Rounding.h"
 #include "core/UserPrompt.h"
 #include "core/ValueTests.h"
 #include "dbsconf/DbsConfModelInternal.h"
@@ -348,10 +349,11 @@ QString DbsConfModel::IdcoDepartmentDescription(std::optional<qint64> code)
             kind = QStringLiteral("PSAC");
         const Variant current = m_grid.currentValue(QStringLiteral("IDCO_") + kind + QStringLiteral("_ID"));
         const std::optional<double> number = current.numericForm();
-        if (!HasValue(current) || !number)
+        const std::optional<qint64> whole = number ? RoundToInteger<qint64>(*number) : std::nullopt;
+        if (!HasValue(current) || !whole)
             throw DbsConfError{QStringLiteral("The row holds no department code in IDCO_") + kind
                                + QStringLiteral("_ID")};
-        code = qint64(*number);
+        code = *whole;
     }
     SqlResult text;
     runOrThrow(QStringLiteral("SELECT ") + kind + QStringLiteral("_LONGDESC FROM Y6_QOR_") + kind

@@ -1,6 +1,7 @@
 // The IDRV column values.
 #include "dbsconf/DbsDriverValues.h"
 
+#include "core/Rounding.h"
 #include "dbsconf/DbsConfModel.h"
 #include "dbsconf/DbsSchemaTests.h"
 #include "dbsconf/DbsValueItem.h"
@@ -46,7 +47,7 @@ void DbsDriverValues::wakeUp(DbsColumnValues &values, const QString &column, QSt
     } else {
         // Handled outside: the trials share the time-out.
         const auto stored = DbsValueItem::number(values.cell(QStringLiteral("IDRV_WAK_RETNUM")));
-        const qint64 trials = (stored ? qint64(*stored) : 0) + 1;
+        const qint64 trials = (stored ? RoundToInteger<qint32>(*stored).value_or(0) : 0) + 1;
         for (const auto &[minutes, seconds] :
              {std::pair{1, 60}, std::pair{2, 120}, std::pair{5, 300}, std::pair{10, 600}}) {
             items.append(external ? QStringLiteral("WakeUp TimeOut (") + QString::number(minutes * trials)

@@ -2,6 +2,7 @@
 #include "dbsconf/DbsPrinterValues.h"
 
 #include "actions/XmlLogicModule.h"
+#include "core/Rounding.h"
 #include "core/SystemInfo.h"
 #include "dbsconf/DbsConfModel.h"
 #include "dbsconf/DbsValueItem.h"
@@ -23,10 +24,10 @@ QStringList dataLines(const QString &data)
 // A cell compared with a number column must be one.
 qint64 numberCell(DbsColumnValues &values, const QString &column)
 {
-    const auto n = DbsValueItem::number(values.cell(column));
+    const auto n = DbsValueItem::wholeNumber(values.cell(column));
     if (!n)
         throw DbsColumnValues::LookupError{column + QStringLiteral(" is no number")};
-    return qint64(*n);
+    return *n;
 }
 
 } // namespace
@@ -166,7 +167,7 @@ bool DbsPrinterValues::keyOptionColumn(DbsColumnValues &values, const QString &c
     QStringList &items = pick.items;
     if (column == QStringLiteral("IDLR_PRIORITY")) {
         const auto stored = DbsValueItem::number(values.cell(QStringLiteral("IDLR_KEY_CODE_POS")));
-        const qint64 bit = stored ? qint64(*stored) : 20;
+        const qint64 bit = stored ? RoundToInteger<qint32>(*stored).value_or(20) : 20;
         const QString at = QStringLiteral("KeyOptions (Pos.") + QString::number(21 - bit) + QStringLiteral(") bit#")
                            + QString::number(bit) + QStringLiteral(" = ");
         items.append(QStringLiteral("Lowest(default) priority for ") + at + u'0');

@@ -1,11 +1,13 @@
 // The internal-split slider.
 #include "dbsconf/DbsSplitSlider.h"
 
+#include "core/Rounding.h"
 #include "dbsconf/DbsMultiPicker.h"
 #include "dbsconf/DbsPickCell.h"
 #include "dbsconf/DbsValueItem.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace qor {
 
@@ -28,9 +30,11 @@ Entry entryOf(const QString &item)
     return e;
 }
 
+// A share as the whole number the slider works with; one beyond the range
+// of an int takes its end, so that no sum of shares overflows.
 int wholePercent(const QString &text)
 {
-    return int(DbsValueItem::number(text).value_or(0));
+    return *RoundToIntegerWithin<int>(DbsValueItem::number(text).value_or(0));
 }
 
 // Replaces the first "|"-separated entry equal to from; a longer entry that
@@ -67,17 +71,16 @@ void DbsSplitSlider::place()
     const int current = m_list.current();
     if (current < 0 || current >= m_list.count())
         return;
+    // The start is a whole number: each share is added and the sum rounded.
     int s = 0;
     for (int i = 1; i < current && m_list.ticked(i); ++i)
-        s += wholePercent(entryOf(m_list.item(i)).percent);
+        s = *RoundToIntegerWithin<int>(double(s) + DbsValueItem::number(entryOf(m_list.item(i)).percent).value_or(0));
     m_selStart = s;
     const auto p = DbsValueItem::number(entryOf(m_list.item(current)).percent);
     if (!p || !m_list.ticked(current))
         return;
-    int share = int(*p);
-    if (share + m_selStart > Max)
-        share = Max - m_selStart;
-    m_selLength = share;
+    // A share reaching beyond the scale is cut before it is rounded.
+    m_selLength = *RoundToIntegerWithin<int>(std::min(*p, double(Max) - m_selStart));
     m_value = m_selStart + m_selLength;
     m_visible = true;
 }
@@ -101,11 +104,11 @@ void DbsSplitSlider::moved(int value)
     cell.setValue(replaceEntry(cell.value(), cur.text, fresh));
     m_list.setItemText(current, rewriteItem(m_list.item(current), cur, fresh, share));
 
-    int d = m_selLength - wholePercent(cur.percent);
+    qint64 d = qint64(m_selLength) - wholePercent(cur.percent);
     for (int i = current + 1; i < m_list.count(); ++i) {
         const Entry v = entryOf(m_list.item(i));
-        const int q = wholePercent(v.percent);
-        int n = q - d;
+        const qint64 q = wholePercent(v.percent);
+        qint64 n = q - d;
         if (n <= 0) {
             n = 0;
             d -= q;

@@ -1,6 +1,7 @@
 // The shown form of a bound statement and the numbers typed into dialogs.
 #include "dbsconf/DbsStatement.h"
 
+#include "core/Rounding.h"
 #include "core/UserPrompt.h"
 #include "core/ValueTests.h"
 #include "dbsconf/DbsConfSql.h"
@@ -39,7 +40,7 @@ Variant DbsNumberValue(const QString &text)
     if (!n)
         return Variant();
     if (std::floor(*n) == *n && std::fabs(*n) < 9.0e15)
-        return Variant(qint64(*n));
+        return Variant(*RoundToInteger<qint64>(*n));
     return Variant(*n);
 }
 

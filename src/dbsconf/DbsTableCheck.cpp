@@ -1,6 +1,7 @@
 // The check of the interface tables against a table-definition script.
 #include "dbsconf/DbsTableCheck.h"
 
+#include "core/Rounding.h"
 #include "core/UserPrompt.h"
 
 #include <QFile>
@@ -389,7 +390,7 @@ bool DbsTableCheck::readColumns(const QString &table, QList<QPair<QString, DbsCo
     const auto number = [](const Variant &v) -> std::optional<qint64> {
         if (v.isNull())
             return std::nullopt;
-        return qint64(v.numericForm().value_or(0));
+        return RoundToInteger<qint64>(v.numericForm().value_or(0)).value_or(0);
     };
     for (const QList<Variant> &row : result.rows)
         columns.append({row.value(0).toString(),

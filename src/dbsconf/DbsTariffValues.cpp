@@ -91,10 +91,12 @@ bool DbsTariffValues::stage(DbsColumnValues &values, const QString &column, bool
     if (!unit || (n > 0 && !takesUnits(values.cell(before))))
         return true;
     // An opened stage without units takes one, an earlier one as well.
+    // The counts are whole numbers, rounded; one no 32-bit number holds is
+    // an overflow and opens no list. Ten of them fit the sum.
     qint64 c = 1;
     const auto current = DbsValueItem::number(values.cell(column));
-    if (current && qint64(*current) != 0)
-        c = qint64(*current);
+    if (current && *current != 0)
+        c = RoundToIntegerOrOverflow<qint32>(*current);
     else
         values.setCell(column, Variant(qint64(1)));
     qint64 t = 0;
@@ -102,7 +104,7 @@ bool DbsTariffValues::stage(DbsColumnValues &values, const QString &column, bool
         const QString earlier = QStringLiteral("ICTT_UNIT_") + QString::number(k);
         const auto units = DbsValueItem::number(values.cell(earlier));
         if (units) {
-            t += qint64(*units);
+            t += RoundToIntegerOrOverflow<qint32>(*units);
         } else {
             t += 1;
             values.setCell(earlier, Variant(qint64(1)));
@@ -156,7 +158,9 @@ QStringList DbsTariffValues::SplitItems(const QStringList &codes, const QString 
                + DbsSelectorColumns::ItemizerKind(code) + code.mid(1) + QLatin1Char('(') + code + QStringLiteral(") = ")
                + DbsColumnValues::Quoted(code + QLatin1Char(':') + percent);
     };
-    qint64 sum = 0;
+    // The sum is a whole number: each share is added and the sum rounded; a
+    // sum no 32-bit number holds is an overflow and opens no list.
+    qint32 sum = 0;
     QStringList fresh;
     for (const QString &code : codes) {
         QString entry;
@@ -174,7 +178,7 @@ QStringList DbsTariffValues::SplitItems(const QStringList &codes, const QString 
         const auto p = DbsValueItem::number(percent);
         if (!DbsSelectorColumns::ItemizerKind(code).isEmpty() && p) {
             items.append(splitItem(code, percent));
-            sum += qint64(*p);
+            sum = RoundToIntegerOrOverflow<qint32>(double(sum) + *p);
         } else {
             // An invalid entry goes; its code is offered anew at once.
             cellItems.removeAll(entry);
@@ -188,7 +192,7 @@ QStringList DbsTariffValues::SplitItems(const QStringList &codes, const QString 
         cellItems.removeAll(entry);
     cleaned = cellItems.join(QLatin1Char('|'));
     for (qsizetype i = 0; i < fresh.size(); ++i)
-        items.append(splitItem(fresh[i], QString::number(i == 0 ? 100 - sum : 0)));
+        items.append(splitItem(fresh[i], QString::number(i == 0 ? 100 - qint64(sum) : 0)));
     return items;
 }
 

@@ -1,6 +1,7 @@
 // The item format of the pickers' value lists.
 #include "dbsconf/DbsValueItem.h"
 
+#include "core/Rounding.h"
 #include <QStringList>
 #include <cmath>
 
@@ -44,10 +45,16 @@ std::optional<double> DbsValueItem::number(const QString &text)
     return d;
 }
 
+std::optional<qint64> DbsValueItem::wholeNumber(const QString &text)
+{
+    const std::optional<double> n = number(text);
+    return n ? RoundToInteger<qint64>(*n) : std::nullopt;
+}
+
 QString DbsValueItem::numberText(double number)
 {
     if (std::trunc(number) == number && std::fabs(number) < 1e15)
-        return QString::number(qint64(number));
+        return QString::number(*RoundToInteger<qint64>(number));
     return QString::number(number, 'g', 15);
 }
 

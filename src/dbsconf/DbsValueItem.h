@@ -20,6 +20,9 @@ public:
     // The number a text reads as (blanks around it allowed).
     static std::optional<double> number(const QString &text);
     static bool isNumber(const QString &text) { return number(text).has_value(); }
+    // That number rounded to the nearest whole number, halves to the even
+    // one; nothing for a text that is no number or one beyond 64 bits.
+    static std::optional<qint64> wholeNumber(const QString &text);
     // The explicit empty choice: the value is two double quotes.
     static bool isEmptyChoice(const QString &item) { return value(item) == QStringLiteral("\"\""); }
     // A number in its plain form: 05 gives 5, 2.50 gives 2.5.

@@ -24,7 +24,7 @@ std::optional<qint64> positiveCount(const QString &text)
     const double n = v.numericForm().value_or(0);
     if (n <= 0 || n > 1.0e15)
         return std::nullopt;
-    return qint64(std::floor(n));
+    return RoundToInteger<qint64>(n);
 }
 
 QString textOf(const Variant &v)
@@ -186,7 +186,7 @@ void IrmsRangeDialog::Init(qint64 &rowCount, std::function<Variant()> roomNum, i
         if (HasNumber(start, true) && HasNumber(end, true)) {
             const double span = end.numericForm().value_or(0) - start.numericForm().value_or(0);
             if (span >= 0)
-                rowCount = *RoundToIntegerWithin<qint64>(span + 1, 0, qint64(9.0e15));
+                rowCount = *RoundToIntegerWithin<qint64>(span + 1, 0, 9'000'000'000'000'000);
         }
         break;
     }
@@ -221,7 +221,7 @@ Variant IrmsRangeDialog::GetModifiedExtNum(const Variant &extension)
             const double n = v.numericForm().value_or(0);
             const double sum = n + double(*a);
             if (std::floor(sum) == sum && std::fabs(sum) < 9.0e15)
-                v = Variant(qint64(sum));
+                v = Variant(*RoundToInteger<qint64>(sum));
             else
                 v = Variant(sum);
         }

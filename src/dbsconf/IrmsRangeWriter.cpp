@@ -4,6 +4,7 @@
 #include "dbsconf/IrmsRangeWriter.h"
 
 #include "actions/CodeTexts.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "dbsconf/DbsConfModel.h"
 #include "dbsconf/DbsConfSql.h"
@@ -159,6 +160,22 @@ bool IrmsRangeWriter::Write(int mode, IrmsRangeDialog &dialog)
         DbsWarn(m_report);
         return false;
     }
+    // The first number of an added range; a text that is no number starts at
+    // 0, and one so large that the range's numbers would pass 64 bits writes
+    // nothing.
+    qint64 startNumber = 0;
+    if (mode == R::AddRange) {
+        const Variant start(dialog.StartExtNum());
+        const std::optional<qint64> first
+            = HasNumber(start, true) ? RoundToInteger<qint64>(start) : std::optional<qint64>(0);
+        if (!first || *first > std::numeric_limits<qint64>::max() - count) {
+            m_report = QStringLiteral("The first extension number ") + dialog.StartExtNum()
+                       + QStringLiteral(" is too large; nothing was written.");
+            DbsWarn(m_report);
+            return false;
+        }
+        startNumber = *first;
+    }
     Common c;
     c.icfgId = m_model.icfgId();
     c.extType = dialog.type + dialog.typeExtension;
@@ -180,7 +197,6 @@ bool IrmsRangeWriter::Write(int mode, IrmsRangeDialog &dialog)
     };
     showProgress(0);
     int percent = 0;
-    const qint64 startNumber = mode == R::AddRange ? qint64(Variant(dialog.StartExtNum()).numericForm().value_or(0)) : 0;
 
     PmsDatabase &db = m_model.database();
     if (!db.begin())

@@ -1,6 +1,7 @@
 // The monitor of an interface object and its log file.
 #include "monitor/MonClass.h"
 
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "core/CodePage.h"
 #include "core/CollectionRoutines.h"
@@ -46,6 +47,14 @@ const QString kShutDown = QStringLiteral("ShutDown");
 const QString kAutoSaveLog = QStringLiteral("AutoSaveLog");
 constexpr qint64 kMaxLoadBytes = 10000000;
 constexpr qint32 kClosingLineWidth = 69;
+
+// A configuration number (detail level, character mode, save period): the
+// number the setting begins with, rounded; one no 32-bit number holds counts
+// as a setting without a number does, 0.
+qint32 configNumber(const QString &setting)
+{
+    return RoundToInteger<qint32>(LeadingNumber(setting)).value_or(0);
+}
 
 // A number with a fixed count of decimals and the regional separator.
 QString fixedText(double value, int decimals)
@@ -96,8 +105,7 @@ qint32 MonClass::CutMargin(qint32 boxLimit)
     // The logarithm is 0 or negative for a limit of 8000 or less.
     if (boxLimit <= 8000)
         return half;
-    const double margin = std::round(boxLimit * 0.5 / std::log(boxLimit / 8000.0));
-    return qint32(qMin<double>(margin, half));
+    return *RoundToIntegerWithin<qint32>(boxLimit * 0.5 / std::log(boxLimit / 8000.0), 0, half);
 }
 
 TimerControl *MonClass::savLogTimer() const
@@ -123,7 +131,7 @@ qint32 MonClass::detailLevel() const
     if (!m_detailText.isNull() && sameTextData(m_settings.monDetail, m_detailText))
         return m_detailNumber;
     if (m_detailText.isNull() || m_settings.monDetail != m_detailText)
-        m_detailNumber = qint32(LeadingNumber(m_settings.monDetail));
+        m_detailNumber = configNumber(m_settings.monDetail);
     m_detailText = m_settings.monDetail;
     return m_detailNumber;
 }
@@ -239,7 +247,7 @@ void MonClass::SetLineSettings(const MonSettings &settings)
 
 void MonClass::fixCharMode()
 {
-    const qint32 configured = qint32(LeadingNumber(m_settings.monCharSet));
+    const qint32 configured = configNumber(m_settings.monCharSet);
     if (configured == CharModeSystem || configured == CharModeSystemUnicode) {
         m_charMode = configured;
         return;
@@ -248,7 +256,7 @@ void MonClass::fixCharMode()
         m_charMode = configured;
         return;
     }
-    const qint32 cp = qint32(LeadingNumber(m_settings.parseCharSet));
+    const qint32 cp = configNumber(m_settings.parseCharSet);
     const bool driverPage = (cp >= CP_Iso646First && cp <= CP_Iso646Last) || (cp >= 437 && cp <= 950) || cp == 20127;
     if (driverPage)
         m_charMode = configured == CharModeDriver ? CharModeDriver : CharModeDriverUnicode;
@@ -359,7 +367,7 @@ void MonClass::setUpSaveTimer()
     timer->setEnabled(true);
     if (m_logType != LogTypeRtf && m_logLength > -1 && fileSize(LogFileName(false)) > m_logLength)
         WriteLog(QString(), kAutoSaveLog);
-    m_savPeriod = qint32(LeadingNumber(m_settings.savPeriod));
+    m_savPeriod = configNumber(m_settings.savPeriod);
 }
 
 // ---- Log-file name ----
@@ -554,8 +562,10 @@ qint32 MonClass::MonMasking() const
     if (!m_col)
         return 0;
     const Variant mask = GetColItem(*m_col, QStringLiteral("MonMask"));
-    const std::optional<double> n = mask.isNumber() || mask.isText() ? mask.numericForm() : std::nullopt;
-    return n ? qint32(*n) : 0;
+    // Rounded as the masking routines read the same item.
+    if (!mask.isNumber() && !mask.isText())
+        return 0;
+    return RoundToInteger<qint32>(mask).value_or(0);
 }
 
 void MonClass::SetMonMasking(qint32 piMonMask)

@@ -2,6 +2,7 @@
 // time stamps and detail levels, and the status panels.
 #include "monitor/MonClass.h"
 
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "core/CodePage.h"
 #include "core/CollectionRoutines.h"
@@ -254,7 +255,8 @@ bool asciiRecordPlainTags(const QString &text, QString &out, bool &withoutBreaks
 }
 
 // A reference counter's number: the usual few digits read at once, any
-// other text by the leading number it begins with.
+// other text by the leading number it begins with, rounded; the panel's
+// cap takes one beyond 32 bits as it takes any other large one.
 qint32 counterValue(QStringView item)
 {
     if (item.size() <= 9 && std::all_of(item.begin(), item.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
@@ -263,7 +265,7 @@ qint32 counterValue(QStringView item)
             n = n * 10 + (c.unicode() - u'0');
         return n;
     }
-    return qint32(LeadingNumber(item));
+    return RoundToIntegerWithin<qint32>(LeadingNumber(item)).value_or(0);
 }
 
 bool isRecordType(qint32 messType)
@@ -313,9 +315,9 @@ void MonClass::Display(qint32 piMessType, const Variant &pvMessValue)
             if (piMessType >= MonErr && piMessType <= MonDbAction) {
                 WriteMonLine(piMessType, pvMessValue);
             } else if (piMessType == MonCommState) {
-                ShowCommState(qint32(pvMessValue.numericForm().value_or(0)));
+                ShowCommState(RoundToInteger<qint32>(pvMessValue).value_or(0));
             } else if (piMessType == MonLinkState) {
-                ShowLinkState(qint32(pvMessValue.numericForm().value_or(0)));
+                ShowLinkState(RoundToInteger<qint32>(pvMessValue).value_or(0));
             } else if (piMessType == MonRefNum) {
                 ShowRefNum(pvMessValue.toString());
             } else if (piMessType == MonStandBy) {
@@ -327,9 +329,9 @@ void MonClass::Display(qint32 piMessType, const Variant &pvMessValue)
                     if (HasValue(Variant(refNum)))
                         ShowRefNum(refNum);
                     if (HasValue(Variant(comm)))
-                        ShowCommState(qint16(LeadingNumber(comm)));
+                        ShowCommState(RoundToInteger<qint16>(LeadingNumber(comm)).value_or(0));
                     if (HasValue(Variant(link)))
-                        ShowLinkState(qint16(LeadingNumber(link)));
+                        ShowLinkState(RoundToInteger<qint16>(LeadingNumber(link)).value_or(0));
                 } else if (value == 2) {
                     WriteMonLine(MonMessLvl2, QStringLiteral("Monitoring goes into Standby Mode\r\n...\r\n...\r\n..."));
                 }

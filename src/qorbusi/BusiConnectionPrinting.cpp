@@ -6,6 +6,7 @@
 #include "core/CryptKeys.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include "core/Rounding.h"
 #include "core/SystemInfo.h"
 #include "core/UserPrompt.h"
 #include "core/ValueTests.h"
@@ -149,9 +150,17 @@ bool BusiConnection::RePrintReceipt(qint32 index)
 bool BusiConnection::PrintOut(const QString &actionName, const QString &clearText, const Variant &printerPort,
                               bool rePrint)
 {
+    const QString source = QStringLiteral("QorBusi/PrintOut");
+    // The receipt's format is the whole part of PrinterPort; one no 32-bit
+    // number holds is an overflow, reported as every failure of the print.
+    const std::optional<qint32> ownFormat
+        = HasNumber(printerPort, true) ? TruncateToInteger<qint32>(printerPort) : std::optional<qint32>(0);
+    if (!ownFormat) {
+        m_error.SetError(System_Overflow, source, QStringLiteral("Overflow"));
+        return false;
+    }
     if (!HasNumber(printerPort, true) || clearText.isEmpty())
         return false;
-    const QString source = QStringLiteral("QorBusi/PrintOut");
     const QString workstation = workstationName();
     QString query = QStringLiteral("SELECT * FROM IPRN WHERE IPRN_ICFG_ID = :QorNum AND IPRN_PMS_WS = :Ws AND "
                                    "(IPRN_ACT_TYPE = :Act OR IPRN_ACT_TYPE IS NULL OR IPRN_ACT_TYPE = '') "
@@ -202,10 +211,19 @@ bool BusiConnection::PrintOut(const QString &actionName, const QString &clearTex
             const Variant field(QString::fromLatin1(name));
             return m_dbs.FieldExist(field, slot) ? m_dbs.ReadField(field, slot) : Variant();
         };
-        settings.format = qint32(std::trunc(printerPort.numericForm().value_or(0)));
+        settings.format = *ownFormat;
         if (!(settings.format & BusiReceiptPrinter::FormatOwn)) {
+            // The row's bits are a 16-bit number, rounded; one beyond is an
+            // overflow and nothing is printed.
             const Variant rowFormat = column("IPRN_FRM");
-            settings.format = HasNumber(rowFormat, true) ? qint16(std::trunc(rowFormat.numericForm().value_or(0))) : 0;
+            std::optional<qint16> bits = 0;
+            if (HasNumber(rowFormat, true))
+                bits = RoundToInteger<qint16>(rowFormat);
+            if (!bits) {
+                m_error.SetError(System_Overflow, source, QStringLiteral("Overflow"));
+                return false;
+            }
+            settings.format = *bits;
         }
         settings.paperBin = column("IPRN_TRAY");
         settings.paperSize = column("IPRN_SIZE");

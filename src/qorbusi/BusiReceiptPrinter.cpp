@@ -1,6 +1,7 @@
 // The workstation's receipt printing on Qt's printer.
 #include "qorbusi/BusiReceiptPrinter.h"
 
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "qorbusi/SysTrayForm.h"
 
@@ -83,13 +84,13 @@ bool BusiReceiptPrinter::Print(const QString &text, const Settings &settings, QS
     QPrinter &printer = *m_printer;
     // Bin and size are the printer's; a numeric bin is applied whenever it
     // differs, a size other than 0 likewise.
-    if (HasNumber(settings.paperBin, true)) {
-        if (const auto source = paperSourceOf(qint32(settings.paperBin.numericForm().value_or(0)));
-            source && printer.paperSource() != *source)
+    // A number no 32-bit integer holds names no bin and no size: it is left
+    // alone as one the printer does not know.
+    if (const std::optional<qint32> bin = RoundToInteger<qint32>(settings.paperBin)) {
+        if (const auto source = paperSourceOf(*bin); source && printer.paperSource() != *source)
             printer.setPaperSource(*source);
     }
-    const qint32 sizeNumber
-        = HasNumber(settings.paperSize, true) ? qint32(settings.paperSize.numericForm().value_or(0)) : 0;
+    const qint32 sizeNumber = RoundToInteger<qint32>(settings.paperSize).value_or(0);
     if (sizeNumber != 0) {
         const QPageSize size(QPageSize::id(int(sizeNumber)));
         if (size.isValid() && !printer.pageLayout().pageSize().isEquivalentTo(size))

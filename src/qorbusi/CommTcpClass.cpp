@@ -50,9 +50,9 @@ CommTcpClass::Options CommTcpClass::ReadOptions(const QString &featureItem)
     };
     double v = 0;
     if (value(1, v) && v >= 2 && v <= 30)
-        options.timerMs = qint32(v * 1000);
+        options.timerMs = RoundToInteger<qint32>(v * 1000).value_or(options.timerMs);
     if (value(2, v) && v >= options.timerMs / 1000.0 && v <= 90)
-        options.reportMs = qint32(v * 1000);
+        options.reportMs = RoundToInteger<qint32>(v * 1000).value_or(options.reportMs);
     // A tolerance that no 16-bit number holds is ignored as one above 100 is.
     if (value(3, v) && v <= 100)
         options.tolerance = RoundToInteger<qint16>(v).value_or(options.tolerance);

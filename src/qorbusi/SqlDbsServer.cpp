@@ -1,6 +1,8 @@
 // The workstation's PMS database on QtSql.
 #include "qorbusi/SqlDbsServer.h"
 
+#include "core/Rounding.h"
+
 #include "sqlite/SqlOutsideQuotes.h"
 #include "sqlite/SqliteFunctions.h"
 
@@ -51,8 +53,16 @@ QVariant toQt(const BusiSqlParam &param, bool sqlite)
     const Variant &value = param.value;
     if (value.isNull() || value.isEmpty())
         return QVariant();
-    if (param.typeCode == 3 && value.numericForm())
-        return QVariant(qlonglong(*value.numericForm()));
+    // A number goes as the whole number nearest to it; one beyond 64 bits
+    // stays the number it is.
+    if (param.typeCode == 3 && value.kind() == Variant::Kind::Integer)
+        return QVariant(qlonglong(value.integerValue()));
+    if (param.typeCode == 3 && value.numericForm()) {
+        const double number = *value.numericForm();
+        if (const std::optional<qint64> whole = RoundToInteger<qint64>(number))
+            return QVariant(qlonglong(*whole));
+        return QVariant(number);
+    }
     if (param.typeCode == 7) {
         const QDateTime at = value.kind() == Variant::Kind::Date
                                  ? AutomationDateToDateTime(*value.numericForm())

@@ -4,6 +4,7 @@
 // reduced view until a row needs them, the internal split that always
 // offers what is left of the hundred percent, and the discount windows as
 // start and stop halves that join to the stored text.
+#include "core/RaisedError.h"
 #include "dbsconf/DbsColumnValues.h"
 #include "dbsconf/DbsMultiPicker.h"
 #include "dbsconf/DbsPickerFixture.h"
@@ -44,6 +45,7 @@ TEST_P(DbsTariffValuesTest, AStageOffersItsUnitsCountedOnFromTheStagesBeforeIt)
 {
     const Variant none;
     const auto n = [](qint64 v) { return Variant(v); };
+    const auto t = [](const char *text) { return Variant(QString::fromLatin1(text)); };
     const StageCase cases[] = {
         {"ICTT_UNIT_0",
          {none, none, none},
@@ -80,6 +82,22 @@ TEST_P(DbsTariffValuesTest, AStageOffersItsUnitsCountedOnFromTheStagesBeforeIt)
          "Next  1 Unit (16-16) = 1|Next 5 Units (16-20) = 5|Next 10 Units (16-25) = 10|Next 25 Units (16-40) = 25|"
          "Next 50 Units (16-65) = 50|From Unit 16 to last Unit = -1",
          "-1"},
+        // Counts are rounded halves to even: 11.5 and 3.5 units before it
+        // are 12 and 4, a count of 7.5 is 8.
+        {"ICTT_UNIT_2",
+         {t("11.5"), t("3.5"), t("7.5")},
+         "Next  1 Unit (17-17) = 1|Next 5 Units (17-21) = 5|Next 8 Units (17-24) = 8|Next 10 Units (17-26) = 10|"
+         "Next 25 Units (17-41) = 25|Next 50 Units (17-66) = 50|From Unit 17 to last Unit = -1",
+         "7.5"},
+        {"ICTT_UNIT_0",
+         {t("12.5"), none, none},
+         "First 1 Unit = 1|First  5 Units = 5|First 10 Units = 10|First 12 Units = 12|First 25 Units = 25|"
+         "First 50 Units = 50|All Units = -1",
+         "12.5"},
+        // A count no 32-bit number holds, its own or an earlier stage's, is
+        // an overflow: no list, the cell as it was.
+        {"ICTT_UNIT_0", {t("1e10"), none, none}, "", "1e10"},
+        {"ICTT_UNIT_1", {t("-1e300"), t("5"), none}, "", "5"},
         // The stage before takes all remaining units, or none: no list.
         {"ICTT_UNIT_2", {n(10), n(-1), none}, "", ""},
         {"ICTT_UNIT_2", {n(10), none, none}, "", ""},
@@ -205,6 +223,17 @@ TEST(DbsInternalSplit, OffersWhatIsLeftOfTheHundredPercent)
          "Split 0% to internal Subtotal2(S2) = \"S2:0\"|Split 0% to internal Subtotal3(S3) = \"S3:0\"|"
          "Split 0% to internal Tax1(T1) = \"T1:0\"",
          "DF:10"},
+        // The sum is a whole number: each share is added to it and the sum
+        // rounded halves to even (12.5 gives 12, then 12 + 13.5 gives 26;
+        // 1 + 2.5 gives 4).
+        {"S1:12.5|S2:13.5",
+         "Split 12.5% to internal Subtotal1(S1) = \"S1:12.5\"|Split 13.5% to internal Subtotal2(S2) = \"S2:13.5\"|"
+         "Split 74% to internal Subtotal3(S3) = \"S3:74\"|Split 0% to internal Tax1(T1) = \"T1:0\"",
+         "S1:12.5|S2:13.5"},
+        {"S1:1|S2:2.5",
+         "Split 1% to internal Subtotal1(S1) = \"S1:1\"|Split 2.5% to internal Subtotal2(S2) = \"S2:2.5\"|"
+         "Split 96% to internal Subtotal3(S3) = \"S3:96\"|Split 0% to internal Tax1(T1) = \"T1:0\"",
+         "S1:1|S2:2.5"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.stored);
@@ -214,6 +243,12 @@ TEST(DbsInternalSplit, OffersWhatIsLeftOfTheHundredPercent)
         EXPECT_EQ(items.first(), QStringLiteral("Internal split not active = \"\""));
         EXPECT_EQ(items.mid(1).join(u'|'), QString::fromLatin1(c.items));
         EXPECT_EQ(cleaned, QString::fromLatin1(c.cleaned));
+    }
+    // A sum that no 32-bit number holds is an overflow, which opens no list.
+    for (const char *stored : {"S1:1e10", "S1:60|S2:-1e300"}) {
+        QString cleaned;
+        EXPECT_THROW(DbsTariffValues::SplitItems(codes, QString::fromLatin1(stored), cleaned), RaisedError)
+            << stored;
     }
 }
 

@@ -249,6 +249,15 @@ TEST_P(IrmsRangeRun, NothingIsWrittenForAClosedDialogAnEmptyRangeOrOneAboveTheCa
     }));
     ASSERT_EQ(prompt.shown.size(), 1);
     EXPECT_TRUE(prompt.shown[0].contains(QString::number(IrmsRangeWriter::MaxRangeRows)));
+    // Nor one whose numbers would pass 64 bits.
+    EXPECT_FALSE(writer.WriteIrmsRange(IrmsRangeDialog::AddRange, dialog, [](IrmsRangeDialog &d) {
+        d.setStart(QStringLiteral("9300000000000000000"));
+        d.setEnd(QStringLiteral("9300000000000000001"));
+        d.ApplyClicked();
+    }));
+    ASSERT_EQ(prompt.shown.size(), 2);
+    EXPECT_EQ(prompt.shown[1],
+              QStringLiteral("The first extension number 9300000000000000000 is too large; nothing was written."));
     EXPECT_EQ(count(), before);
 }
 

@@ -92,6 +92,37 @@ TEST_F(MonTest, DetailLevelIsTheNumberTheSettingBeginsWith)
     EXPECT_EQ(mon.box()->length(), before);
 }
 
+// The level is the number the setting begins with, rounded halves to even;
+// one that no 32-bit number holds counts as a setting without a number, 0.
+TEST_F(MonTest, DetailLevelIsRoundedAndOneBeyondItsWidthIsZero)
+{
+    init();
+    const struct
+    {
+        const char *detail;
+        bool error;  // type 1, from level 1
+        bool level3; // from level 3
+        bool level4; // from level 4
+    } cases[] = {
+        {"2.5", true, false, false}, {"3.5", true, true, true},     {"2.6 and more", true, true, false},
+        {"0.5", false, false, false}, {"99999999999", false, false, false}, {"-99999999999", false, false, false},
+        {"4", true, true, true},
+    };
+    for (const auto &c : cases) {
+        MonSettings next = settings;
+        next.monDetail = QString::fromLatin1(c.detail);
+        mon.SetLineSettings(next);
+        const auto shows = [&](qint32 type) {
+            const qsizetype before = mon.box()->length();
+            mon.Display(type, QStringLiteral("line"));
+            return mon.box()->length() > before;
+        };
+        EXPECT_EQ(shows(MonErr), c.error) << c.detail;
+        EXPECT_EQ(shows(MonMessLvl3), c.level3) << c.detail;
+        EXPECT_EQ(shows(MonMessLvl4), c.level4) << c.detail;
+    }
+}
+
 TEST_F(MonTest, LineIsTimeStampTagAndText)
 {
     settings.monRefNum = QStringLiteral("N");
@@ -551,8 +582,9 @@ TEST_F(MonTest, RefNumPanel)
         // One item, a third item, empty lists, leading blanks and no number.
         {"7", "Ref#:7/25", "LmpAsyn"},   {"1|2|30", "Ref#:1/2", "LmpAsyn"}, {"|", "Ref#:1/2", "LmpAsyn"},
         {"", "Ref#:1/2", "LmpAsyn"},     {" 3|x", "Ref#:3/0", "LmpAsyn"},   {"x|", "Ref#:0/0", "LmpOn"},
-        // Counters end at the largest 16-bit number.
-        {"000012|999999999", "Ref#:12/32767", "LmpOff"}, {"1234567890|2.9", "Ref#:32767/2", "LmpOff"},
+        // Counters end at the largest 16-bit number, a fraction rounded.
+        {"000012|999999999", "Ref#:12/32767", "LmpOff"}, {"1234567890|2.9", "Ref#:32767/3", "LmpOff"},
+        {"2.5|3.5", "Ref#:2/4", "LmpAsyn"}, {"99999999999|-99999999999", "Ref#:32767/0", "LmpOff"},
     };
     for (const Case &c : cases) {
         mon.Display(MonRefNum, QString::fromLatin1(c.value));
@@ -702,6 +734,26 @@ TEST_F(MonTest, MaskingModeZeroWithoutANumber)
     EXPECT_EQ(mon.MonMasking(), 0);
     col.remove(QStringLiteral("MonMask"));
     EXPECT_EQ(mon.MonMasking(), 0);
+}
+
+// The mode is read as the masking routines read it, rounded halves to even;
+// one beyond 32 bits is no mode.
+TEST_F(MonTest, MaskingModeIsRoundedAsTheMaskingReadsIt)
+{
+    init();
+    const struct
+    {
+        Variant stored;
+        qint32 mode;
+    } cases[] = {
+        {Variant(QStringLiteral("1.5")), 2}, {Variant(2.5), 2},           {Variant(QStringLiteral("2.6")), 3},
+        {Variant(3.0), 3},                   {Variant(1e10), 0},          {Variant(QStringLiteral("-1e300")), 0},
+        {Variant(qint64(1) << 40), 0},
+    };
+    for (const auto &c : cases) {
+        col.set(QStringLiteral("MonMask"), c.stored);
+        EXPECT_EQ(mon.MonMasking(), c.mode) << c.stored.toString().toStdString();
+    }
 }
 
 // ---- Initialisation ----

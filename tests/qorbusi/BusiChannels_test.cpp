@@ -49,7 +49,12 @@ TEST(CommTcpOptions, TheFeatureItemSetsTimerReportAndTolerance)
         {"TCP/31/91/101", 3000, 20000, 3},
         {"", 3000, 20000, 3},
         {"TCP/x/y/z", 3000, 20000, 3},
-        // The tolerance is 16 bits once rounded; one beyond is not taken.
+        // Periods in tenths of a second, the tolerance rounded halves to
+        // even.
+        {"TCP/2.5/3.5/2.5", 2500, 3500, 2},
+        {"TCP/0/0/3.5", 3000, 20000, 4},
+        // The tolerance is 16 bits once rounded; one beyond keeps the
+        // default of 3, as one above 100 does.
         {"TCP/0/0/-32768.5", 3000, 20000, -32768},
         {"TCP/0/0/-32769", 3000, 20000, 3},
         {"TCP/0/0/-1e300", 3000, 20000, 3},

@@ -131,7 +131,7 @@ QString poppler(const QString &tool, const QStringList &arguments)
 }
 
 // Interface 7's tables with one printer row for room-equipment receipts.
-void makeReceiptTables(const QString &file, qint32 rowFormat)
+void makeReceiptTables(const QString &file, const QString &rowFormat)
 {
     const QString name = QStringLiteral("receipt-tables");
     {
@@ -176,16 +176,25 @@ TEST(QorBusiCli, AReceiptIsLaidOutByItsFormatBitsOnTheRowsPaper)
     struct Case
     {
         const char *printerPort;
-        qint32 rowFormat;
+        const char *rowFormat;
         bool centred;
+        bool overflow; // nothing printed, the error "Overflow" told
     };
     // 24: its own bits, left margin, the job ends. 0: the row's 96 centres
     // the block and leaves the job open until the workstation closes.
-    const Case cases[] = {{"24", 96, false}, {"0", 96, true}};
+    // PrinterPort counts by its whole part (7.9 is 7, without bit 8), the
+    // row's bits are rounded to a 16-bit number (95.5 is 96, not 95 with
+    // bit 32 clear); beyond their widths both are an overflow.
+    const Case cases[] = {
+        {"24", "96", false, false},    {"0", "96", true, false},       {"7.9", "96", true, false},
+        {"0", "95.5", true, false},    {"0", "32767.5", false, true},  {"0", "-32768.5", false, false},
+        {"1e10", "96", false, true},
+    };
     for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.printerPort) + " " + c.rowFormat);
         QTemporaryDir dir;
         const QString db = dir.filePath(QStringLiteral("pms.sqlite"));
-        makeReceiptTables(db, c.rowFormat);
+        makeReceiptTables(db, QString::fromLatin1(c.rowFormat));
         if (testing::Test::HasFatalFailure())
             return;
         const QString settings = dir.filePath(QStringLiteral("settings.txt"));
@@ -212,11 +221,17 @@ TEST(QorBusiCli, AReceiptIsLaidOutByItsFormatBitsOnTheRowsPaper)
             environment);
         const QString all = out.join(u'\n');
         ASSERT_TRUE(out.contains(QStringLiteral("Connect True"))) << all.toStdString();
+        const QString pdf = dir.filePath(QStringLiteral("Desk_Printer.pdf"));
+        if (c.overflow) {
+            EXPECT_TRUE(out.contains(QStringLiteral("event QorError 0x00000006 QorBusi/PrintOut Overflow")))
+                << all.toStdString();
+            EXPECT_FALSE(QFile::exists(pdf));
+            continue;
+        }
         // A printed room-equipment receipt is finished: no GetReply.
         EXPECT_FALSE(all.contains(QStringLiteral("event GetReply"))) << all.toStdString();
         EXPECT_FALSE(all.contains(QStringLiteral("event QorError"))) << all.toStdString();
         // The printer's name is no path: its "/" does not reach the file.
-        const QString pdf = dir.filePath(QStringLiteral("Desk_Printer.pdf"));
         ASSERT_TRUE(QFile::exists(pdf)) << all.toStdString();
         const QString info = poppler(QStringLiteral("pdfinfo"), {pdf});
         EXPECT_TRUE(info.contains(
