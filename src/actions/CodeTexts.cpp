@@ -2,6 +2,7 @@
 #include "actions/CodeTexts.h"
 
 #include "actions/DataTable.h"
+#include "core/Rounding.h"
 #include "embedded/FamilyTable.h"
 
 #include <QList>
@@ -35,13 +36,15 @@ struct CodeText
 constexpr CodeText irmsIoTexts[] = {{0, u"I/O"}, {1, u"In"}, {2, u"Out"}};
 constexpr CodeText irmsCosTexts[] = {{5, u"Free"}, {0, u"Not"}, {2, u"Off"}, {1, u"On"}};
 
-// The whole number a value stands for; empty counts as 0.
+// The whole number a value stands for; empty counts as 0. A value with a
+// fraction stands for none, so it has no text.
 std::optional<qint32> wholeNumber(const Variant &value)
 {
     const auto number = value.numericForm();
-    if (!number || *number != qint32(*number))
+    const std::optional<qint32> whole = number ? RoundToInteger<qint32>(*number) : std::nullopt;
+    if (!whole || *whole != *number)
         return std::nullopt;
-    return qint32(*number);
+    return whole;
 }
 
 template <std::size_t N>

@@ -5,6 +5,7 @@
 
 #include "controller/JournalHandOver.h"
 #include "controller/QOR5Form.h"
+#include "controller/SettingValues.h"
 
 #include "actions/ActionNames.h"
 #include "actions/ActionRecord.h"
@@ -13,6 +14,7 @@
 #include "core/CollectionRoutines.h"
 #include "core/DateTimeFormat.h"
 #include "core/RecordFields.h"
+#include "core/Rounding.h"
 #include "xml/XmlConfigModule.h"
 #include "monitor/LinkStateNames.h"
 #include "monitor/QorErrorClass.h"
@@ -54,9 +56,11 @@ struct ReceiveError : RaisedError
     throw ReceiveError(Parse_LinkState);
 }
 
+// A request type's bits: the value rounded half to even; one that is no
+// number, or beyond 32 bits, counts as an absent one, 0.
 qint32 wholeOrZero(const Variant &v)
 {
-    return qint32(v.numericForm().value_or(0));
+    return RoundToInteger<qint32>(v).value_or(0);
 }
 
 } // namespace
@@ -182,7 +186,7 @@ bool ControllerReceiveRoad::receiveLinkRecord(XmlDocClass &poXmlRec, const QStri
 
 void ControllerReceiveRoad::markPathId(XmlDocClass &poXmlRec)
 {
-    if (GetColItem(q.moPropertyCol, QStringLiteral("PmsNum")).numericForm().value_or(0) <= 1
+    if (PmsObjectCount(q.moPropertyCol) <= 1
         || !SchemaHasAttr(poXmlRec, poXmlRec.SchemaName(), QStringLiteral("PathId")))
         return;
     Variant pathId;
@@ -331,7 +335,7 @@ bool ControllerReceiveRoad::BuildLinkDescription(XmlDocClass &poXml)
             else
                 flags &= ~bit;
         }
-        if (GetColItem(q.moPropertyCol, QStringLiteral("PmsNum")).numericForm().value_or(0) > 1) {
+        if (PmsObjectCount(q.moPropertyCol) > 1) {
             flags |= 64;
             if (SchemaHasAttr(poXml, QStringLiteral("PostSimpleSchema_I"), QStringLiteral("PaymentMethod"))
                 || SchemaHasAttr(poXml, QStringLiteral("PostRequestSchema_I"), QStringLiteral("PaymentMethod")))

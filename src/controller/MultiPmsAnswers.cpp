@@ -21,6 +21,7 @@
 #include "xml/XmlConfigModule.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include "core/Rounding.h"
 #include "actions/ActionViews.h"
 #include "xml/XmlDocClass.h"
 #include "actions/XmlLogicModule.h"
@@ -83,7 +84,7 @@ void MultiPmsAnswers::Check(XmlDocClass &poXml, bool &pbSend)
     pbSend = true;
     if (m_mergedSend)
         return;
-    const qint32 pmsNum = qint32(GetColItem(q.moPropertyCol, QStringLiteral("PmsNum")).numericForm().value_or(0));
+    const qint32 pmsNum = PmsObjectCount(q.moPropertyCol);
     if (pmsNum <= 1)
         return;
     poXml.SelectRootElement();
@@ -195,7 +196,9 @@ void MultiPmsAnswers::mergeInquiryAnswers(XmlDocClass &poXml, bool &pbSend, cons
         inquiry.Init(QStringLiteral("N"), true);
         LoadStored(inquiry, obj.toString());
         const QString max = RootAttrText(inquiry, QStringLiteral("MaximumGuestsNum"));
-        merge.limit = HasNumber(Variant(max), false) ? qint32(max.toDouble()) : m_mergeLimit;
+        // A limit beyond 32 bits cuts no list: it takes the largest one.
+        merge.limit = HasNumber(Variant(max), false) ? RoundToIntegerWithin<qint32>(Variant(max)).value_or(m_mergeLimit)
+                                                    : m_mergeLimit;
         if (RootAttrText(poXml, QStringLiteral("PostInformation")).isEmpty()) {
             const QString info = RootAttrText(inquiry, QStringLiteral("PostInformation"));
             if (!info.isEmpty() && SchemaHasAttr(poXml, poXml.SchemaName(), QStringLiteral("PostInformation"))) {

@@ -111,7 +111,7 @@ qint32 PmsConfiguration::driverFlags() const
     if (!desc)
         return 0;
     desc->SelectRootElement();
-    return qint32(desc->GetAttrNameVal(QStringLiteral("RequestType")).numericForm().value_or(0));
+    return RoundToInteger<qint32>(desc->GetAttrNameVal(QStringLiteral("RequestType"))).value_or(0);
 }
 
 // ---- LinkPmsConf to the driver ----
@@ -157,7 +157,9 @@ bool PmsConfiguration::PrepareForDriver(XmlDocClass &record, bool linkStarted, b
 bool PmsConfiguration::keep(XmlDocClass &record, bool linkStarted)
 {
     const Variant pathIdValue = record.GetAttrNameVal(QStringLiteral("PathId"));
-    const qint32 pathId = HasNumber(pathIdValue, false) ? qint32(pathIdValue.numericForm().value_or(1)) : 1;
+    // Rounded half to even; one beyond 32 bits is beyond the table too (or
+    // below its first element).
+    const qint32 pathId = HasNumber(pathIdValue, false) ? RoundToIntegerWithin<qint32>(pathIdValue).value_or(1) : 1;
     if (pathId < 1)
         return false;
     // The kept records are indexed by the path number: a peer's value must
@@ -435,7 +437,7 @@ bool PmsConfiguration::learnPayMethods(XmlDocClass &poXml, qint32 n, const QStri
 QString PmsConfiguration::pathOwner(qint32 n)
 {
     const QString n_ = QString::number(n);
-    const qint32 pmsNum = qint32(GetColItem(m_owner.PropertyCol(), QStringLiteral("PmsNum")).numericForm().value_or(0));
+    const qint32 pmsNum = PmsObjectCount(m_owner.PropertyCol());
     QStringList owners;
     for (qint32 i = 1; i <= pmsNum; ++i)
         if (HasListItem(m_owner.Host().PmsColItem(i, QStringLiteral("PmsPathId")).toString(), n_, kSep))

@@ -13,6 +13,7 @@
 #include "core/PrinterInfo.h"
 #include "core/RecordFields.h"
 #include "core/RegionalSettings.h"
+#include "core/Rounding.h"
 #include "core/SystemInfo.h"
 #include "xml/XmlConfigModule.h"
 #include "definitions/FramingFactory.h"
@@ -26,6 +27,7 @@
 #include "xml/XmlDocClass.h"
 
 #include <functional>
+#include <limits>
 
 namespace qor {
 
@@ -186,7 +188,7 @@ bool QOR5Form::Init(ObjPropertyCol &poCol, bool pbShowFixedErrors)
         }
 
         // The multi-PMS routing queue of a device object.
-        const qint32 pmsNum = qint32(GetColItem(moPropertyCol, QStringLiteral("PmsNum")).numericForm().value_or(0));
+        const qint32 pmsNum = PmsObjectCount(moPropertyCol);
         if (isDevice())
             m_multiPms.Setup(pmsNum);
 
@@ -260,7 +262,7 @@ bool QOR5Form::Init(ObjPropertyCol &poCol, bool pbShowFixedErrors)
             bool server = ReadConf(msParsePath, QStringLiteral("FktLogo")) == QStringLiteral("SERV");
             qint32 dbsNum = 0;
             if (server) {
-                dbsNum = WholeSetting(ReadConf(commPath, QStringLiteral("Param")).toDouble(), 2147483647.0);
+                dbsNum = globalDbsNum();
                 hotelIdMissing = GetColItem(moPropertyCol, QStringLiteral("IsVpd")).boolValue()
                     && !HasValue(Variant(ReadConf(GetGlobalDbsPath(dbsNum), QStringLiteral("VpdHotelId"), true)));
             }
@@ -698,7 +700,13 @@ qint32 QOR5Form::replyWaitSeconds() const
 
 qint32 QOR5Form::refNumLimit() const
 {
-    return qint32(m_refNum.number(msObjPath));
+    // A limit beyond 32 bits is never reached: it takes the largest one.
+    return RoundToIntegerWithin<qint32>(m_refNum.number(msObjPath)).value_or(0);
+}
+
+qint32 QOR5Form::globalDbsNum() const
+{
+    return WholeSetting(ReadConf(GetCommPath(msObjName), QStringLiteral("Param")).toDouble(), 2147483647.0);
 }
 
 bool QOR5Form::comBufferMode() const
@@ -709,8 +717,11 @@ bool QOR5Form::comBufferMode() const
 qint64 QOR5Form::comBufferLimit() const
 {
     constexpr qint64 MiB = 1024 * 1024;
-    const std::optional<double> mb = GetColItem(moPropertyCol, QStringLiteral("COM_BufferMaxMB")).numericForm();
-    return mb && *mb >= 1 ? qint64(*mb) * MiB : 64 * MiB;
+    // Rounded half to even; a size whose bytes do not fit 64 bits takes the
+    // largest that does, and one below 1 MiB or no number the default.
+    const std::optional<qint64> mb = RoundToIntegerWithin<qint64>(
+        GetColItem(moPropertyCol, QStringLiteral("COM_BufferMaxMB")), 0, std::numeric_limits<qint64>::max() / MiB);
+    return mb && *mb >= 1 ? *mb * MiB : 64 * MiB;
 }
 
 bool QOR5Form::WaitForQueue(qint32 piTimeOut, QorQueueClass &poQueue, qint32 piCount, qint32 piState)

@@ -328,6 +328,9 @@ private:
     bool isPms() const { return msObjType == QStringLiteral("PMS"); }
     qint32 replyWaitSeconds() const;
     qint32 refNumLimit() const;
+    // The number n of the general database connection
+    // (GlobalDbsConnect<n>) that the transport's "Param" names.
+    qint32 globalDbsNum() const;
     bool comBufferMode() const;
     // The size the buffer file may reach, in bytes (COM_BufferMaxMB, 64 MiB
     // unless set).

@@ -3,10 +3,12 @@
 // front of the identifiers it hands to the device and takes it off the ones
 // that come back, so that the device side can route by them.
 #include "controller/QOR5Form.h"
+#include "controller/SettingValues.h"
 
 #include "core/ValueTests.h"
 #include "core/CollectionRoutines.h"
 #include "core/RecordFields.h"
+#include "core/Rounding.h"
 #include "xml/XdrSchema.h"
 #include "xml/XmlDocClass.h"
 #include "xml/XmlSchemaCache.h"
@@ -31,7 +33,7 @@ Variant recordPathId(XmlDocClass &poXml, const ObjPropertyCol &col)
 
 bool QOR5Form::UsesPathIdPrefix() const
 {
-    return isPms() && GetColItem(moPropertyCol, QStringLiteral("PmsNum")).numericForm().value_or(0) > 1
+    return isPms() && PmsObjectCount(moPropertyCol) > 1
         && !GetColItem(moPropertyCol, QStringLiteral("PmsPathId")).toString().contains(u'|');
 }
 
@@ -50,7 +52,7 @@ void QOR5Form::RemovePathIdPrefix(XmlDocClass &poXml)
         return;
     poXml.SelectRootElement();
     const Variant requestType = poXml.GetAttrNameVal(QStringLiteral("RequestType"));
-    const qint32 flags = HasNumber(requestType, true) ? qint32(requestType.numericForm().value_or(0)) : 0;
+    const qint32 flags = RoundToInteger<qint32>(requestType).value_or(0);
     const Variant p = recordPathId(poXml, moPropertyCol);
     poXml.SelectRootElement();
     if ((flags & 32) && HasNumber(poXml.GetAttrNameVal(QStringLiteral("PostInformation")), true))
@@ -61,7 +63,7 @@ void QOR5Form::RemovePathIdPrefix(XmlDocClass &poXml)
 
 qint32 QOR5Form::GetPathIdLength() const
 {
-    const bool several = GetColItem(moPropertyCol, QStringLiteral("PmsNum")).numericForm().value_or(0) > 1;
+    const bool several = PmsObjectCount(moPropertyCol) > 1;
     QString value;
     if (isDevice() && several)
         value = m_host->PmsColItem(1, QStringLiteral("PmsPathId")).toString();

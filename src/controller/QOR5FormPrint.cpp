@@ -13,6 +13,7 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
+#include "core/Rounding.h"
 #include "core/SystemInfo.h"
 #include "core/ValueTests.h"
 #include "monitor/MonLineTags.h"
@@ -37,12 +38,17 @@ const QString StandardPrinter = QStringLiteral("\\Standard Printer\\");
 const QString NoPrinter = QStringLiteral("\\No Printer\\");
 const QString InvalidPrinter = QStringLiteral("\\Invalid Printer\\");
 
-// The whole part of a value as a 16-bit number; 0 when it is no number.
+// The whole part of a value as a 16-bit number; 0 when it is no number. A
+// whole part beyond 16 bits is the overflow error, which ends the print-out
+// as any other failure of it does.
 qint32 wholeNumber(const Variant &value)
 {
-    bool ok = false;
-    const double d = value.toString().trimmed().toDouble(&ok);
-    return ok && std::isfinite(d) ? qint32(qint16(std::trunc(d))) : 0;
+    if (!HasNumber(value, true))
+        return 0;
+    const std::optional<qint16> whole = TruncateToInteger<qint16>(value);
+    if (!whole)
+        RaiseIntegerOverflow();
+    return *whole;
 }
 
 // The number written from the second character of a setting on, up to the

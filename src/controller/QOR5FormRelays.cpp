@@ -257,8 +257,7 @@ void QOR5Form::moParseEvt_OnError(qint32 piNumber, const QString &psSource, cons
     setError(piNumber, QStringLiteral("ParseClass/") + psSource, psDescr, psAction, piMsgBox);
     try {
         if (piNumber == DataBase_NotFoundFatal) {
-            const qint32 n = qint32(ReadConf(GetCommPath(msObjName), QStringLiteral("Param")).toDouble());
-            m_host->OpenConfNode(GetGlobalDbsPath(n), moError->LastErrorNum(), psDescr);
+            m_host->OpenConfNode(GetGlobalDbsPath(globalDbsNum()), moError->LastErrorNum(), psDescr);
         } else if (isDevice() && piNumber == Xml_Schema && m_link.State() == LinkStartReq) {
             display(MonMessLvl3, QStringLiteral("Initializing a new LinkSequence via \"LinkStart\""));
             sendLinkRecord(QStringLiteral("LinkStart"));

@@ -14,11 +14,13 @@
 #include "controller/MultiPmsAnswers.h"
 #include "controller/RootAttrValues.h"
 #include "controller/RouteValues.h"
+#include "controller/SettingValues.h"
 
 #include "actions/ActionNames.h"
 #include "core/ValueTests.h"
 #include "core/CollectionRoutines.h"
 #include "core/RecordFields.h"
+#include "core/Rounding.h"
 #include "xml/XmlConfigModule.h"
 #include "monitor/LinkStateNames.h"
 #include "core/QorErrorModule.h"
@@ -87,7 +89,7 @@ QString QOR5Form::pathIdObject(const QString &psPathId, bool pbMustExist) const
 
 QString QOR5Form::alivePmsList() const
 {
-    const qint32 pmsNum = qint32(GetColItem(moPropertyCol, QStringLiteral("PmsNum")).numericForm().value_or(0));
+    const qint32 pmsNum = PmsObjectCount(moPropertyCol);
     QString list;
     for (qint32 i = 1; i <= pmsNum; ++i) {
         const QString name = QStringLiteral("PMS") + QString::number(i);
@@ -172,7 +174,8 @@ QOR5Form::DeviceRoute QOR5Form::deviceRouteOf(XmlDocClass &poXmlRec)
     r.requestTypeText = attrs.text("RequestType"_L1);
     if (!HasNumber(Variant(r.requestTypeText), true))
         r.requestTypeText.clear();
-    const qint32 requestType = r.requestTypeText.isEmpty() ? 0 : qint32(r.requestTypeText.toDouble());
+    // Rounded half to even; one beyond 32 bits has no bits, as an absent one.
+    const qint32 requestType = RoundToInteger<qint32>(Variant(r.requestTypeText)).value_or(0);
     if (r.posting
         && ((requestType & 2) || !r.paymentMethod.isEmpty() || !r.postListItemNum.isEmpty()
             || !r.postInformation.isEmpty())) {
@@ -210,7 +213,7 @@ Variant QOR5Form::routeDevice(XmlDocClass &poXmlRec, QString &psErrAction)
 {
     DeviceRoute r = deviceRouteOf(poXmlRec);
     Variant dest;
-    const qint32 pmsNum = qint32(GetColItem(moPropertyCol, QStringLiteral("PmsNum")).numericForm().value_or(0));
+    const qint32 pmsNum = PmsObjectCount(moPropertyCol);
     if (pmsNum <= 1) {
         // One PMS.
         dest = Variant(m_pathIdX.text(msObjPath));
@@ -409,7 +412,10 @@ Variant QOR5Form::routeByGuestList(DeviceRoute &r, XmlDocClass &poXmlRec, QStrin
                 list.SelectNextItem();
             }
         }
-        const qint32 index = isNonZeroNumber(r.postListItemNum) ? qint32(r.postListItemNum.toDouble()) - 1 : -1;
+        // The item number rounded half to even; one that names no item
+        // (below 1, beyond 32 bits) finds none.
+        const qint32 item = RoundToInteger<qint32>(Variant(r.postListItemNum)).value_or(0);
+        const qint32 index = item >= 1 ? item - 1 : -1;
         // A list whose guests carry no path number cannot route.
         if ((r.postInformation.isEmpty() || r.postInformation == listInfo) && index >= 0 && index < itemPaths.size()
             && !itemPaths[index].isEmpty()) {

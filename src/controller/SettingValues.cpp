@@ -1,6 +1,9 @@
-// Whole-number settings of a link controller as its configuration gives them.
+// Whole-number settings of a link controller as its configuration and its
+// object's collection give them.
 #include "controller/SettingValues.h"
 
+#include "core/CollectionRoutines.h"
+#include "core/ObjPropertyCol.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "core/Rounding.h"
@@ -15,6 +18,11 @@ qint32 WholeSetting(double value, double limit)
     if (!r || std::fabs(double(*r)) > limit)
         throw RaisedError(System_Overflow, QString(), QStringLiteral("Overflow"));
     return *r;
+}
+
+qint32 PmsObjectCount(const ObjPropertyCol &col)
+{
+    return RoundToInteger<qint32>(GetColItem(col, QStringLiteral("PmsNum"))).value_or(0);
 }
 
 } // namespace qor

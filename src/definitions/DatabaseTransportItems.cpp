@@ -8,6 +8,7 @@
 #include "definitions/TcpTransportItems.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include "core/Rounding.h"
 
 namespace qor {
 
@@ -74,7 +75,9 @@ void declareWorkstationChannel(CommNodeRun &node)
         const std::optional<double> qorNum = Variant(text).numericForm();
         if (!qorNum || text.trimmed().isEmpty())
             throw notANumber(QStringLiteral("The QorNum of ") + servPath, text);
-        defaultPort = qint64(first - 1 + *qorNum);
+        // Rounded half to even; a sum beyond 64 bits is the overflow error,
+        // which ends the definition as a QorNum that is no number does.
+        defaultPort = RoundToIntegerOrOverflow<qint64>(first - 1 + *qorNum);
     }
     run.item(ports, QStringLiteral("MsqTcpPort"), path, 0x12,
              QStringLiteral("The TcpIP-PortNumber --> set to \"0\" to use MSMQ or to the used port number for TCPMQ "

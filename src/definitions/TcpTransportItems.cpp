@@ -1,6 +1,7 @@
 // TCP transport items.
 #include "definitions/TcpTransportItems.h"
 
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "core/HostInfo.h"
 #include "core/RecordFields.h"
@@ -82,8 +83,10 @@ void DeclareTcpPort(CommNodeRun &node, qint32 standardBase, bool byServerQorNum,
         ports.append(Variant(first + j));
     qint64 defaultPort = first;
     if (byServerQorNum && node.fixedPort < 1) {
+        // The default goes to the declaration as a 32-bit number: rounded
+        // half to even, one beyond that width the overflow error.
         if (const std::optional<double> qorNum = ServerQorNum())
-            defaultPort = qint64(first - 1 + *qorNum);
+            defaultPort = RoundToIntegerOrOverflow<qint32>(first - 1 + *qorNum);
     }
     node.run.item(ports, QStringLiteral("Port"), node.commPath, 0x14, tip, Variant(defaultPort), 0, 65535, false,
                   ResultUse::Ignored);

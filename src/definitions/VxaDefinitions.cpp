@@ -44,7 +44,7 @@ int VxaDefaultPathId(const QString &objName)
 QStringList VxaChargeFormats(const QString &currDigits)
 {
     const Variant digitsValue(currDigits);
-    const int digits = HasNumber(digitsValue, false) ? int(digitsValue.numericForm().value_or(0.0)) : 0;
+    const int digits = RoundToInteger<int>(digitsValue).value_or(0);
     QStringList formats = {QStringLiteral("#0")};
     if (digits > 0) {
         formats[0] = QStringLiteral("#0.") + QString(digits, u'0');

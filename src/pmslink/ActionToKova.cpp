@@ -397,8 +397,10 @@ bool KovaWriter::convertAttribute(const QString &element, quint32 rules, QString
     if ((rules & Plan::YesNoFlag) && (value == QLatin1String("0") || value == QLatin1String("1")))
         value = flagYesNo(value);
     if ((rules & Plan::PppRequestType) && m_fktLogo == QLatin1String("KOVA_PPP")) {
-        const std::optional<double> number = numberOf(value);
-        value = number ? QString::number(qint64(*number) & 0x187) : QString();
+        // Rounded half to even; a number beyond 64 bits has no bits and is
+        // sent as one that is no number.
+        const std::optional<qint64> number = RoundToInteger<qint64>(Variant(value));
+        value = number ? QString::number(*number & 0x187) : QString();
         static const struct
         {
             const char *number;
@@ -426,8 +428,8 @@ bool KovaWriter::convertAttribute(const QString &element, quint32 rules, QString
         value = QStringLiteral("1");
     if ((rules & Plan::PrinterPort) && !value.isEmpty() && m_link.col
         && GetColItem(*m_link.col, QStringLiteral("LinkPmsMainVers")).toString().startsWith(QLatin1Char('7'))) {
-        const std::optional<double> number = numberOf(value);
-        const qint64 port = number ? (qint64(*number) & 7) : 1;
+        const std::optional<qint64> number = RoundToInteger<qint64>(Variant(value));
+        const qint64 port = number ? (*number & 7) : 1;
         value = QString::number(port == 0 ? 1 : port);
     }
     if ((rules & Plan::LocatorExpiry) && value.size() > 4)

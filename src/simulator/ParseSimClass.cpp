@@ -28,6 +28,7 @@
 #include <QVersionNumber>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace qor {
@@ -541,10 +542,13 @@ void ParseSimClass::AutoSimStep()
     ++m_schemaIndex;
     if (m_schemaIndex >= m_xmlIn.SchemaItemNum())
         m_schemaIndex = 0;
-    // Between 95 % and just under 105 % of the configured interval.
+    // Between 95 % and just under 105 % of the configured interval, rounded
+    // down (the value is positive, so its whole part); one beyond the
+    // timer's 32 bits takes the longest interval.
     const double r = QRandomGenerator::global()->generateDouble();
     if (m_simTimer)
-        m_simTimer->setInterval(qint32(std::floor(m_autoInterval * (r + 9.5) / 10.0)));
+        m_simTimer->setInterval(TruncateToInteger<qint32>(m_autoInterval * (r + 9.5) / 10.0)
+                                    .value_or(std::numeric_limits<qint32>::max()));
 }
 
 // --------------------------------------------------------------- helpers

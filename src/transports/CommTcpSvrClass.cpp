@@ -13,6 +13,7 @@
 #include "monitor/MonLineTags.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include "core/Rounding.h"
 #include "transports/CommTcpServForm.h"
 #include "transports/CommTransport.h"
 #include "transports/TcpSettings.h"
@@ -43,11 +44,14 @@ CommTcpSvrClass::~CommTcpSvrClass()
 
 int CommTcpSvrClass::indexOf(const Variant &piMsqIdx)
 {
+    // Rounded half to even before the range test, so that the test and the
+    // index agree.
     const std::optional<double> number = piMsqIdx.numericForm();
-    if (!number || *number < 0 || *number > MaxIndex)
+    const std::optional<int> index = number ? RoundToInteger<int>(*number) : std::nullopt;
+    if (!index || *index < 0 || *index > MaxIndex)
         throw RaisedError(System_SubscriptOutOfRange, CommTransport::ProjectName,
                           QStringLiteral("No connection index: \"%1\"").arg(piMsqIdx.toString()));
-    return int(*number);
+    return *index;
 }
 
 bool CommTcpSvrClass::Init(const QString &psInName, ObjPropertyCol &poCol)

@@ -116,6 +116,11 @@ TEST(CodeTextsTest, RoomTableValues)
     EXPECT_EQ(IrmsCosToStr(Variant(5)), u"Free");
     EXPECT_EQ(IrmsCosToStr(Variant(1)), u"On");
     EXPECT_EQ(IrmsCosToStr(Variant(1.5)), u"UnDef");
+    // Only a whole number has a text: no fraction, and none beyond 32 bits.
+    EXPECT_EQ(IrmsIoToStr(Variant(2.0)), u"Out");
+    EXPECT_EQ(IrmsIoToStr(Variant(u"0.5")), u"UnDef");
+    EXPECT_EQ(IrmsIoToStr(Variant(4294967297.0)), u"UnDef");
+    EXPECT_EQ(IrmsCosToStr(Variant(1e30)), u"UnDef");
     EXPECT_EQ(StrToIrmsCos(QStringLiteral("Off")), 2);
     EXPECT_EQ(StrToIrmsCos(QStringLiteral("Not")), 0);
     EXPECT_EQ(StrToIrmsCos(QStringLiteral("on")), 5);

@@ -50,6 +50,14 @@ TEST_F(MultiPmsTest, AnswersToOneInquiryAreMergedOnceAllAreIn)
          "PostList", 6},
         {"4 and 4 guests, at most 5 asked", guestList(4, {{"WSNum", "7"}}), guestList(4, {{"WSNum", "7"}}), "5",
          "PostList", 5},
+        // The number asked is rounded half to even; one beyond 32 bits cuts
+        // no list.
+        {"4 and 4 guests, 5.5 asked is 6", guestList(4, {{"WSNum", "7"}}), guestList(4, {{"WSNum", "7"}}), "5.5",
+         "PostList", 6},
+        {"4 and 4 guests, 6.5 asked is 6", guestList(4, {{"WSNum", "7"}}), guestList(4, {{"WSNum", "7"}}), "6.5",
+         "PostList", 6},
+        {"4 and 4 guests, a number beyond 32 bits asked", guestList(4, {{"WSNum", "7"}}),
+         guestList(4, {{"WSNum", "7"}}), "1e10", "PostList", 8},
         // The limit is a ceiling: a first list beyond it takes no more.
         {"8 and 5 guests, limit 6", guestList(8, {{"WSNum", "7"}}), guestList(5, {{"WSNum", "7"}}), {}, "PostList", 8},
     };

@@ -200,3 +200,30 @@ TEST_F(PrintRoadsTest, TheOfferedFormatOptionFinishesThePage)
 }
 
 } // namespace
+
+// The port value counts by its whole part: 24.9 is 24, the own format bits
+// 8 and 16, so the page is finished. A whole part beyond 16 bits is an
+// overflow of the print-out, and the record goes on unchanged.
+TEST_F(PrintRoadsTest, APortValueCountsByItsWholePartWithinSixteenBits)
+{
+    alive(QStringLiteral("QOR1"));
+    form->Send(QStringLiteral("<RoomEquipment RoomNum=\"101\" PrinterPort=\"24.9\" ClearText=\"Minibar\"/>"), 0);
+    loop.pump(100);
+    EXPECT_EQ(surface.lines, QStringList{kPrinter + QStringLiteral(": Minibar")});
+    EXPECT_EQ(surface.newPages, 1);
+    EXPECT_TRUE(errors.empty());
+
+    for (const char *port : {"32768", "-32769", "1e10"}) {
+        SCOPED_TRACE(port);
+        alive(QStringLiteral("QOR1"));
+        surface.lines.clear();
+        sendsUnprinted(QString::fromLatin1(port));
+        ASSERT_EQ(errors.size(), 1u);
+        // The run-time error is a foreign one to the error object, which
+        // keeps its number in the description.
+        EXPECT_EQ(errors[0].number, Err_Global);
+        EXPECT_EQ(errors[0].descr, u"(SystemErrNum:6) Overflow");
+        EXPECT_EQ(errors[0].source, u"QOR5Form/PrintOut");
+        EXPECT_EQ(AttrOf(driver().sent[0], QStringLiteral("PrinterPort")), QString::fromLatin1(port));
+    }
+}

@@ -21,14 +21,16 @@ class ReceiveTest : public ControllerTest
 TEST_F(ReceiveTest, ALinkEndOfThePmsCanStopOrRestartTheProgramButNeverForced)
 {
     // The hard bit (8) does not force the stop: it still waits for the
-    // records being sent.
-    const std::pair<int, qint32> cases[] = {{10, 29}, {2, 29}, {9, 27}, {1, 27}, {3, 29}};
+    // records being sent. The bits are those of the nearest whole number,
+    // halves to the even one: 1.5 and 2.5 are both 2, a restart.
+    const std::pair<const char *, qint32> cases[]
+        = {{"10", 29}, {"2", 29}, {"9", 27}, {"1", 27}, {"3", 29}, {"1.5", 29}, {"2.5", 29}};
     for (const auto &[requestType, stop] : cases) {
         SCOPED_TRACE(requestType);
         host.SetStartStopReq(0);
         ASSERT_TRUE(make(QStringLiteral("PMS1")));
         form->SetLinkAllow(LinkCommOn);
-        driver().Received(QStringLiteral("<LinkEnd RequestType=\"%1\"/>").arg(requestType));
+        driver().Received(QStringLiteral("<LinkEnd RequestType=\"%1\"/>").arg(QString::fromLatin1(requestType)));
         EXPECT_EQ(host.StartStopReq(), stop);
         EXPECT_FALSE(host.StartStopReq() & StopForced);
         EXPECT_EQ(form->LinkState(), LinkCommOn) << "no link state changes";
@@ -61,7 +63,8 @@ TEST_F(ReceiveTest, ADeviceCannotStopTheProgramWithItsLinkEnd)
 
 TEST_F(ReceiveTest, AnOrdinaryLinkEndIsAnsweredAndEndsTheLink)
 {
-    for (const char *requestType : {"", "4", "8"}) {
+    // A request type beyond 32 bits asks for no stop or restart either.
+    for (const char *requestType : {"", "4", "8", "0.5", "1e10"}) {
         SCOPED_TRACE(requestType);
         host.SetStartStopReq(0);
         ASSERT_TRUE(make());

@@ -375,20 +375,48 @@ TEST_F(RelayTest, TheBufferFileIsTheOwnersAloneAndHoldsNoRecordInClear)
     EXPECT_EQ(replayed, (std::vector<QString>{card, "<OLD/>"}));
 }
 
+// The size in MiB is rounded half to even; one whose bytes no 64-bit number
+// holds takes the largest that does, so nothing is dropped.
 TEST_F(RelayTest, ABufferFileAtItsLimitDropsTheRecordAndSaysSo)
 {
-    extraCol.push_back({QStringLiteral("COM_BufferMode"), Variant(QStringLiteral("Y"))});
-    extraCol.push_back({QStringLiteral("COM_BufferMaxMB"), Variant(QStringLiteral("1"))});
-    ASSERT_TRUE(make());
+    const struct
+    {
+        const char *maxMb;
+        qint64 limitMb; // 0: no record of these is dropped
+    } cases[] = {{"1", 1}, {"1.5", 2}, {"2.5", 2}, {"1e20", 0}};
     const QString big(200 * 1024, QLatin1Char('x'));
-    for (int i = 0; i < 3; ++i)
-        framing().Received(big);
-    EXPECT_TRUE(errors.empty()) << errors.front().descr.toStdString();
-    framing().Received(big);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].number, Parse_Global);
-    EXPECT_TRUE(errors[0].descr.startsWith(u"COM_Buffer full (COM_BufferMaxMB=\"1\")")) << errors[0].descr.toStdString();
-    EXPECT_LE(QFileInfo(form->ComBufFile()).size(), 1024 * 1024);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.maxMb);
+        extraCol = {{QStringLiteral("COM_BufferMode"), Variant(QStringLiteral("Y"))},
+                    {QStringLiteral("COM_BufferMaxMB"), Variant(QString::fromLatin1(c.maxMb))}};
+        ASSERT_TRUE(make());
+        QFile::remove(form->ComBufFile());
+        errors.clear();
+        // The receive queue's own limit (RefNum) is reported as well, and
+        // does not concern the file.
+        std::vector<ErrorSeen> full;
+        qint64 before = 0;
+        for (int i = 0; i < 16 && full.empty(); ++i) {
+            before = QFileInfo(form->ComBufFile()).size();
+            framing().Received(big);
+            for (const ErrorSeen &e : errors)
+                if (e.descr.startsWith(u"COM_Buffer full"))
+                    full.push_back(e);
+        }
+        if (c.limitMb == 0) {
+            EXPECT_TRUE(full.empty()) << full.front().descr.toStdString();
+            continue;
+        }
+        ASSERT_EQ(full.size(), 1u);
+        EXPECT_EQ(full[0].number, Parse_Global);
+        EXPECT_TRUE(full[0].descr.startsWith(QStringLiteral("COM_Buffer full (COM_BufferMaxMB=\"%1\")").arg(c.limitMb)))
+            << full[0].descr.toStdString();
+        // The record that did not fit is the one that would have passed the
+        // limit.
+        EXPECT_EQ(QFileInfo(form->ComBufFile()).size(), before);
+        EXPECT_LE(before, c.limitMb * 1024 * 1024);
+        EXPECT_GT(before, c.limitMb * 1024 * 1024 - 400 * 1024);
+    }
 }
 
 TEST_F(RelayTest, DeviceRecordsReachTheFramingUnderTheShutDownLock)

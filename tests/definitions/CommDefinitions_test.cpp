@@ -190,6 +190,9 @@ TEST_F(CommDefinitionsTest, FixedPortsOfTheTypes)
         {"QOR3", "KOVA", "TCP/S", "", nullptr, 5021, "5021"},
         {"QOR2", "KOVA", "TCP/S", "", "4", 5011, "5014"},
         {"QOR2", "KOVA", "TCP/S", "", "abc", 5011, "5011"},
+        // The sum is rounded half to even.
+        {"QOR2", "KOVA", "TCP/S", "", "5.5", 5011, "5016"},
+        {"QOR2", "KOVA", "TCP/S", "", "6.5", 5011, "5016"},
         {"QOR2", "VCT", "TCP/C", "", "4", 3015, "3015"},
         {"QOR1", "CAX", "TCP/C", "", nullptr, 1550, "1550"},
         {"PMS2", "LUDRA", "TCP/C", "", nullptr, 5511, "5511"},
@@ -210,6 +213,18 @@ TEST_F(CommDefinitionsTest, FixedPortsOfTheTypes)
             << c.objName << " " << c.fktLogo;
         EXPECT_EQ(attr(comm(objName), QStringLiteral("Port")), QString::fromLatin1(c.defaultPort))
             << c.objName << " " << c.fktLogo;
+    }
+
+    // A default beyond the 32 bits of the declaration is an overflow, which
+    // ends the definition.
+    config(node(QStringLiteral("QOR2"), QStringLiteral("KOVA"), QStringLiteral("Layer1=\"TCP/S\">"))
+           + QStringLiteral("<PMS1><PARSE FktLogo=\"SERV\"><SERV QorNum=\"1e10\"/></PARSE></PMS1>"));
+    PortUseTable::instance().clear();
+    try {
+        declare(QStringLiteral("QOR2"));
+        ADD_FAILURE() << "no overflow";
+    } catch (const RaisedError &e) {
+        EXPECT_EQ(e.number(), System_Overflow);
     }
 }
 
@@ -674,12 +689,27 @@ TEST_F(CommDefinitionsTest, DatabaseTransportItems)
     EXPECT_FALSE(GetConfDoc().Xml(false, false).contains(QStringLiteral("geheim")));
     EXPECT_EQ(createdName(), QStringLiteral("DBS"));
 
-    config(general
-           + node(QStringLiteral("PMS2"), QStringLiteral("SERV"), QStringLiteral("Layer1=\"DBS\">"),
-                  QStringLiteral("<SERV QorNum=\"3\"/>")));
-    PortUseTable::instance().clear();
-    declare(QStringLiteral("PMS2"));
-    EXPECT_EQ(attr(dbs, QStringLiteral("MsqTcpPort")), QStringLiteral("5513"));
+    // The object's own QorNum moves the default, rounded half to even; one
+    // beyond 64 bits is an overflow, which ends the definition.
+    for (const auto &[qorNum, port] : {std::pair{"3", "5513"}, std::pair{"3.5", "5514"}, std::pair{"2.5", "5512"},
+                                       std::pair{"1e30", ""}}) {
+        SCOPED_TRACE(qorNum);
+        config(general
+               + node(QStringLiteral("PMS2"), QStringLiteral("SERV"), QStringLiteral("Layer1=\"DBS\">"),
+                      QStringLiteral("<SERV QorNum=\"%1\"/>").arg(QLatin1String(qorNum))));
+        PortUseTable::instance().clear();
+        if (*port == 0) {
+            try {
+                declare(QStringLiteral("PMS2"));
+                ADD_FAILURE() << "no overflow";
+            } catch (const RaisedError &e) {
+                EXPECT_EQ(e.number(), System_Overflow);
+            }
+            continue;
+        }
+        declare(QStringLiteral("PMS2"));
+        EXPECT_EQ(attr(dbs, QStringLiteral("MsqTcpPort")), QLatin1String(port));
+    }
 }
 
 TEST_F(CommDefinitionsTest, SharedConnectionTransport)

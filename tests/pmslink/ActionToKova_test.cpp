@@ -315,6 +315,10 @@ TEST(ActionToKovaConfigTest, DialectAndVersionRules)
         {"<CcAuthor RequestType=\"1\"/>", "$A|RTCN|"}, {"<CcAuthor RequestType=\"257\"/>", "$A|RT257|"},
         {"<CcAuthor RequestType=\"640\"/>", "$A|RTCO|"},
         {"<CcAuthor RequestType=\"x\"/>", "$A|"},
+        // The integer value is the nearest one, halves to the even one; a
+        // number no integer holds is sent as one that is no number.
+        {"<CcAuthor RequestType=\"1.5\"/>", "$A|RTDP|"}, {"<CcAuthor RequestType=\"2.5\"/>", "$A|RTDP|"},
+        {"<CcAuthor RequestType=\"127.5\"/>", "$A|RTCO|"}, {"<CcAuthor RequestType=\"1e20\"/>", "$A|"},
         {"<GuestIn RequestType=\"257\" GuestVip=\"GOLD\"/>", "GI|RT257|GV7|"},
         {"<GuestIn GuestVip=\"SILVER\"/>", "GI|GV0|"},
         {"<RoomEquipment PrinterPort=\"9\"/>", "RE|PP9|"},
@@ -328,7 +332,11 @@ TEST(ActionToKovaConfigTest, DialectAndVersionRules)
     col.set(QStringLiteral("LinkPmsMainVers"), QStringLiteral("7.1"));
     for (const auto &[xml, record] : {std::pair{"<RoomEquipment PrinterPort=\"9\"/>", "RE|PP1|"},
                                       std::pair{"<RoomEquipment PrinterPort=\"8\"/>", "RE|PP1|"},
-                                      std::pair{"<RoomEquipment PrinterPort=\"x\"/>", "RE|PP1|"}}) {
+                                      std::pair{"<RoomEquipment PrinterPort=\"x\"/>", "RE|PP1|"},
+                                      std::pair{"<RoomEquipment PrinterPort=\"1.5\"/>", "RE|PP2|"},
+                                      std::pair{"<RoomEquipment PrinterPort=\"2.5\"/>", "RE|PP2|"},
+                                      std::pair{"<RoomEquipment PrinterPort=\"7.5\"/>", "RE|PP1|"},
+                                      std::pair{"<RoomEquipment PrinterPort=\"1e20\"/>", "RE|PP1|"}}) {
         doc.LoadXml(QLatin1String(xml));
         EXPECT_EQ(XmlToKova(doc, link), QLatin1String(record)) << xml;
     }

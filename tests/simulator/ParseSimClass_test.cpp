@@ -238,6 +238,28 @@ TEST_F(SimDriverTest, AutomaticRecordsFollowTheIntervalAndWrapAround)
     EXPECT_TRUE(sink.received.last().contains(QStringLiteral("x-schema:") + driver.XmlIn()->GetSchemaName(1)));
 }
 
+// An interval near the timer's 32 bits: the next one, rounded down, never
+// passes the longest the timer holds.
+TEST_F(SimDriverTest, AnIntervalBeyondTheTimersRangeTakesTheLongest)
+{
+    constexpr qint64 longest = 2147483647;
+    set(typePath(QStringLiteral("PMS1")), QStringLiteral("AutoSimMode"), QString::number(longest));
+    start(QStringLiteral("PMS1"), 0);
+    send(linkRecord(QStringLiteral("LinkAlive")));
+    QList<qint64> times;
+    sink.onReceived = [&](XmlDocClass *) { times.append(loop.monotonicMs()); };
+    const qint64 begin = loop.monotonicMs();
+    for (int tick = 0; tick < 8; ++tick)
+        loop.advance(longest);
+    sink.onReceived = nullptr;
+    ASSERT_EQ(times.size(), 8);
+    EXPECT_EQ(times[0] - begin, longest);
+    for (qsizetype i = 1; i < times.size(); ++i) {
+        EXPECT_GE(times[i] - times[i - 1], longest * 95 / 100);
+        EXPECT_LE(times[i] - times[i - 1], longest);
+    }
+}
+
 TEST_F(SimDriverTest, NoAutomaticRecordsWithoutAnInterval)
 {
     for (const char *mode : {"0", "", "off"}) {

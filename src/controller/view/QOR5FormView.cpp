@@ -3,6 +3,7 @@
 
 #include "actions/XmlLogicModule.h"
 #include "controller/QOR5Form.h"
+#include "controller/SettingValues.h"
 #include "controller/view/VersionBox.h"
 #include "core/CollectionRoutines.h"
 #include "core/CommandLine.h"
@@ -336,7 +337,7 @@ void QOR5FormView::RefreshPropertiesMenu()
     XmlDocClass *doc = parse ? (isPms() ? parse->XmlOut() : parse->XmlIn()) : nullptr;
     if (doc && doc->SchemaCache() && doc->SchemaCache()->indexOf(QStringLiteral("x-schema:DataResyncSchema_I")) >= 0
         && m_form->LinkState() == LinkAlive)
-        enable = !isPms() || GetColItem(m_form->PropertyCol(), QStringLiteral("PmsNum")).toString().toInt() == 1;
+        enable = !isPms() || PmsObjectCount(m_form->PropertyCol()) == 1;
     entry(QStringLiteral("mnuDataResync"))->setEnabled(enable);
 }
 
