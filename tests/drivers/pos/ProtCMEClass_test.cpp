@@ -5,6 +5,7 @@
 #include "layers/FramingTestSupport.h"
 
 #include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "drivers/pos/ProtCMEClass.h"
 #include "layers/SendResult.h"
 #include "monitor/MonHooks.h"
@@ -229,6 +230,26 @@ TEST_F(CmeTest, SendHandshakes)
     set("LLC_ACKTimeOut", QStringLiteral("500"));
     init();
     EXPECT_EQ(cme.ReplyTimeOut(), 0);
+    set("LLC_ACKTimeOut", QStringLiteral("3500"));
+    init();
+    EXPECT_EQ(cme.ReplyTimeOut(), 4);
+    set("LLC_ACKTimeOut", QStringLiteral("32767"));
+    init();
+    EXPECT_EQ(cme.ReplyTimeOut(), 33);
+    // The setting is a 16-bit count of milliseconds: one beyond fails Init.
+    for (const char *ms : {"32768", "999999999999"}) {
+        set("LLC_ACKTimeOut", QLatin1String(ms));
+        ProtCMEClass wide;
+        rig.attach(&wide);
+        try {
+            wide.Init(rig.col);
+            ADD_FAILURE() << ms << ": Init went through";
+        } catch (const RaisedError &e) {
+            EXPECT_EQ(e.number(), System_Overflow) << ms;
+            EXPECT_TRUE(e.description().contains(QLatin1String(ms))) << e.description().toStdString();
+        }
+    }
+    rig.attach(&cme);
 }
 
 TEST_F(CmeTest, TheMonitorTextOfASendKeepsTheRecordsLength)
