@@ -483,14 +483,11 @@ TEST_F(BmpTest, AReplyTimeOutBeyondSixteenBitsFailsInit)
             continue;
         }
         rig.sink.mon.clear();
-        try {
-            fresh.Init(rig.col);
-            ADD_FAILURE() << "Init went through";
-        } catch (const RaisedError &e) {
-            EXPECT_EQ(e.number(), System_Overflow);
-            EXPECT_EQ(e.description(),
-                      QStringLiteral("Overflow: LLC_ACKTimeOut gives a reply time-out beyond 32767 seconds"));
-        }
+        const std::optional<RaisedError> failure = InitFailure(fresh, rig.col);
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->number(), System_Overflow);
+        EXPECT_EQ(failure->description(),
+                  QStringLiteral("Overflow: LLC_ACKTimeOut gives a reply time-out beyond 32767 seconds"));
         for (const MonLine &line : rig.sink.mon)
             EXPECT_NE(line.value.toString(), QStringLiteral("Init ProtBMPClass-->done"));
     }

@@ -67,12 +67,9 @@ TEST_F(NktTest, TheReplyTimeOutIsSixteenBitSecondsOrInitFails)
             EXPECT_EQ(fresh.ReplyTimeOut(), seconds) << ms;
             continue;
         }
-        try {
-            fresh.Init(rig.col);
-            ADD_FAILURE() << ms << ": Init went through";
-        } catch (const RaisedError &e) {
-            EXPECT_EQ(e.number(), System_Overflow) << ms;
-        }
+        const std::optional<RaisedError> failure = InitFailure(fresh, rig.col);
+        ASSERT_TRUE(failure) << ms;
+        EXPECT_EQ(failure->number(), System_Overflow) << ms;
     }
     rig.attach(&nkt);
 }

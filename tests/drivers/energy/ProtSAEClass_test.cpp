@@ -193,12 +193,9 @@ TEST_F(SaeTest, TheAckWindowIsRoundedToWholeSeconds)
         }
         ProtSAEClass wide;
         rig.attach(&wide);
-        try {
-            wide.Init(rig.col);
-            ADD_FAILURE() << ms << ": Init went through";
-        } catch (const RaisedError &e) {
-            EXPECT_EQ(e.number(), System_Overflow) << ms;
-        }
+        const std::optional<RaisedError> failure = InitFailure(wide, rig.col);
+        ASSERT_TRUE(failure) << ms;
+        EXPECT_EQ(failure->number(), System_Overflow) << ms;
         rig.attach(&sae);
     }
 }

@@ -184,12 +184,9 @@ TEST_F(HskTest, SettingsAndTheReplyTimeOut)
         ProtHSKClass wide;
         rig.attach(&wide);
         if (s < 0) {
-            try {
-                wide.Init(rig.col);
-                ADD_FAILURE() << ms << ": Init went through";
-            } catch (const RaisedError &e) {
-                EXPECT_EQ(e.number(), System_Overflow) << ms;
-            }
+            const std::optional<RaisedError> failure = InitFailure(wide, rig.col);
+            ASSERT_TRUE(failure) << ms;
+            EXPECT_EQ(failure->number(), System_Overflow) << ms;
             continue;
         }
         ASSERT_TRUE(wide.Init(rig.col));

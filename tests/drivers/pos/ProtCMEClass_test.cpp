@@ -230,24 +230,20 @@ TEST_F(CmeTest, SendHandshakes)
     set("LLC_ACKTimeOut", QStringLiteral("500"));
     init();
     EXPECT_EQ(cme.ReplyTimeOut(), 0);
-    set("LLC_ACKTimeOut", QStringLiteral("3500"));
-    init();
-    EXPECT_EQ(cme.ReplyTimeOut(), 4);
-    set("LLC_ACKTimeOut", QStringLiteral("32767"));
-    init();
-    EXPECT_EQ(cme.ReplyTimeOut(), 33);
+    for (const auto &[ms, seconds] : {std::pair{"3500", 4}, std::pair{"32767", 33}}) {
+        set("LLC_ACKTimeOut", QLatin1String(ms));
+        init();
+        EXPECT_EQ(cme.ReplyTimeOut(), seconds) << ms;
+    }
     // The setting is a 16-bit count of milliseconds: one beyond fails Init.
     for (const char *ms : {"32768", "999999999999"}) {
         set("LLC_ACKTimeOut", QLatin1String(ms));
         ProtCMEClass wide;
         rig.attach(&wide);
-        try {
-            wide.Init(rig.col);
-            ADD_FAILURE() << ms << ": Init went through";
-        } catch (const RaisedError &e) {
-            EXPECT_EQ(e.number(), System_Overflow) << ms;
-            EXPECT_TRUE(e.description().contains(QLatin1String(ms))) << e.description().toStdString();
-        }
+        const std::optional<RaisedError> failure = InitFailure(wide, rig.col);
+        ASSERT_TRUE(failure) << ms;
+        EXPECT_EQ(failure->number(), System_Overflow) << ms;
+        EXPECT_TRUE(failure->description().contains(QLatin1String(ms))) << failure->description().toStdString();
     }
     rig.attach(&cme);
 }
