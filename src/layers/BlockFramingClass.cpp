@@ -38,7 +38,7 @@ qint16 BlockFramingClass::ReplyTimeOut() const
 {
     if (m_settings.replyTimeOut >= 0)
         return m_settings.replyTimeOut;
-    return qint16(m_ackTimeOut);
+    return ReplyTimeOutSeconds(m_ackTimeOut, QStringLiteral("LLC_ACKTimeOut"));
 }
 
 void BlockFramingClass::Received(const QString &psBuffer)
@@ -108,7 +108,9 @@ FramingBasics BlockFramingClass::BeginBlockInit(ObjPropertyCol &poComm)
 void BlockFramingClass::ReadAckTimeOut(bool exact)
 {
     const double seconds = double(FramingWhole(m_optionPath, QStringLiteral("LLC_ACKTimeOut"))) / 1000.0;
-    m_ackTimeOut = exact ? seconds : double(RoundHalfEven(seconds));
+    // Held in whole 16-bit seconds unless kept exact: one beyond 16 bits
+    // fails Init with the overflow error.
+    m_ackTimeOut = exact ? seconds : double(ReplyTimeOutSeconds(seconds, QStringLiteral("LLC_ACKTimeOut")));
 }
 
 void BlockFramingClass::EndBlockInit()

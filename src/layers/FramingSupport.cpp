@@ -134,9 +134,12 @@ qint64 FramingWhole(const QString &path, const QString &key)
     return LayerSettings::readNumber(path, key);
 }
 
-qint16 ReplyTimeOutSeconds(double seconds)
+qint16 ReplyTimeOutSeconds(double seconds, const QString &setting)
 {
-    return RoundToIntegerWithin<qint16>(seconds).value_or(0);
+    if (const std::optional<qint16> whole = RoundToInteger<qint16>(seconds))
+        return *whole;
+    throw RaisedError(System_Overflow, QString(),
+                      QStringLiteral("Overflow: %1 gives a reply time-out beyond 32767 seconds").arg(setting));
 }
 
 double FramingDecimal(const QString &path, const QString &key)

@@ -76,9 +76,10 @@ qint64 FramingWhole(const QString &path, const QString &key);
 // A decimal number; text that is none counts as 0.
 double FramingDecimal(const QString &path, const QString &key);
 // A time-out in seconds as the 16-bit whole number that ReplyTimeOut
-// answers: rounded halves to even; one beyond 16 bits takes the nearest end
-// of that range (more than nine hours), never a wrapped number.
-qint16 ReplyTimeOutSeconds(double seconds);
+// answers: rounded halves to even. One beyond 16 bits is the overflow error
+// naming the setting it came from; the framings convert it in Init, so that
+// such a setting fails Init and the link does not start.
+qint16 ReplyTimeOutSeconds(double seconds, const QString &setting);
 // Seconds in their shortest decimal form ("0.5", "3").
 QString SecondsText(double seconds);
 

@@ -104,6 +104,9 @@ bool ProtBMPClass::Init(ObjPropertyCol &poComm)
     m_deliverWord = 0;
     m_depth = 0;
     m_restartWait = false;
+    // The reply time-out is worked out here once: one beyond 16 bits fails
+    // Init with the overflow error rather than the controller's later read.
+    ReplyTimeOut();
     OnMonDisplay(MonMessLvl3, QStringLiteral("Init ProtBMPClass-->done"));
     return true;
 }
@@ -140,7 +143,7 @@ qint64 ProtBMPClass::sendRetries()
 
 qint16 ProtBMPClass::ReplyTimeOut() const
 {
-    return ReplyTimeOutSeconds(m_ackTimeOut);
+    return ReplyTimeOutSeconds(m_ackTimeOut, QStringLiteral("LLC_ACKTimeOut"));
 }
 
 void ProtBMPClass::Received(const QString &psBuffer)

@@ -42,7 +42,7 @@ bool ProtBSCClass::Init(ObjPropertyCol &poComm)
     m_alternating = FramingYes(bsc, QStringLiteral("LLC_AlternatingACK"));
     m_master = FramingText(bsc, QStringLiteral("LLC_MasterSlave")) == QLatin1String("M");
     m_enqTimeOut = FramingWhole(bsc, QStringLiteral("LLC_ENQTimeOut")) / 1000.0;
-    m_replyTimeOut = ReplyTimeOutSeconds(FramingWhole(bsc, QStringLiteral("LLC_ACKTimeOut")) / 1000.0);
+    m_replyTimeOut = ReplyTimeOutSeconds(FramingWhole(bsc, QStringLiteral("LLC_ACKTimeOut")) / 1000.0, QStringLiteral("LLC_ACKTimeOut"));
     m_dataMs = int(std::clamp<qint64>(FramingWhole(bsc, QStringLiteral("LLC_DataTimeOut")), 0, INT_MAX));
     const qint64 retries = FramingWhole(bsc, QStringLiteral("LLC_ENQRetries"));
     m_enqUnlimited = retries <= 0;

@@ -54,13 +54,16 @@ bool ProtFDXClass::Init(ObjPropertyCol &poComm)
     m_inRecord = false;
     m_deliverWord = 0;
     m_depth = 0;
+    // The reply time-out is worked out here once: one beyond 16 bits fails
+    // Init with the overflow error rather than the controller's later read.
+    ReplyTimeOut();
     OnMonDisplay(MonMessLvl3, QStringLiteral("Init ProtFDXClass-->done"));
     return true;
 }
 
 qint16 ProtFDXClass::ReplyTimeOut() const
 {
-    return ReplyTimeOutSeconds(m_ackTimeOut + 0.5);
+    return ReplyTimeOutSeconds(m_ackTimeOut + 0.5, QStringLiteral("LLC_ACKTimeOut"));
 }
 
 void ProtFDXClass::Received(const QString &psBuffer)

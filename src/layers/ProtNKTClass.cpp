@@ -39,9 +39,9 @@ bool ProtNKTClass::Init(ObjPropertyCol &poComm)
     m_sendEnq = FramingText(m_nktPath, QStringLiteral("NKT_SendENQ")) == QLatin1String("1");
     const qint64 enqMs = FramingWhole(m_nktPath, QStringLiteral("LLC_ENQTimeOut"));
     m_enqTimeOut = double(enqMs) / 1000.0;
-    m_ackTimeOut = RoundToIntegerWithin<int>(double(FramingWhole(m_nktPath, QStringLiteral("LLC_ACKTimeOut"))) / 1000.0,
-                                             0, 32767)
-                       .value_or(0);
+    // Whole 16-bit seconds: one beyond them fails Init with the overflow error.
+    m_ackTimeOut = ReplyTimeOutSeconds(double(FramingWhole(m_nktPath, QStringLiteral("LLC_ACKTimeOut"))) / 1000.0,
+                                       QStringLiteral("LLC_ACKTimeOut"));
     const qint64 enqRetries = FramingWhole(m_nktPath, QStringLiteral("LLC_ENQRetries"));
     m_enqRetries = enqRetries == 0 ? 4 : int(std::min<qint64>(qAbs(enqRetries), 1 << 30));
     m_enqUnlimited = enqRetries <= 0;
@@ -62,7 +62,7 @@ bool ProtNKTClass::Init(ObjPropertyCol &poComm)
 
 qint16 ProtNKTClass::ReplyTimeOut() const
 {
-    return qint16(m_ackTimeOut);
+    return m_ackTimeOut;
 }
 
 void ProtNKTClass::Received(const QString &psBuffer)

@@ -44,7 +44,7 @@ private:
     QString m_nktPath;
     bool m_ignoreCheck = false, m_eotIsAck = false, m_sendEnq = false;
     qint64 m_readCharMs = 500;
-    int m_ackTimeOut = 3;    // whole seconds
+    qint16 m_ackTimeOut = 3; // whole seconds
     double m_enqTimeOut = 3; // seconds
     int m_enqRetries = 4;
     bool m_enqUnlimited = true;

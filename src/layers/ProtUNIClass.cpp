@@ -85,13 +85,16 @@ bool ProtUNIClass::Init(ObjPropertyCol &poComm)
         StopFramingTimer(m_pollTimer);
         m_pollTimer = nullptr;
     }
+    // The reply time-out is worked out here once: one beyond 16 bits fails
+    // Init with the overflow error rather than the controller's later read.
+    ReplyTimeOut();
     OnMonDisplay(MonMessLvl3, QStringLiteral("Init ProtUNIClass-->done"));
     return true;
 }
 
 qint16 ProtUNIClass::ReplyTimeOut() const
 {
-    return ReplyTimeOutSeconds(m_replyTimeOut);
+    return ReplyTimeOutSeconds(m_replyTimeOut, QStringLiteral("LLC_TimeOutWaitingForACK"));
 }
 
 void ProtUNIClass::Received(const QString &psBuffer)

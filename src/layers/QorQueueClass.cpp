@@ -9,6 +9,7 @@
 #include "layers/ParseMainClass.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include "core/Rounding.h"
 
 #include <limits>
 
@@ -21,6 +22,16 @@ constexpr qint64 MsPerMinute = 60000;
 // Days from the automation dates' day 0 (30 December 1899) to 1 January 1970.
 constexpr qint64 AutomationDaysTo1970 = 25569;
 constexpr qint64 NoDeadline = std::numeric_limits<qint64>::max();
+// The farthest a time in milliseconds is taken from now (some 285,000
+// years): a time-out or a start beyond it is as good as that far, and the
+// sums and differences of such times stay well inside 64 bits.
+constexpr qint64 FarthestMs = qint64(1) << 53;
+
+// Milliseconds on the monotonic clock, rounded, held to the farthest.
+qint64 wholeMs(double ms)
+{
+    return RoundToIntegerWithin<qint64>(ms, -FarthestMs, FarthestMs).value_or(0);
+}
 
 qint64 floorDiv(qint64 value, qint64 divisor)
 {
@@ -204,7 +215,7 @@ void QorQueueClass::setTimeOut(QueueEntry &item, const Variant &seconds)
         return;
     item.timed = true;
     item.TimeOutTime = item.StartTime + *s / 86400.0;
-    item.deadlineMs = item.startMs + qint64(*s * 1000.0);
+    item.deadlineMs = item.startMs + wholeMs(*s * 1000.0);
     armReqTimeOut();
 }
 
@@ -250,7 +261,7 @@ qint16 QorQueueClass::SetQueue(const Variant &poQueueObj, const Variant &psActRe
     item.QueueObj = poQueueObj;
     item.ActRef = psActRef.isEmpty() || psActRef.kind() == Variant::Kind::Error ? Variant(QString()) : psActRef;
     item.StartTime = start;
-    item.startMs = nowMs - qint64((now - start) * MsPerDay);
+    item.startMs = nowMs - wholeMs((now - start) * MsPerDay);
     item.Priority = piPriority;
     try {
         setTimeOut(item, piTimeOutSec);
@@ -274,7 +285,7 @@ qint16 QorQueueClass::GetQueue(Variant &poQueueObj, Variant &psActRef, qint32 &p
             if (!e.isEmpty())
                 ref = refText(e[0]);
             if (e.size() > 1)
-                ordinal = qint64(float(e[1].numericForm().value_or(0)));
+                ordinal = RoundToIntegerWithin<qint64>(double(float(e[1].numericForm().value_or(0)))).value_or(0);
         } else if (!psActRef.isEmpty()) {
             ref = refText(psActRef);
         }
@@ -323,7 +334,7 @@ qint16 QorQueueClass::GetQueue(Variant &poQueueObj, Variant &psActRef, qint32 &p
                 const qint64 nowMs = EventLoop::current().monotonicMs();
                 if (piTimeOutSec->kind() == Variant::Kind::Date) {
                     item.TimeOutTime = piTimeOutSec->doubleValue();
-                    item.deadlineMs = nowMs + qint64((item.TimeOutTime - nowDate()) * MsPerDay);
+                    item.deadlineMs = nowMs + wholeMs((item.TimeOutTime - nowDate()) * MsPerDay);
                     item.timed = true;
                     armReqTimeOut();
                 } else if (item.timed) {
@@ -404,7 +415,7 @@ void QorQueueClass::reqTimeOutTick()
         const bool waitingTooLong = item.State == 1 && double(remaining) < 0.4 * double(total);
         if (sentUnanswered || waitingTooLong) {
             if (waitingTooLong) {
-                const qint64 shortened = qint64(0.4 * double(total));
+                const qint64 shortened = wholeMs(0.4 * double(total));
                 item.deadlineMs = item.startMs + shortened;
                 item.TimeOutTime = item.StartTime + double(shortened) / MsPerDay;
             }

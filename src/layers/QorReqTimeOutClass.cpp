@@ -8,6 +8,7 @@
 #include "layers/QorQueueClass.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include "core/Rounding.h"
 
 namespace qor {
 
@@ -126,7 +127,11 @@ void QorReqTimeOutClass::StartReq(const ActionRecord &poQorGbl, qint32 piTimeOut
     item.ActIdent = psActIdent;
     item.StartTime = start;
     item.TimeOutTime = start + piTimeOutSec / 86400.0;
-    item.deadlineMs = loop.monotonicMs() - qint64((now - start) * MsPerDay) + qint64(piTimeOutSec) * 1000;
+    // The start's distance from now in whole milliseconds; one beyond some
+    // 285,000 years is as far as that, so the sum stays inside 64 bits.
+    const qint64 sinceStartMs
+        = RoundToIntegerWithin<qint64>((now - start) * MsPerDay, -(qint64(1) << 53), qint64(1) << 53).value_or(0);
+    item.deadlineMs = loop.monotonicMs() - sinceStartMs + qint64(piTimeOutSec) * 1000;
     if (m_timer)
         m_timer->setEnabled(true);
 }

@@ -7,11 +7,13 @@
 #include "support/VirtualTime.h"
 
 #include "core/EventLoop.h"
+#include "core/RaisedError.h"
 #include "core/Timer.h"
 #include "layers/ProtMainClass.h"
 #include "layers/SendResult.h"
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -282,6 +284,17 @@ protected:
     }
     Layer layer;
 };
+
+// The error the layer's Init raises; nothing when Init goes through.
+inline std::optional<qor::RaisedError> InitFailure(qor::ProtMainClass &layer, qor::ObjPropertyCol &col)
+{
+    try {
+        layer.Init(col);
+    } catch (const qor::RaisedError &e) {
+        return e;
+    }
+    return std::nullopt;
+}
 
 // The splits every framing passes: whole, byte by byte, and uneven pieces.
 inline const std::vector<std::vector<int>> &SplitTable()

@@ -9,6 +9,8 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 
+#include <optional>
+
 using namespace qor;
 using namespace qortest;
 
@@ -457,17 +459,39 @@ TEST_F(BmpTest, ReplyTimeOutRoundsHalvesToEven)
 
 // The answer is a 16-bit number: a time-out that rounds beyond it answers
 // the largest one.
-TEST_F(BmpTest, AReplyTimeOutBeyondSixteenBitsAnswersTheLargest)
+// The reply time-out is a 16-bit count of whole seconds, halves to the even
+// one; an ACK time-out beyond that width fails Init with the overflow error.
+TEST_F(BmpTest, AReplyTimeOutBeyondSixteenBitsFailsInit)
 {
-    for (auto [ms, s] : std::vector<std::pair<const char *, int>>{{"32767000", 32767},
-                                                                  {"32766500", 32766},
-                                                                  {"32767500", 32767},
-                                                                  {"32768000", 32767},
-                                                                  {"999999999999", 32767}}) {
-        set("LLC_ACKTimeOut", QString::fromLatin1(ms));
-        init();
-        EXPECT_EQ(bmp.ReplyTimeOut(), s) << ms;
+    const struct
+    {
+        const char *ms;
+        std::optional<int> seconds; // nothing: Init fails
+    } cases[] = {
+        {"2500", 2},           {"3500", 4},          {"32767000", 32767},   {"32767499", 32767},
+        {"32767500", {}},      {"32768000", {}},     {"999999999999", {}},  {"-32768500", -32768},
+        {"-32769000", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.ms);
+        set("LLC_ACKTimeOut", QString::fromLatin1(c.ms));
+        ProtBMPClass fresh;
+        rig.attach(&fresh);
+        if (c.seconds) {
+            ASSERT_TRUE(fresh.Init(rig.col));
+            EXPECT_EQ(fresh.ReplyTimeOut(), *c.seconds);
+            continue;
+        }
+        rig.sink.mon.clear();
+        const std::optional<RaisedError> failure = InitFailure(fresh, rig.col);
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->number(), System_Overflow);
+        EXPECT_EQ(failure->description(),
+                  QStringLiteral("Overflow: LLC_ACKTimeOut gives a reply time-out beyond 32767 seconds"));
+        for (const MonLine &line : rig.sink.mon)
+            EXPECT_NE(line.value.toString(), QStringLiteral("Init ProtBMPClass-->done"));
     }
+    rig.attach(&bmp);
 }
 
 TEST_F(BmpTest, PartialRecordTimesOut)

@@ -9,6 +9,7 @@
 #include "monitor/MonHooks.h"
 #include "support/FakeDriverHost.h"
 #include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 using namespace qor;
 using namespace qortest;
@@ -51,6 +52,27 @@ struct ReceiveCase
     QStringList written; // hex
     QList<qint32> errors;
 };
+
+// The ACK time-out is held in whole 16-bit seconds, halves to the even one;
+// one beyond that width fails Init with the overflow error.
+TEST_F(NktTest, TheReplyTimeOutIsSixteenBitSecondsOrInitFails)
+{
+    for (auto [ms, seconds] : std::vector<std::pair<const char *, int>>{
+             {"2500", 2}, {"3500", 4}, {"32767499", 32767}, {"-5000", -5}, {"32767500", -1}, {"99999999999", -1}}) {
+        set("LLC_ACKTimeOut", QLatin1String(ms));
+        ProtNKTClass fresh;
+        rig.attach(&fresh);
+        if (seconds != -1) {
+            ASSERT_TRUE(fresh.Init(rig.col)) << ms;
+            EXPECT_EQ(fresh.ReplyTimeOut(), seconds) << ms;
+            continue;
+        }
+        const std::optional<RaisedError> failure = InitFailure(fresh, rig.col);
+        ASSERT_TRUE(failure) << ms;
+        EXPECT_EQ(failure->number(), System_Overflow) << ms;
+    }
+    rig.attach(&nkt);
+}
 
 TEST_F(NktTest, RecordsFromTheLineInEverySplit)
 {

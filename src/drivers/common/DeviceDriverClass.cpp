@@ -15,9 +15,12 @@
 #include "monitor/MonLineTags.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "actions/XmlLogicModule.h"
 #include "core/CodePage.h"
+
+#include <cmath>
 
 namespace qor {
 
@@ -468,7 +471,17 @@ qint32 DeviceDriverClass::realNumber(const QString &value, const QString &attrib
     if (!numeric)
         throw RaisedError(Parse_Global, QString(),
                           attribute + QStringLiteral(" is no number: \"") + value + QLatin1Char('"'));
-    return qint32(number);
+    // Halves to the even neighbour; one beyond 32 bits is the overflow error.
+    return RoundToIntegerOrOverflow<qint32>(number);
+}
+
+std::optional<qint32> DeviceDriverClass::numericWhole(const QString &text)
+{
+    bool numeric = false;
+    const double number = text.trimmed().toDouble(&numeric);
+    if (!numeric || !std::isfinite(number))
+        return std::nullopt;
+    return RoundToIntegerOrOverflow<qint32>(number);
 }
 
 qint64 DeviceDriverClass::WholeValue(const QString &name, const QString &text)

@@ -197,9 +197,14 @@ protected:
     // The name a guest record shows: the formatted name when it has a value,
     // else the name, else one blank.
     static QString guestShownName(const QString &formatted, const QString &name);
-    // A value of the PMS without its leading "*" as a whole number; text
-    // that is no number raises a numbered error naming the attribute.
+    // A value of the PMS without its leading "*" as a whole number, halves to
+    // the even neighbour; text that is no number raises a numbered error
+    // naming the attribute, a number beyond 32 bits the overflow error.
     static qint32 realNumber(const QString &value, const QString &attribute);
+    // A numeric text (a time-out of the PMS's LinkPmsConf) as a 32-bit whole
+    // number, halves to the even neighbour ("12.5" gives 12); nothing for
+    // text that is no number, the overflow error for a number beyond 32 bits.
+    static std::optional<qint32> numericWhole(const QString &text);
     // The value without a leading "*" as a whole number; text that is none
     // raises a numbered error naming the attribute, so that no record with a
     // guessed state goes out.

@@ -113,7 +113,8 @@ void ParseVC2Class::takeTimeOut()
     if (!whole)
         throw RaisedError(System_Overflow, QString(),
                           QStringLiteral("Invalid request time-out in DefRef1:\"%1\"").arg(value));
-    if (seconds > MostTimeOut) {
+    // The cap holds for the whole number the time-out becomes: 65.4 is 65.
+    if (*whole > MostTimeOut) {
         m_timeOut = MostTimeOut;
         monitor(MonMessLvl2, QStringLiteral("Maximum of DlsReqTimeout exceeded, set to 65 sec."));
     } else {

@@ -7,6 +7,7 @@
 #include "core/EventLoop.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include "core/Rounding.h"
 #include "core/Timer.h"
 #include "core/ValueTests.h"
 #include "embedded/ItcDriverTable.h"
@@ -79,11 +80,13 @@ bool GetCommaField(const QString &record, qsizetype start, QString &value, qsize
     return false;
 }
 
-qint64 numberOr0(const QString &text)
+// A numeric value as a Long, halves to the even neighbour (one beyond 32 bits
+// is the overflow error, which drops the record); 0 for text that is none.
+qint32 numberOr0(const QString &text)
 {
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
-    return ok ? qint64(value) : 0;
+    return ok ? RoundToIntegerOrOverflow<qint32>(value) : 0;
 }
 
 bool yes(const Variant &flag)

@@ -56,13 +56,16 @@ bool ProtHCZClass::Init(ObjPropertyCol &poComm)
     m_inRecord = false;
     m_deliverWord = 0;
     m_depth = 0;
+    // The reply time-out is worked out here once: one beyond 16 bits fails
+    // Init with the overflow error rather than the controller's later read.
+    ReplyTimeOut();
     OnMonDisplay(MonMessLvl3, QStringLiteral("Init ProtHCZClass-->done"));
     return true;
 }
 
 qint16 ProtHCZClass::ReplyTimeOut() const
 {
-    return ReplyTimeOutSeconds(m_ackSeconds + 0.5);
+    return ReplyTimeOutSeconds(m_ackSeconds + 0.5, QStringLiteral("LLC_ACKTimeOut"));
 }
 
 bool ProtHCZClass::pollValid() const

@@ -42,13 +42,16 @@ bool ProtNCSClass::Init(ObjPropertyCol &poComm)
     const qint16 send = qint16(FramingWhole(m_optionPath, QStringLiteral("LLC_SendRetries")));
     m_sendEndless = send < 0;
     m_sendRetries = std::abs(send);
+    // The reply time-out is worked out here once: one beyond 16 bits fails
+    // Init with the overflow error rather than the controller's later read.
+    ReplyTimeOut();
     EndBlockInit();
     return true;
 }
 
 qint16 ProtNCSClass::ReplyTimeOut() const
 {
-    return ReplyTimeOutSeconds(m_ackTimeOut + 0.5);
+    return ReplyTimeOutSeconds(m_ackTimeOut + 0.5, QStringLiteral("LLC_ACKTimeOut"));
 }
 
 void ProtNCSClass::sendCtl(char16_t c, qint32 &piResult)

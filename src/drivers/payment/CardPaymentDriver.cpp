@@ -57,10 +57,8 @@ bool CardPaymentDriver::takePmsConf(const QString &action)
 {
     if (action != QLatin1String("LinkPmsConf"))
         return false;
-    bool numeric = false;
-    const qint32 seconds = attr(QStringLiteral("DefRef1")).trimmed().toInt(&numeric);
-    if (numeric)
-        m_sendTimeoutS = seconds;
+    if (const std::optional<qint32> seconds = numericWhole(attr(QStringLiteral("DefRef1"))))
+        m_sendTimeoutS = *seconds;
     return true;
 }
 

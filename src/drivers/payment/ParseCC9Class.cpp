@@ -384,10 +384,9 @@ void ParseCC9Class::sendPayment(const QString &action, qint32 &piResult)
 bool ParseCC9Class::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("LinkPmsConf")) {
-        bool numeric = false;
-        const qint32 seconds = attr(QStringLiteral("DefRef1")).trimmed().toInt(&numeric);
-        if (numeric && seconds > 0)
-            m_serviceTimeoutS = seconds;
+        const std::optional<qint32> seconds = numericWhole(attr(QStringLiteral("DefRef1")));
+        if (seconds && *seconds > 0)
+            m_serviceTimeoutS = *seconds;
         const QString pathId = m_xmlOut.GetAttrNameVal(QStringLiteral("PathId")).isEmpty()
                                    ? QStringLiteral("1")
                                    : attr(QStringLiteral("PathId"));

@@ -243,10 +243,8 @@ bool ParseCCCClass::waitsForPending(const QString &action) const
 bool ParseCCCClass::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("LinkPmsConf")) {
-        bool numeric = false;
-        const qint32 seconds = attr(QStringLiteral("DefRef1")).trimmed().toInt(&numeric);
-        if (numeric)
-            m_requestTimeoutS = seconds;
+        if (const std::optional<qint32> seconds = numericWhole(attr(QStringLiteral("DefRef1"))))
+            m_requestTimeoutS = *seconds;
         return true;
     }
     const bool known = isPayment(action) || action == QLatin1String("CancelRequest")

@@ -9,6 +9,7 @@
 #include "core/EventLoop.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include "core/Rounding.h"
 #include "core/RecordFields.h"
 #include "core/ValueTests.h"
 #include "drivers/payment/MnsMessage.h"
@@ -82,12 +83,13 @@ bool isPayment(const QString &action)
     return action == CpAuthor || action == CpSettl || action == CpPayOnly;
 }
 
-// The request-type bits; 0 for an empty or non-numeric value.
+// The request-type bits, halves to the even neighbour; 0 for an empty or
+// non-numeric value and for one beyond 32 bits.
 qint32 requestBits(const QString &requestType)
 {
     bool numeric = false;
     const double value = requestType.trimmed().toDouble(&numeric);
-    return numeric && value >= -2147483648.0 && value <= 2147483647.0 ? qint32(value) : 0;
+    return numeric ? RoundToInteger<qint32>(value).value_or(0) : 0;
 }
 
 } // namespace
@@ -283,8 +285,7 @@ bool ParseMNSClass::sendAction(const QString &action, qint32 &piResult)
 
 void ParseMNSClass::pmsConf(qint32 &piResult)
 {
-    bool numeric = false;
-    attr(QStringLiteral("DefRef1")).trimmed().toInt(&numeric);
+    const bool numeric = numericWhole(attr(QStringLiteral("DefRef1"))).has_value();
     takePmsConf(QStringLiteral("LinkPmsConf"));
     if (!numeric || m_mode == Courtesy)
         return;

@@ -271,10 +271,8 @@ void ParseZVTClass::runAdmin(const QString &command, qint32 &piResult)
 bool ParseZVTClass::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("LinkPmsConf")) {
-        bool numeric = false;
-        const qint32 seconds = attr(QStringLiteral("DefRef1")).trimmed().toInt(&numeric);
-        if (numeric)
-            m_answerTimeoutS = seconds;
+        if (const std::optional<qint32> seconds = numericWhole(attr(QStringLiteral("DefRef1"))))
+            m_answerTimeoutS = *seconds;
     } else if (action == QLatin1String("DataThrough")) {
         dataThrough(piResult);
     } else if (action == QLatin1String("CancelRequest")) {
@@ -319,7 +317,9 @@ void ParseZVTClass::offer(Kind kind, const QString &action, qint32 &piResult)
         return;
     }
     const double limit = kind == Kind::Admin ? m_answerTimeoutS * 5.0 : m_answerTimeoutS * 0.5;
-    if (!m_waiting.add(QString::number(++m_waitingCount), m_xmlOut.Xml(false), int(limit * 1000))) {
+    // Whole milliseconds; a wait beyond 32 bits of them waits the longest.
+    const qint32 limitMs = RoundToIntegerWithin<qint32>(limit * 1000.0).value_or(0);
+    if (!m_waiting.add(QString::number(++m_waitingCount), m_xmlOut.Xml(false), limitMs)) {
         OutstandingRequests::Request refused{QString(), m_xmlOut.Xml(false), 0};
         waitingEnded(refused);
     }

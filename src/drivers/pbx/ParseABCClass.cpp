@@ -52,16 +52,6 @@ DriverProfile abcProfile()
     return profile;
 }
 
-qint32 flagNumber(const QString &name, const QString &text)
-{
-    const QString value = StripStar(Variant(text)).toString().trimmed();
-    bool numeric = false;
-    const double number = value.toDouble(&numeric);
-    if (!numeric)
-        throw RaisedError(Parse_Global, QString(), name + QStringLiteral(" is no number: \"") + value + u'"');
-    return qint32(number);
-}
-
 } // namespace
 
 ParseABCClass::ParseABCClass(QObject *parent) : DeviceDriverClass(abcProfile(), abcTable(), parent) {}
@@ -182,13 +172,13 @@ bool ParseABCClass::sendAction(const QString &action, qint32 &piResult)
         const QString cos = value(QStringLiteral("ClassofService"));
         if (HasRealValue(Variant(cos))) {
             waitForIdle();
-            const qint32 v = flagNumber(QStringLiteral("ClassofService"), cos);
+            const qint32 v = realNumber(cos, QStringLiteral("ClassofService"));
             SendSessionRecord(psXmlOut, QStringLiteral("h5") + Tab + room() + Tab + (v != 0 ? u'1' : u'0'), piResult);
         }
         const QString lamp = value(QStringLiteral("MessageLightstatus"));
         if (HasRealValue(Variant(lamp))) {
             waitForIdle();
-            const qint32 v = flagNumber(QStringLiteral("MessageLightstatus"), lamp);
+            const qint32 v = realNumber(lamp, QStringLiteral("MessageLightstatus"));
             SendSessionRecord(psXmlOut,
                               QStringLiteral("h12") + Tab + room() + Tab
                                   + (v == 1 ? QStringLiteral("1") + Tab + m_messageWaitingText : QStringLiteral("0")),
@@ -197,7 +187,7 @@ bool ParseABCClass::sendAction(const QString &action, qint32 &piResult)
         const QString dnd = value(QStringLiteral("DoNotdisturb"));
         if (HasRealValue(Variant(dnd))) {
             waitForIdle();
-            bool on = flagNumber(QStringLiteral("DoNotdisturb"), dnd) == 1;
+            bool on = realNumber(dnd, QStringLiteral("DoNotdisturb")) == 1;
             if (m_dndRecordSelector == 1)
                 on = !on;
             SendSessionRecord(psXmlOut, QStringLiteral("h8") + Tab + room() + Tab + (on ? u'1' : u'0'), piResult);

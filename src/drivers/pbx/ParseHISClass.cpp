@@ -41,17 +41,6 @@ bool numberText(const QString &text, qint32 &number)
     return numeric;
 }
 
-// The number of a present flag attribute; raises for text that is none.
-qint32 flagNumber(const QString &name, const QString &text)
-{
-    const QString value = StripStar(Variant(text)).toString().trimmed();
-    bool numeric = false;
-    const double number = value.toDouble(&numeric);
-    if (!numeric)
-        throw RaisedError(Parse_Global, QString(), name + QStringLiteral(" is no number: \"") + value + u'"');
-    return qint32(number);
-}
-
 } // namespace
 
 ParseHISClass::ParseHISClass(QObject *parent) : DeviceDriverClass(hisProfile(), hisTable(), parent) {}
@@ -238,7 +227,7 @@ void ParseHISClass::sendRoomEquipment(qint32 &piResult)
     const QString &d = m_codes.Delimiter;
     const QString cos = value(QStringLiteral("ClassofService"));
     if (HasRealValue(Variant(cos))) {
-        const qint32 v = flagNumber(QStringLiteral("ClassofService"), cos);
+        const qint32 v = realNumber(cos, QStringLiteral("ClassofService"));
         if (v == 0) {
             sendRecord(codeRecord(m_codes.Bar_1, m_codes.Bar_2, m_codes.Bar_3), piResult);
         } else {
@@ -250,7 +239,7 @@ void ParseHISClass::sendRoomEquipment(qint32 &piResult)
     }
     const QString dnd = value(QStringLiteral("DoNotdisturb"));
     if (HasRealValue(Variant(dnd)) && HasValue(Variant(m_codes.DND))) {
-        const qint32 v = flagNumber(QStringLiteral("DoNotdisturb"), dnd);
+        const qint32 v = realNumber(dnd, QStringLiteral("DoNotdisturb"));
         const QString record = v == 1 ? codeRecord(m_codes.Unbar_1, m_codes.DND, m_codes.Unbar_3)
                                       : codeRecord(m_codes.Bar_1, m_codes.Unbar_2_All, m_codes.Unbar_3);
         if (HasText(Variant(m_codes.DND)))
@@ -258,7 +247,7 @@ void ParseHISClass::sendRoomEquipment(qint32 &piResult)
     }
     const QString lamp = value(QStringLiteral("MessageLightstatus"));
     if (HasRealValue(Variant(lamp))) {
-        const bool on = flagNumber(QStringLiteral("MessageLightstatus"), lamp) == 1;
+        const bool on = realNumber(lamp, QStringLiteral("MessageLightstatus")) == 1;
         const QString &first = on ? m_codes.MessageOn_1 : m_codes.MessageOff_1;
         const QString &second = on ? m_codes.MessageOn_2 : m_codes.MessageOff_2;
         QString record = code(first) + d + room() + d;

@@ -47,18 +47,6 @@ DriverProfile tnsProfile()
     return profile;
 }
 
-// The number of a flag attribute without its leading "*"; raises for text
-// that is no number.
-qint32 numberOf(const QString &name, const QString &text)
-{
-    const QString value = StripStar(Variant(text)).toString().trimmed();
-    bool numeric = false;
-    const double number = value.toDouble(&numeric);
-    if (!numeric)
-        throw RaisedError(Parse_Global, QString(), name + QStringLiteral(" is no number: \"") + value + u'"');
-    return qint32(number);
-}
-
 void put(QString &record, const QString &text, qint16 position, qint16 width)
 {
     PutField(record, text.left(width), position, width, QStringLiteral(" "), 0);
@@ -122,7 +110,7 @@ bool ParseTNSClass::sendAction(const QString &action, qint32 &piResult)
         sendGuest(QStringLiteral("0001"), piResult);
     } else if (action == QLatin1String("GuestdataChange")) {
         const QString cos = value(QStringLiteral("ClassofService"));
-        const bool barred = HasValue(Variant(cos)) && numberOf(QStringLiteral("ClassofService"), cos) == 0;
+        const bool barred = HasValue(Variant(cos)) && realNumber(cos, QStringLiteral("ClassofService")) == 0;
         sendGuest(barred ? QStringLiteral("0002") : QStringLiteral("0001"), piResult);
     } else if (action == QLatin1String("GuestOut")) {
         const QString share = value(QStringLiteral("GuestShareflag"));
@@ -138,7 +126,7 @@ bool ParseTNSClass::sendAction(const QString &action, qint32 &piResult)
         if (!(piResult & NotTaken) && HasRealValue(Variant(cos))) {
             QString text = record(QStringLiteral("BUM"), roomField());
             put(text,
-                numberOf(QStringLiteral("ClassofService"), cos) == 0 ? QStringLiteral("0002") : QStringLiteral("0001"),
+                realNumber(cos, QStringLiteral("ClassofService")) == 0 ? QStringLiteral("0002") : QStringLiteral("0001"),
                 62, 4);
             OnSend(text, piResult);
         }
@@ -148,7 +136,7 @@ bool ParseTNSClass::sendAction(const QString &action, qint32 &piResult)
             put(text, GetDateYyyymmdd(), 22, 8);
             put(text, GetTimeHhnnss(), 30, 6);
             put(text,
-                numberOf(QStringLiteral("MessageLightstatus"), lamp) == 1 ? QStringLiteral("0001")
+                realNumber(lamp, QStringLiteral("MessageLightstatus")) == 1 ? QStringLiteral("0001")
                                                                           : QStringLiteral("0003"),
                 62, 4);
             OnSend(text, piResult);
@@ -159,7 +147,7 @@ bool ParseTNSClass::sendAction(const QString &action, qint32 &piResult)
             put(text, GetDateYyyymmdd(), 22, 8);
             put(text, GetTimeHhnnss(), 30, 6);
             put(text,
-                numberOf(QStringLiteral("DoNotdisturb"), dnd) == 1 ? QStringLiteral("0100") : QStringLiteral("0200"),
+                realNumber(dnd, QStringLiteral("DoNotdisturb")) == 1 ? QStringLiteral("0100") : QStringLiteral("0200"),
                 62, 4);
             OnSend(text, piResult);
         }

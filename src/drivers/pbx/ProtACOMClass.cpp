@@ -39,7 +39,7 @@ bool ProtACOMClass::Init(ObjPropertyCol &poComm)
     m_readCharMs = basics.readCharMs;
     const QString acom = LayerProtPath(poComm) + QStringLiteral("/LLC_ACOM");
     m_ignoreChecksum = FramingYes(acom, QStringLiteral("LLC_IgnoreChecksum"));
-    m_ackTimeOut = ReplyTimeOutSeconds(double(FramingWhole(acom, QStringLiteral("LLC_ACKTimeOut"))) / 1000.0);
+    m_ackTimeOut = ReplyTimeOutSeconds(double(FramingWhole(acom, QStringLiteral("LLC_ACKTimeOut"))) / 1000.0, QStringLiteral("LLC_ACKTimeOut"));
     m_sendRetries = FramingWhole(acom, QStringLiteral("LLC_SendRetries"));
     m_startupMode = FramingText(acom, QStringLiteral("ACOM_StartupMode")).trimmed();
     m_xoffAck = FramingText(acom, QStringLiteral("ACOM_XOFF_ACK")).trimmed();

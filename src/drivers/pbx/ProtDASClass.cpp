@@ -37,7 +37,7 @@ bool ProtDASClass::Init(ObjPropertyCol &poComm)
     m_readCharMs = basics.readCharMs;
     const QString special = LayerProtPath(poComm) + QStringLiteral("/LLC_DAS");
     m_ignoreChecksum = FramingText(special, QStringLiteral("LLC_IgnoreChecksum")) == QLatin1String("Y");
-    m_answerWaitS = ReplyTimeOutSeconds(FramingDecimal(special, QStringLiteral("LLC_TimeOutWaitingForACK")) / 1000.0);
+    m_answerWaitS = ReplyTimeOutSeconds(FramingDecimal(special, QStringLiteral("LLC_TimeOutWaitingForACK")) / 1000.0, QStringLiteral("LLC_TimeOutWaitingForACK"));
     bool numeric = false;
     const int retries = FramingText(special, QStringLiteral("LLC_ENQRetries")).trimmed().toInt(&numeric);
     if (numeric)

@@ -87,7 +87,7 @@ bool ProtERIClass::Init(ObjPropertyCol &poComm)
 
 qint16 ProtERIClass::ReplyTimeOut() const
 {
-    return ReplyTimeOutSeconds(m_ackMs / 1000.0);
+    return ReplyTimeOutSeconds(m_ackMs / 1000.0, QStringLiteral("LLC_ACKTimeOut"));
 }
 
 void ProtERIClass::ChangeState(qint32 state)

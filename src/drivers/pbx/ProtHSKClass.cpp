@@ -51,13 +51,16 @@ bool ProtHSKClass::Init(ObjPropertyCol &poComm)
     m_depth = 0;
     m_buffer.clear();
     m_state = HskIdle;
+    // The reply time-out is worked out here once: one beyond 16 bits fails
+    // Init with the overflow error rather than the controller's later read.
+    ReplyTimeOut();
     OnMonDisplay(MonMessLvl3, QStringLiteral("Init ProtHSKClass-->done"));
     return true;
 }
 
 qint16 ProtHSKClass::ReplyTimeOut() const
 {
-    return ReplyTimeOutSeconds(double(m_recBuffTimeOutMs) / 1000.0);
+    return ReplyTimeOutSeconds(double(m_recBuffTimeOutMs) / 1000.0, QStringLiteral("RecBuffTimeOut"));
 }
 
 void ProtHSKClass::Received(const QString &psBuffer)

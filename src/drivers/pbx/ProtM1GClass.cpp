@@ -46,7 +46,7 @@ bool ProtM1GClass::Init(ObjPropertyCol &poComm)
     // Frames carry no check field.
     m_n = 0;
     m_readCharMs = basics.readCharMs;
-    m_ackTimeOut = ReplyTimeOutSeconds(double(FramingWhole(m_ownPath, QStringLiteral("LLC_ACKTimeOut"))) / 1000.0);
+    m_ackTimeOut = ReplyTimeOutSeconds(double(FramingWhole(m_ownPath, QStringLiteral("LLC_ACKTimeOut"))) / 1000.0, QStringLiteral("LLC_ACKTimeOut"));
     resetReceive();
     m_deliverWord &= ~qint32(SendAckInReceive);
     m_depth = 0;

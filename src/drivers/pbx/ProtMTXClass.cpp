@@ -5,6 +5,7 @@
 #include "core/DateTimeFormat.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include "core/Rounding.h"
 #include "core/RecordFields.h"
 #include "core/TimerControl.h"
 #include "core/ValueTests.h"
@@ -69,13 +70,16 @@ bool ProtMTXClass::Init(ObjPropertyCol &poComm)
     m_depth = 0;
     m_deliverWord = 0;
     m_ackReceived = m_nakReceived = false;
+    // The reply time-out is worked out here once: one beyond 16 bits fails
+    // Init with the overflow error rather than the controller's later read.
+    ReplyTimeOut();
     OnMonDisplay(MonMessLvl3, QStringLiteral("Init ProtMTXClass-->done"));
     return true;
 }
 
 qint16 ProtMTXClass::ReplyTimeOut() const
 {
-    return ReplyTimeOutSeconds(m_ackSeconds + 0.5);
+    return ReplyTimeOutSeconds(m_ackSeconds + 0.5, QStringLiteral("LLC_ACKTimeOut"));
 }
 
 void ProtMTXClass::Received(const QString &psBuffer)
@@ -86,7 +90,9 @@ void ProtMTXClass::Received(const QString &psBuffer)
 void ProtMTXClass::ReadChar(QChar psChar)
 {
     try {
-        if (!TakeRecordChar(psChar, qint64(m_readCharSeconds * 1000), BeginsRecord))
+        // The pause held in seconds, back in whole milliseconds for the timer.
+        if (!TakeRecordChar(psChar, RoundToIntegerWithin<qint64>(m_readCharSeconds * 1000.0).value_or(0),
+                            BeginsRecord))
             return;
         if (m_buffer.size() > m_maxRecLen)
             DropOverlongRecord(FrameMonValue(*m_col, m_buffer, m_buffer), QString());

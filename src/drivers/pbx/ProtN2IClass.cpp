@@ -45,7 +45,7 @@ bool ProtN2IClass::Init(ObjPropertyCol &poComm)
     const QString initSource = kClass + QStringLiteral("/Init/");
     const FramingBasics basics = BeginInit(poComm, QStringLiteral("Prot"), initSource);
     const QString own = LayerProtPath(poComm) + QStringLiteral("/LLC_N2I");
-    m_replyTimeOut = ReplyTimeOutSeconds(double(FramingWhole(own, QStringLiteral("LLC_ACKTimeOut"))) / 1000.0);
+    m_replyTimeOut = ReplyTimeOutSeconds(double(FramingWhole(own, QStringLiteral("LLC_ACKTimeOut"))) / 1000.0, QStringLiteral("LLC_ACKTimeOut"));
     m_ackHandling = FramingText(own, QStringLiteral("N2I_ACK_NAK_Handling")) != QLatin1String("N");
     m_readCharMs = qMin(basics.readCharMs, MaxTimerMs);
     const qint64 pollMs = qMin(FramingWhole(own, QStringLiteral("N2I_PollingTimeout")), MaxTimerMs);

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace qor {
 
@@ -49,7 +50,12 @@ bool ProtCMEClass::Init(ObjPropertyCol &poComm)
     m_cmePath = LayerProtPath(poComm) + QStringLiteral("/LLC_CME");
     const FramingBasics basics = BeginInit(poComm, QStringLiteral("Prot"), initSource);
     m_readCharMs = basics.readCharMs;
+    // A 16-bit setting: one beyond that width fails Init with the overflow
+    // error, so the link does not start with a wait nobody configured.
     m_ackTimeOutMs = FramingWhole(m_cmePath, QStringLiteral("LLC_ACKTimeOut"));
+    if (!std::in_range<qint16>(m_ackTimeOutMs))
+        throw RaisedError(System_Overflow, QString(),
+                          QStringLiteral("Overflow: LLC_ACKTimeOut \"%1\" is beyond 16 bits").arg(m_ackTimeOutMs));
     // Whole milliseconds for the timer, a half to the even neighbour.
     m_enqTimeOutMs
         = RoundToIntegerWithin<qint64>(FramingDecimal(m_cmePath, QStringLiteral("LLC_ENQTimeOut"))).value_or(0);
@@ -84,7 +90,7 @@ bool ProtCMEClass::Init(ObjPropertyCol &poComm)
 
 qint16 ProtCMEClass::ReplyTimeOut() const
 {
-    return RoundToIntegerWithin<qint16>(double(m_ackTimeOutMs) / 1000.0, 0, 32767).value_or(0);
+    return ReplyTimeOutSeconds(double(m_ackTimeOutMs) / 1000.0, QStringLiteral("LLC_ACKTimeOut"));
 }
 
 void ProtCMEClass::Received(const QString &psBuffer)

@@ -291,6 +291,10 @@ TEST_F(Vc2Test, DefRef1BeyondThirtyTwoBitsFailsBeforeTheCap)
         {"99999999999", 0, false},   {"-2147483649", 0, false},
         {"2147483647.5", 0, false},  {"-2147483648.5", std::numeric_limits<qint32>::min(), false},
         {"-2147483649.5", 0, false},
+        // The cap is weighed against the whole number: 65.4 is 65, no line;
+        // 65.5 rounds to 66, above it.
+        {"65.4", 65, false},         {"65.5", 65, true},
+        {"12.5", 12, false},         {"13.5", 14, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.value);

@@ -2,6 +2,7 @@
 // PMS's actions, the controller's room states, do-not-disturb, alarms and
 // status requests, the minibar transactions with their acknowledgement,
 // the article list and the send lock.
+#include "core/QorErrorModule.h"
 #include "drivers/energy/EnergyRig.h"
 
 #include "drivers/energy/ParseITCClass.h"
@@ -229,6 +230,25 @@ TEST_F(ItcTest, MinibarHeadersAndItemsAtTheirEdges)
     EXPECT_TRUE(receive(QStringLiteral("MB_DATA=2,106")).isEmpty());
     EXPECT_EQ(queued(), QStringList({"MB_ACK=9"}));
     EXPECT_TRUE(sink.errors.empty());
+}
+
+// The transaction number and the item numbers are Longs, halves to the even
+// one; a number beyond 32 bits is the overflow error and drops the record.
+TEST_F(ItcTest, MinibarNumbersAreRoundedAndOneBeyondThirtyTwoBitsDropsTheRecord)
+{
+    EXPECT_TRUE(receive(QStringLiteral("MB_SESSION=7.5,1.5,101,72,20260105134501")).isEmpty());
+    EXPECT_TRUE(queued().isEmpty());
+    EXPECT_EQ(receive(QStringLiteral("MB_DATA=0.6,106,1")).size(), 1);
+    EXPECT_EQ(receive(QStringLiteral("MB_DATA=2.5,107,1")).size(), 1);
+    EXPECT_EQ(queued(), QStringList({"MB_ACK=8"}));
+    EXPECT_TRUE(sink.errors.empty());
+    host.queued.clear();
+    EXPECT_TRUE(receive(QStringLiteral("MB_SESSION=9,2147483648,101,72,20260105134501")).isEmpty());
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_EQ(sink.errors[0].number, qint32(System_Overflow));
+    // Nothing was opened: an item finds no transaction.
+    EXPECT_TRUE(receive(QStringLiteral("MB_DATA=1,106,1")).isEmpty());
+    EXPECT_TRUE(queued().isEmpty());
 }
 
 TEST_F(ItcTest, TheArticleListGoesOutOneEntryASecondOnTheNightAudit)

@@ -3,6 +3,7 @@
 #include "layers/FramingTestSupport.h"
 
 #include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "drivers/energy/ProtSAEClass.h"
 #include "monitor/MonLineTags.h"
 
@@ -177,12 +178,25 @@ INSTANTIATE_TEST_SUITE_P(
                       Failure{"NegativeRetries", "-1", {}, 1, 3000, "Send retries expired", SendEnqExpired}),
     [](const ::testing::TestParamInfo<Failure> &info) { return std::string(info.param.name); });
 
+// Whole 16-bit seconds, halves to the even one; an ACK time-out beyond that
+// width fails Init with the overflow error.
 TEST_F(SaeTest, TheAckWindowIsRoundedToWholeSeconds)
 {
-    for (const auto &[ms, seconds] : {std::pair{"2500", 2}, std::pair{"3500", 4}, std::pair{"3000", 3}}) {
+    for (const auto &[ms, seconds] : {std::pair{"2500", 2}, std::pair{"3500", 4}, std::pair{"3000", 3},
+                                      std::pair{"32767499", 32767}, std::pair{"32767500", -1},
+                                      std::pair{"99999999999", -1}}) {
         set("LLC_ACKTimeOut", QString::fromLatin1(ms));
-        init();
-        EXPECT_EQ(sae.ReplyTimeOut(), seconds) << ms;
+        if (seconds != -1) {
+            init();
+            EXPECT_EQ(sae.ReplyTimeOut(), seconds) << ms;
+            continue;
+        }
+        ProtSAEClass wide;
+        rig.attach(&wide);
+        const std::optional<RaisedError> failure = InitFailure(wide, rig.col);
+        ASSERT_TRUE(failure) << ms;
+        EXPECT_EQ(failure->number(), System_Overflow) << ms;
+        rig.attach(&sae);
     }
 }
 

@@ -4,6 +4,7 @@
 // decline or the send time-out on the virtual clock, the one outstanding
 // request and the bounded wait of the next, and masked card data.
 #include "drivers/common/DriverRig.h"
+#include "core/QorErrorModule.h"
 
 #include "drivers/payment/DibRecord.h"
 #include "drivers/payment/ParseDIBClass.h"
@@ -356,6 +357,36 @@ TEST_F(DibTest, AnUnansweredRequestIsCancelledAfterTheSendTimeout)
     EXPECT_TRUE(receive(Answer(QStringLiteral("003"), u'N', QStringLiteral("015973"), invoice, u'A')).isEmpty());
     EXPECT_TRUE(sink.hasMon(MonMessLvl3, QStringLiteral("Record ignored: no pending request")));
     EXPECT_EQ(send(author()).size(), 1);
+}
+
+// DefRef1 of a LinkPmsConf is the send time-out as a whole number of seconds,
+// halves to the even one; one beyond 32 bits is the overflow error and keeps
+// the time-out as it was.
+TEST_F(DibTest, TheSendTimeoutFromDefRef1IsRoundedHalfToEven)
+{
+    const struct
+    {
+        const char *defRef1;
+        int seconds;
+        bool overflow;
+    } cases[] = {{"12.5", 12, false}, {"13.5", 14, false}, {"2147483648", 10, true}, {"x", 10, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.defRef1);
+        startWith();
+        sink.errors.clear();
+        send(QStringLiteral(R"(<LinkPmsConf DefRef1="%1"/>)").arg(QLatin1String(c.defRef1)));
+        ASSERT_EQ(sink.errors.size(), c.overflow ? 1u : 0u);
+        if (c.overflow) {
+            EXPECT_EQ(sink.errors[0].number, qint32(System_Overflow));
+        }
+        ASSERT_EQ(send(author()).size(), 1);
+        loop.advance(qint64(c.seconds - 1) * 1000);
+        EXPECT_TRUE(deliverQueued().isEmpty());
+        loop.advance(1000);
+        const QStringList cancel = deliverQueued();
+        ASSERT_EQ(cancel.size(), 1);
+        EXPECT_TRUE(cancel[0].startsWith(QStringLiteral("16"))) << cancel[0].toStdString();
+    }
 }
 
 TEST_F(DibTest, AnOrderQueuedForAnEndedRequestLeavesTheNextAlone)

@@ -5,6 +5,7 @@
 // request while one is outstanding), the receipts as printout notifications
 // or printed pages, the courtesy-card flows, and masked card data.
 #include "drivers/common/DriverRig.h"
+#include "core/QorErrorModule.h"
 
 #include "drivers/payment/MnsMessage.h"
 #include "drivers/payment/ParseMNSClass.h"
@@ -558,6 +559,23 @@ TEST_F(MnsTest, TimeOutSettingWaitsForTheOutstandingRequest)
         ASSERT_EQ(sink.sent.size(), 1) << name;
         EXPECT_TRUE(sink.sent[0].contains(QLatin1String("<xPOSGlobalData"))) << name;
         EXPECT_EQ(attrOf(sink.sent[0], "Timeout"), QStringLiteral("120")) << name;
+    }
+    // A whole number of seconds, halves to the even one; one beyond 32 bits
+    // is the overflow error and sends no setting.
+    for (const auto &[defRef1, timeout] : {std::pair{"12.5", "12"}, std::pair{"13.5", "14"},
+                                           std::pair{"2147483647.5", ""}, std::pair{"1e10", ""}}) {
+        startWith();
+        sink.clear();
+        const QStringList sent = send(QStringLiteral(R"(<LinkPmsConf DefRef1="%1"/>)").arg(QLatin1String(defRef1)));
+        if (*timeout) {
+            ASSERT_EQ(sent.size(), 1) << defRef1;
+            EXPECT_EQ(attrOf(sent[0], "Timeout"), QLatin1String(timeout)) << defRef1;
+            EXPECT_TRUE(sink.errors.empty()) << defRef1;
+        } else {
+            EXPECT_TRUE(sent.isEmpty()) << defRef1;
+            ASSERT_EQ(sink.errors.size(), 1u) << defRef1;
+            EXPECT_EQ(sink.errors[0].number, qint32(System_Overflow)) << defRef1;
+        }
     }
     // Not numeric: nothing changes; the courtesy system gets no setting.
     startWith();

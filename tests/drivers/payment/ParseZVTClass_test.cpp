@@ -4,6 +4,7 @@
 // commands, the wait for a busy terminal, and a payment given up on that the
 // terminal still completes.
 #include "drivers/common/DriverRig.h"
+#include "core/QorErrorModule.h"
 
 #include "core/CryptMethods.h"
 #include "drivers/payment/ParseZVTClass.h"
@@ -14,6 +15,7 @@
 #include "xml/XmlConfigModule.h"
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace qor;
 using namespace qortest;
@@ -483,6 +485,31 @@ TEST_F(ZvtTest, UnknownActionsAndPmsConfiguration)
     EXPECT_TRUE(sink.received.isEmpty());
     loop.advance(1500);
     EXPECT_EQ(sink.received.size(), 1u);
+}
+
+// DefRef1 becomes the answer time-out as a whole number of seconds, halves to
+// the even one; one beyond 32 bits is the overflow error and keeps 5 s.
+TEST_F(ZvtTest, TheAnswerTimeOutFromDefRef1IsRoundedHalfToEven)
+{
+    for (const auto &[defRef1, halfMs, overflow] :
+         {std::tuple{"12.5", 6000, false}, std::tuple{"13.5", 7000, false}, std::tuple{"2147483648", 2500, true}}) {
+        SCOPED_TRACE(defRef1);
+        startWith();
+        sink.clear();
+        send(QStringLiteral(R"(<LinkPmsConf DefRef1="%1"/>)").arg(QLatin1String(defRef1)));
+        ASSERT_EQ(sink.errors.size(), overflow ? 1u : 0u);
+        if (overflow) {
+            EXPECT_EQ(sink.errors[0].number, qint32(System_Overflow));
+        }
+        pay();
+        sink.clear();
+        qint32 result = 0;
+        driver->Send(QStringLiteral(R"(<CpPayOnly TotalAmount="3.00" SequenceNum="6"/>)"), result);
+        loop.advance(halfMs - 500);
+        EXPECT_TRUE(sink.received.isEmpty());
+        loop.advance(1000);
+        EXPECT_EQ(sink.received.size(), 1u);
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // built-in and the configured formats, charge and room-status records to
 // actions, and the undelivered record kept.
 #include "drivers/common/DriverRig.h"
+#include "core/QorErrorModule.h"
 
 #include "drivers/pbx/PbxDrivers.h"
 #include "layers/KeptLinkRecords.h"
@@ -79,6 +80,10 @@ TEST_F(HisTest, ActionsBecomeCodeRecords)
          {"30/ 123/"}},
         {"2", R"(<RoomEquipment RoomNum="123" MessageLightstatus="1"/>)", {"30/ 123/01/"}},
         {"2", R"(<RoomEquipment RoomNum="123" MessageLightstatus="0"/>)", {"30/ 123/00/"}},
+        // A flag is a whole number, halves to the even one.
+        {"2", R"(<RoomEquipment RoomNum="123" MessageLightstatus="1.5"/>)", {"30/ 123/00/"}},
+        {"2", R"(<RoomEquipment RoomNum="123" MessageLightstatus="0.6"/>)", {"30/ 123/01/"}},
+        {"0", R"(<RoomEquipment RoomNum="123" ClassofService="0.5"/>)", {"20/ 123/04/00"}},
         {"5", R"(<WakeupSet RoomNum="123" Date="260106" Time="073000"/>)", {"40/ 123/0730/0000"}},
         {"0", R"(<WakeupClear RoomNum="123"/>)", {"40/ 123/0000/0000"}},
         {"0", R"(<PostAnswer RoomNum="123" AnswerStat="OK"/>)", {}},
@@ -146,6 +151,16 @@ TEST_F(HisTest, WithoutOutgoingRecordsOnlyWakeupsGo)
 
 TEST_F(HisTest, BadFlagValuesEndTheSend)
 {
+    // One beyond 32 bits is the overflow error before any record.
+    {
+        qint32 result = 0;
+        EXPECT_TRUE(send(WithSchemaRef(R"(<RoomEquipment RoomNum="123" ClassofService="2147483647.5"/>)"), &result)
+                        .isEmpty());
+        ASSERT_EQ(sink.errors.size(), 1u);
+        EXPECT_EQ(sink.errors[0].number, qint32(System_Overflow));
+        EXPECT_EQ(result & 64, 64);
+        sink.errors.clear();
+    }
     qint32 result = 0;
     EXPECT_EQ(
         send(WithSchemaRef(R"(<RoomEquipment RoomNum="123" ClassofService="1" MessageLightstatus="on"/>)"), &result),

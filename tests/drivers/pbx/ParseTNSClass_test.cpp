@@ -2,6 +2,7 @@
 // start record repeated until the switch takes it, and switch records to
 // actions.
 #include "drivers/common/DriverRig.h"
+#include "core/QorErrorModule.h"
 
 #include "drivers/pbx/PbxDrivers.h"
 #include "monitor/MonLineTags.h"
@@ -89,6 +90,49 @@ TEST_F(TnsTest, ActionsBecomeRecords)
     for (const SendCase &c : cases) {
         EXPECT_EQ(send(WithSchemaRef(c.action)), c.records) << c.action;
         EXPECT_TRUE(sink.errors.empty()) << c.action;
+    }
+}
+
+// A flag of the PMS is a whole number, halves to the even one (1.5 is 2, not
+// the lamp's 1); one beyond 32 bits is the overflow error and sends nothing.
+TEST_F(TnsTest, FlagNumbersAreRoundedAndOneBeyondThirtyTwoBitsFails)
+{
+    const QString bum = Rec({{1, "ACOM01TNBUM"}, {17, "00101"}, {62, "0001"}});
+    const QString barred = Rec({{1, "ACOM01TNBUM"}, {17, "00101"}, {62, "0002"}});
+    const auto mes = [](const char *code) {
+        return Rec({{1, "ACOM01TNMES"}, {17, "0010120260105120000"}, {62, code}});
+    };
+    const struct
+    {
+        const char *attributes;
+        QStringList records; // empty: the overflow error
+    } cases[] = {
+        {R"(ClassofService="0.5")", {barred}},
+        {R"(ClassofService="0.6")", {bum}},
+        {R"(ClassofService="-0.5")", {barred}},
+        {R"(MessageLightstatus="1.5")", {mes("0003")}},
+        {R"(MessageLightstatus="0.5")", {mes("0003")}},
+        {R"(MessageLightstatus="1.4")", {mes("0001")}},
+        {R"(MessageLightstatus="0.6")", {mes("0001")}},
+        {R"(DoNotdisturb="1.5")", {mes("0200")}},
+        {R"(DoNotdisturb="2147483647.4")", {mes("0200")}},
+        {R"(ClassofService="2147483647.5")", {}},
+        {R"(ClassofService="1e10")", {}},
+        {R"(DoNotdisturb="-2147483649")", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.attributes);
+        sink.errors.clear();
+        qint32 result = 0;
+        const QString action = QStringLiteral(R"(<RoomEquipment RoomNum="101" %1/>)").arg(QLatin1String(c.attributes));
+        EXPECT_EQ(send(WithSchemaRef(action.toUtf8().constData()), &result), c.records);
+        if (c.records.isEmpty()) {
+            ASSERT_EQ(sink.errors.size(), 1u);
+            EXPECT_EQ(sink.errors[0].number, qint32(System_Overflow));
+            EXPECT_EQ(result & 64, 64);
+        } else {
+            EXPECT_TRUE(sink.errors.empty());
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "layers/FramingTestSupport.h"
 
 #include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "drivers/pbx/ProtHSKClass.h"
 #include "monitor/MonLineTags.h"
 
@@ -175,11 +176,19 @@ TEST_F(HskTest, SettingsAndTheReplyTimeOut)
     ASSERT_TRUE(other.Init(rig.col));
     EXPECT_EQ(other.ReplyTimeOut(), 2);
     EXPECT_EQ(other.sendRetries(), 5);
-    // A 16-bit answer: 32767.5 s rounds beyond it and answers the largest.
-    for (auto [ms, s] : std::vector<std::pair<const char *, int>>{{"32766500", 32766}, {"32767500", 32767}}) {
+    // A 16-bit answer, halves to the even second: 32767.5 s rounds beyond it
+    // and fails Init with the overflow error.
+    for (auto [ms, s] : std::vector<std::pair<const char *, int>>{
+             {"2500", 2}, {"3500", 4}, {"32766500", 32766}, {"32767500", -1}, {"99999999999", -1}}) {
         setProt("RecBuffTimeOut", QString::fromLatin1(ms));
         ProtHSKClass wide;
         rig.attach(&wide);
+        if (s < 0) {
+            const std::optional<RaisedError> failure = InitFailure(wide, rig.col);
+            ASSERT_TRUE(failure) << ms;
+            EXPECT_EQ(failure->number(), System_Overflow) << ms;
+            continue;
+        }
         ASSERT_TRUE(wide.Init(rig.col));
         EXPECT_EQ(wide.ReplyTimeOut(), s) << ms;
     }

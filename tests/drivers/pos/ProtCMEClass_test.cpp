@@ -5,6 +5,7 @@
 #include "layers/FramingTestSupport.h"
 
 #include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "drivers/pos/ProtCMEClass.h"
 #include "layers/SendResult.h"
 #include "monitor/MonHooks.h"
@@ -229,6 +230,22 @@ TEST_F(CmeTest, SendHandshakes)
     set("LLC_ACKTimeOut", QStringLiteral("500"));
     init();
     EXPECT_EQ(cme.ReplyTimeOut(), 0);
+    for (const auto &[ms, seconds] : {std::pair{"3500", 4}, std::pair{"32767", 33}}) {
+        set("LLC_ACKTimeOut", QLatin1String(ms));
+        init();
+        EXPECT_EQ(cme.ReplyTimeOut(), seconds) << ms;
+    }
+    // The setting is a 16-bit count of milliseconds: one beyond fails Init.
+    for (const char *ms : {"32768", "999999999999"}) {
+        set("LLC_ACKTimeOut", QLatin1String(ms));
+        ProtCMEClass wide;
+        rig.attach(&wide);
+        const std::optional<RaisedError> failure = InitFailure(wide, rig.col);
+        ASSERT_TRUE(failure) << ms;
+        EXPECT_EQ(failure->number(), System_Overflow) << ms;
+        EXPECT_TRUE(failure->description().contains(QLatin1String(ms))) << failure->description().toStdString();
+    }
+    rig.attach(&cme);
 }
 
 TEST_F(CmeTest, TheMonitorTextOfASendKeepsTheRecordsLength)
