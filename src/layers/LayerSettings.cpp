@@ -9,6 +9,7 @@
 #include "monitor/MonHooks.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include "core/Rounding.h"
 
 namespace qor {
 
@@ -72,12 +73,13 @@ bool LayerSettings::exists(const QString &xmlPath, const QString &attrName)
 qint64 LayerSettings::readNumber(const QString &xmlPath, const QString &attrName)
 {
     const QString text = read(xmlPath, attrName).trimmed();
-    bool ok = false;
-    const qint64 value = text.toLongLong(&ok);
-    if (!ok)
+    const Variant value(text);
+    if (!HasNumber(value, true))
         throw RaisedError(System_IncompatibleType, QString(),
                           QStringLiteral("Type mismatch: %1/%2 is \"%3\"").arg(xmlPath, attrName, text));
-    return value;
+    // A setting with a fraction is rounded as every numeric text is ("2000.5"
+    // is 2000); one beyond 64 bits is an overflow.
+    return RoundToIntegerOrOverflow<qint64>(value);
 }
 
 void LayerSettings::setStopSource(StopSource source)

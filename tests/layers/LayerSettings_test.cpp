@@ -2,6 +2,8 @@
 // road: it moves with the configuration document and with a plugged-in
 // reader, and stands still while neither changes.
 #include "layers/LayerSettings.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "xml/XmlConfigModule.h"
 #include "xml/XmlDocClass.h"
 
@@ -55,6 +57,30 @@ TEST_F(LayerSettingsTest, APluggedReaderAndItsChangesMoveTheCount)
     LayerSettings::changed();
     EXPECT_GT(LayerSettings::revision(), plugged);
     EXPECT_EQ(LayerSettings::readNumber(path, QStringLiteral("LLC_SendRetries")), 6);
+}
+
+// A numeric setting is numeric text: a fraction rounds halves to even, one
+// beyond 64 bits is an overflow and a text that is no number a type mismatch.
+TEST_F(LayerSettingsTest, ANumberWithAFractionIsRoundedHalfToEven)
+{
+    const struct
+    {
+        const char *text;
+        qint64 expected;
+        qint32 error;
+    } cases[] = {{"2000.5", 2000, 0},     {"2001.5", 2002, 0},  {" 7 ", 7, 0},
+                 {"-2.5", -2, 0},         {"1e30", 0, System_Overflow}, {"abc", 0, System_IncompatibleType},
+                 {"", 0, System_IncompatibleType}};
+    for (const auto &c : cases) {
+        WriteConf(path, QStringLiteral("LLC_SendRetries"), false, QLatin1String(c.text));
+        try {
+            const qint64 value = LayerSettings::readNumber(path, QStringLiteral("LLC_SendRetries"));
+            EXPECT_EQ(c.error, 0) << c.text << " read as " << value;
+            EXPECT_EQ(value, c.expected) << c.text;
+        } catch (const RaisedError &error) {
+            EXPECT_EQ(error.number(), c.error) << c.text;
+        }
+    }
 }
 
 } // namespace
