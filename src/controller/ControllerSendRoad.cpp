@@ -511,6 +511,14 @@ qint32 ControllerSendRoad::handToDriver(const Variant &entry, bool request)
         JournalHandOver::Settle(copy, request);
         throw;
     }
+    // A send whose bytes the transport still holds is settled once they are
+    // written; a connection that goes first fails it, and the record stays
+    // to go again at the next link.
+    if (!request && copy.owner && JournalHandOver::Delivered(result) && q.moComm && q.moComm->SendUnconfirmed()) {
+        q.moComm->AwaitSendOutcome(
+            [copy](qint32 outcome) { JournalHandOver::Settle(copy, JournalHandOver::Delivered(outcome)); });
+        return result;
+    }
     JournalHandOver::Settle(copy, request || JournalHandOver::Delivered(result));
     return result;
 }

@@ -51,6 +51,17 @@ qint16 CommMainClass::State() const
     return 0;
 }
 
+bool CommMainClass::SendUnconfirmed() const
+{
+    return false;
+}
+
+void CommMainClass::AwaitSendOutcome(const std::function<void(qint32)> &outcome)
+{
+    if (outcome)
+        outcome(0);
+}
+
 bool CommMainClass::GetNextId(const QString &, Variant &)
 {
     return false;

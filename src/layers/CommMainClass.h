@@ -6,6 +6,8 @@
 
 #include "layers/LayerObject.h"
 
+#include <functional>
+
 namespace qor {
 
 class ObjPropertyCol;
@@ -60,6 +62,16 @@ public:
     virtual bool Send(const QString &psBuffer, qint32 &piResult, const QString &psMonBuffer = QString());
     bool Send(const QString &psBuffer);
     virtual qint16 State() const;
+
+    // Whether a send that returned still has bytes on their way: the channel
+    // took them but has not yet told that they were written. Such a send
+    // succeeds or fails only later.
+    virtual bool SendUnconfirmed() const;
+    // Runs outcome once for the sends handed over so far: with 0 when their
+    // bytes were written, with bit 1 (the transport could not send) when the
+    // connection went, or the wait for them gave up, before that. Runs at
+    // once with 0 when nothing is on its way.
+    virtual void AwaitSendOutcome(const std::function<void(qint32 piResult)> &outcome);
 
     // Database access; real only in the PMS database transport.
     virtual bool GetNextId(const QString &psTable, Variant &piIdNum);

@@ -131,6 +131,27 @@ bool CommTcp2PortClass::Send(const QString &psBuffer, qint32 &piResult, const QS
     return moCommS->Send(psBuffer, piResult, psMonBuffer);
 }
 
+bool CommTcp2PortClass::SendUnconfirmed() const
+{
+    return moCommS && moCommS->SendUnconfirmed();
+}
+
+void CommTcp2PortClass::AwaitSendOutcome(const std::function<void(qint32)> &outcome)
+{
+    if (moCommS)
+        moCommS->AwaitSendOutcome(outcome);
+    else
+        CommTransport::AwaitSendOutcome(outcome);
+}
+
+void CommTcp2PortClass::reportAtRelease()
+{
+    // The inner connections are not released on their own.
+    if (moCommS)
+        moCommS->SendsLost();
+    CommTransport::reportAtRelease();
+}
+
 qint16 CommTcp2PortClass::State() const
 {
     if (!moCommS || !moCommR)

@@ -25,6 +25,9 @@ public:
     bool Send(const QString &psBuffer, qint32 &piResult, const QString &psMonBuffer = QString()) override;
     using CommMainClass::Send;
     qint16 State() const override;
+    // The sends go on the sending connection, which tells how they end.
+    bool SendUnconfirmed() const override;
+    void AwaitSendOutcome(const std::function<void(qint32 piResult)> &outcome) override;
 
     CommTransport *receiver() const { return moCommR.get(); }
     CommTransport *sender() const { return moCommS.get(); }
@@ -35,6 +38,7 @@ private:
     void senderStateChanged(qint16 piState);
     void receiverStateChanged(qint16 piState);
     void showCombined(qint16 state, bool raise);
+    void reportAtRelease() override;
 
     std::unique_ptr<CommTransport> moCommR;
     std::unique_ptr<CommTransport> moCommS;

@@ -110,10 +110,14 @@ bool CommTcpClienClass::Send(const QString &psBuffer, qint32 &piResult, const QS
     return SendFrame(psBuffer, piResult, psMonBuffer, true, [&](qint32 &result) {
         m_sendComplete = false;
         m_tcp->sendData(DeviceStringToBytes(psBuffer));
-        HandedOver(result, psBuffer, psMonBuffer);
+        // A socket may tell at once that it wrote everything.
+        if (m_sendComplete)
+            HandedOver(result, psBuffer, psMonBuffer);
+        else
+            HandedOverUnconfirmed(result, psBuffer, psMonBuffer);
         EventLoop::current().pump(0);
         if (m_sendTimeOutMs > 0)
-            WaitSendComplete(m_sendComplete, m_sendTimeOutMs);
+            WaitSendComplete(m_sendComplete, m_sendTimeOutMs, result);
     });
 }
 

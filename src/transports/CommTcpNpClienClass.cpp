@@ -155,7 +155,11 @@ bool CommTcpNpClienClass::Send(const QString &psBuffer, qint32 &piResult, const 
         m_sendComplete = false;
         m_deadline = EventLoop::current().monotonicMs() + SendDeadlineMs;
         m_tcp->sendData(DeviceStringToBytes(psBuffer));
-        HandedOver(result, psBuffer, psMonBuffer);
+        // A socket may tell at once that it wrote everything.
+        if (m_sendComplete)
+            HandedOver(result, psBuffer, psMonBuffer);
+        else
+            HandedOverUnconfirmed(result, psBuffer, psMonBuffer);
         EventLoop::current().pump(0);
         m_timer->setEnabled(false);
         m_timer->setInterval(mlConnectHoldTime);
@@ -188,6 +192,7 @@ bool CommTcpNpClienClass::TcpClose(bool pbForce)
             OnError(Comm_Global, Cls + QStringLiteral("/TcpClose"), QStringLiteral("SEND_TIMEOUT on TCP.SendData occurred"),
                     QString(), -1);
             m_sendComplete = true;
+            SendsLost();
         }
     }
     m_deadline = EventLoop::current().monotonicMs() + CloseWaitMs;

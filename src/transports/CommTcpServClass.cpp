@@ -40,7 +40,10 @@ bool CommTcpServClass::Init(ObjPropertyCol &poComm)
         SetColItem(poComm, Variant::object(m_form), QStringLiteral("CommTcpSvrFrm") + ObjName());
         connect(m_form, &CommTcpServForm::connectionRequest, this, &CommTcpServClass::onConnectionRequest);
         connect(m_form, &CommTcpServForm::dataArrival, this, [this](int index, qint64) { onDataArrival(index); });
-        connect(m_form, &CommTcpServForm::sendComplete, this, [this](int) { m_sendComplete = true; });
+        connect(m_form, &CommTcpServForm::sendComplete, this, [this](int) {
+            m_sendComplete = true;
+            SendsWritten();
+        });
         connect(m_form, &CommTcpServForm::closedEvent, this, [this](int index) { onClosed(index, false); });
         connect(m_form, &CommTcpServForm::errorEvent, this,
                 [this](int index, qint32, const QString &) { onClosed(index, true); });
@@ -127,6 +130,7 @@ void CommTcpServClass::onConnectionRequest(int index, qint64 requestId)
                     QStringLiteral("Reconnect for already connected port"),
                     QStringLiteral("Connection to ") + peerOf(peer) + QStringLiteral(" will be closed"), -1);
             peer->close();
+            loseUnconfirmed();
         }
         if (!peer)
             peer = m_form->load();
@@ -165,6 +169,9 @@ void CommTcpServClass::onClosed(int index, bool error)
         if (socket->bytesAvailable() > 0)
             onDataArrival(index);
         socket->close();
+        // What the connection had not written yet is gone with it.
+        if (index == 1)
+            loseUnconfirmed();
         const bool closed = WaitUntil([socket] { return socket->state() == TcpSocketPort::SockClosed; }, 1000);
         const TcpSocketPort *peer = m_form->element(1);
         if (peer && peer->state() == TcpSocketPort::SockConnected && index == 1) {
@@ -196,10 +203,14 @@ bool CommTcpServClass::Send(const QString &psBuffer, qint32 &piResult, const QSt
     return SendFrame(psBuffer, piResult, psMonBuffer, true, [&](qint32 &result) {
         m_sendComplete = false;
         m_form->element(1)->sendData(DeviceStringToBytes(psBuffer));
-        HandedOver(result, psBuffer, psMonBuffer);
+        // A socket may tell at once that it wrote everything.
+        if (m_sendComplete)
+            HandedOver(result, psBuffer, psMonBuffer);
+        else
+            HandedOverUnconfirmed(result, psBuffer, psMonBuffer);
         EventLoop::current().pump(0);
         if (m_sendTimeOutMs > 0)
-            WaitSendComplete(m_sendComplete, m_sendTimeOutMs);
+            WaitSendComplete(m_sendComplete, m_sendTimeOutMs, result);
     });
 }
 
@@ -212,12 +223,19 @@ bool CommTcpServClass::TcpClose(bool pbForce)
         WaitPendingSend(m_sendComplete);
     for (int i = m_form->count() - 1; i >= 0; --i)
         m_form->element(i)->close();
+    loseUnconfirmed();
     if (!WaitUntil([listener] { return listener->state() == TcpSocketPort::SockClosed; }, 1000)) {
         OnError(Comm_Global, Cls + QStringLiteral("/TcpClose/") + ProjectName,
                 QStringLiteral("CLOSE_TIMEOUT on TCP.Close occurred"), QString(), -1);
         return false;
     }
     return true;
+}
+
+void CommTcpServClass::loseUnconfirmed()
+{
+    m_sendComplete = true;
+    SendsLost();
 }
 
 void CommTcpServClass::releaseResources()

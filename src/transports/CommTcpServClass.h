@@ -36,6 +36,8 @@ private:
     void onDataArrival(int index);
     void onClosed(int index, bool error);
     bool TcpClose(bool pbForce);
+    // The connection went: a send not yet written fails.
+    void loseUnconfirmed();
 
     QPointer<CommTcpServForm> m_form;
     QString msPort;

@@ -11,6 +11,8 @@
 #include "core/RaisedError.h"
 #include "transports/TcpSettings.h"
 
+#include <utility>
+
 namespace qor {
 
 namespace {
@@ -67,7 +69,54 @@ void CommTransport::HandedOver(qint32 &piResult, const QString &psBuffer, const 
     OnMonDisplay(MonRecReceived, psMonBuffer.isEmpty() ? psBuffer : psMonBuffer);
 }
 
-void CommTransport::WaitSendComplete(bool &complete, qint32 ms)
+void CommTransport::HandedOverUnconfirmed(qint32 &piResult, const QString &psBuffer, const QString &psMonBuffer)
+{
+    piResult &= ~qint32(SendAckInReceive);
+    m_unconfirmed.append(psMonBuffer.isEmpty() ? psBuffer : psMonBuffer);
+}
+
+bool CommTransport::SendUnconfirmed() const
+{
+    return !m_unconfirmed.isEmpty();
+}
+
+void CommTransport::AwaitSendOutcome(const std::function<void(qint32)> &outcome)
+{
+    if (!outcome)
+        return;
+    if (m_unconfirmed.isEmpty())
+        outcome(0);
+    else
+        m_outcomes.push_back(outcome);
+}
+
+void CommTransport::SendsWritten()
+{
+    // Taken out before anything is told: an outcome may send again.
+    const QStringList shown = std::exchange(m_unconfirmed, {});
+    const auto outcomes = std::exchange(m_outcomes, {});
+    for (const QString &text : shown)
+        OnMonDisplay(MonRecReceived, text);
+    for (const auto &outcome : outcomes)
+        outcome(0);
+}
+
+void CommTransport::SendsLost()
+{
+    const QStringList lost = std::exchange(m_unconfirmed, {});
+    const auto outcomes = std::exchange(m_outcomes, {});
+    for (const QString &text : lost)
+        OnMonDisplay(MonErrMsg, m_className + QStringLiteral(".SendComplete=False, not sent: ") + text);
+    for (const auto &outcome : outcomes)
+        outcome(SendCommFailed);
+}
+
+void CommTransport::reportAtRelease()
+{
+    SendsLost();
+}
+
+void CommTransport::WaitSendComplete(bool &complete, qint32 ms, qint32 &piResult)
 {
     if (WaitUntil([&complete] { return complete; }, ms)) {
         OnMonDisplay(MonMessLvl4, m_className + QStringLiteral(".SendComplete=True"));
@@ -75,13 +124,18 @@ void CommTransport::WaitSendComplete(bool &complete, qint32 ms)
     }
     OnMonDisplay(MonErrMsg, QStringLiteral("SendTimeOut in ") + m_className + QStringLiteral(".SendComplete=False"));
     complete = true;
+    // Never confirmed: the record did not get through.
+    piResult |= SendCommFailed;
+    SendsLost();
 }
 
 void CommTransport::WaitPendingSend(bool &complete)
 {
-    if (!WaitUntil([&complete] { return complete; }, 1000))
+    if (!WaitUntil([&complete] { return complete; }, 1000)) {
         OnError(Comm_Global, m_className + QStringLiteral("/TcpClose"), QStringLiteral("SendComplete=False on TCP.SendData"),
                 QStringLiteral("Some data was not sent properly"), -1);
+        SendsLost();
+    }
     complete = true;
 }
 

@@ -7,6 +7,7 @@
 #include "layers/CommMainClass.h"
 
 #include <functional>
+#include <vector>
 
 namespace qor {
 
@@ -27,6 +28,13 @@ public:
     // The project name: the source of the errors a transport raises itself.
     static const QString ProjectName;
 
+    bool SendUnconfirmed() const override;
+    void AwaitSendOutcome(const std::function<void(qint32 piResult)> &outcome) override;
+    // The bytes still on their way will never be written (the connection
+    // went, or the wait for them gave up): each waiting outcome learns of
+    // the failure, and the monitor says that they were not sent.
+    void SendsLost();
+
 protected:
     // Shows the state on the comm-state panel, keeps it and tells the owner
     // of a change, except one between Off and Asyn. Reading a transport's
@@ -42,12 +50,22 @@ protected:
     // After the data went to the channel: clears the acknowledgement bit and
     // shows the sent bytes.
     void HandedOver(qint32 &piResult, const QString &psBuffer, const QString &psMonBuffer);
+    // After the data went to a channel that tells later when it has written
+    // it: clears the acknowledgement bit; the sent bytes are shown once they
+    // are written (SendsWritten), and never when they are lost.
+    void HandedOverUnconfirmed(qint32 &piResult, const QString &psBuffer, const QString &psMonBuffer);
+    // The channel wrote everything handed to it: the sends that waited for
+    // it are shown, and each waiting outcome learns that they went.
+    void SendsWritten();
     // Waits up to ms for complete after a send and shows how it ended; a
-    // wait given up marks the send complete.
-    void WaitSendComplete(bool &complete, qint32 ms);
+    // wait given up marks the send complete, loses what was on its way and
+    // sets the failure bit in piResult.
+    void WaitSendComplete(bool &complete, qint32 ms, qint32 &piResult);
     // Before a close: waits up to a second for a pending send and reports one
-    // that never completed.
+    // that never completed, whose bytes are then lost.
     void WaitPendingSend(bool &complete);
+    // What is left to do at release: a send still on its way fails.
+    void reportAtRelease() override;
     // The refusal of a send in a state below Sync.
     [[noreturn]] void RaiseInsufficientState(qint16 state, const QString &psMonBuffer) const;
 
@@ -68,6 +86,10 @@ protected:
 
 private:
     QString m_className;
+    // The monitor texts of the sends whose bytes are on their way.
+    QStringList m_unconfirmed;
+    // Told when those bytes are written or lost.
+    std::vector<std::function<void(qint32)>> m_outcomes;
 };
 
 } // namespace qor

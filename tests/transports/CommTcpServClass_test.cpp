@@ -210,7 +210,7 @@ TEST_F(TcpServTest, SendTimeOutWaitsForTheCompletion)
     const qint64 start = rig.loop.monotonicMs();
     EXPECT_TRUE(serv.Send(QStringLiteral("b")));
     EXPECT_GE(rig.loop.monotonicMs() - start, 2000);
-    EXPECT_EQ(sink.lines(2).last(), QStringLiteral("SendTimeOut in CommTcpServClass.SendComplete=False"));
+    EXPECT_TRUE(sink.lines(2).contains(QStringLiteral("SendTimeOut in CommTcpServClass.SendComplete=False")));
     EXPECT_TRUE(sink.errors.empty());
 }
 

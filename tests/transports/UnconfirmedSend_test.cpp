@@ -1,0 +1,259 @@
+// A send whose bytes the socket has not yet written, on each TCP transport
+// that can hold one across a close: it is shown as sent only once written,
+// and when the connection goes first (the peer closes, a new peer takes its
+// place, the link ends and the wait for it gives up) it fails with the
+// transport's bit and is never shown as sent.
+#include "TransportTestKit.h"
+
+#include "layers/SendResult.h"
+#include "monitor/MonLineTags.h"
+#include "transports/CommTcp2PortClass.h"
+#include "transports/CommTcpClienClass.h"
+#include "transports/CommTcpServClass.h"
+#include "transports/CommTcpServForm.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+using namespace qor;
+using namespace qortest;
+
+namespace {
+
+const QString Record = QStringLiteral("PA|RN101|");
+
+// One transport, connected to its peer on the fake network, and the ways its
+// connection can go.
+struct Harness
+{
+    TransportRig rig;
+    RecordingCommSink sink;
+    std::unique_ptr<CommTransport> transport;
+    // The socket that carries the sends.
+    std::function<FakeSocketPort *()> carrier;
+    // A second peer connects in place of the first (servers only).
+    std::function<void()> replacePeer;
+
+    bool shownAsSent() const { return sink.lines(MonRecReceived).contains(Record); }
+    QStringList notSentLines() const { return sink.lines(MonErrMsg).filter(QStringLiteral("not sent: ") + Record); }
+};
+
+CommTcpServClass *serverOf(CommTransport *t)
+{
+    if (auto *s = qobject_cast<CommTcpServClass *>(t))
+        return s;
+    auto *two = qobject_cast<CommTcp2PortClass *>(t);
+    auto *s = qobject_cast<CommTcpServClass *>(two->sender());
+    return s ? s : qobject_cast<CommTcpServClass *>(two->receiver());
+}
+
+FakeSocketPort *serverElement(CommTransport *t, int index)
+{
+    return static_cast<FakeSocketPort *>(serverOf(t)->hostWindow()->element(index));
+}
+
+void makeServer(Harness &h, const QString &sendTimeOut = QStringLiteral("0"))
+{
+    h.rig.setComm(QStringLiteral("Layer1"), QStringLiteral("TCP/S"));
+    h.rig.setComm(QStringLiteral("Port"), QStringLiteral("5001"));
+    h.rig.setComm(QStringLiteral("Param"), QStringLiteral("LOCAL"));
+    h.rig.setComm(QStringLiteral("CheckState"), QStringLiteral("Y"));
+    h.rig.setKind(QStringLiteral("TCP_S"), QStringLiteral("SendTimeOut"), sendTimeOut);
+    h.transport = std::make_unique<CommTcpServClass>();
+    h.transport->SetCommEvt(&h.sink);
+    ASSERT_TRUE(h.transport->Init(h.rig.col));
+    ASSERT_TRUE(h.transport->CommAllow(CommSync));
+    CommTransport *t = h.transport.get();
+    serverElement(t, 0)->request(QStringLiteral("127.0.0.1"), 40001);
+    ASSERT_EQ(t->State(), CommSync);
+    h.carrier = [t] { return serverElement(t, 1); };
+    h.replacePeer = [t] { serverElement(t, 0)->request(QStringLiteral("127.0.0.1"), 40002); };
+}
+
+void makeClient(Harness &h, const QString &sendTimeOut = QStringLiteral("0"))
+{
+    h.rig.setComm(QStringLiteral("Layer1"), QStringLiteral("TCP/C"));
+    h.rig.setComm(QStringLiteral("Port"), QStringLiteral("5002"));
+    h.rig.setComm(QStringLiteral("Param"), QStringLiteral("LOCAL"));
+    h.rig.setKind(QStringLiteral("TCP_C"), QStringLiteral("SendTimeOut"), sendTimeOut);
+    FakeNet::get().accepting.insert(5002);
+    h.transport = std::make_unique<CommTcpClienClass>();
+    h.transport->SetCommEvt(&h.sink);
+    ASSERT_TRUE(h.transport->Init(h.rig.col));
+    h.transport->CommAllow(CommSync);
+    h.rig.loop.advance(0);
+    ASSERT_EQ(h.transport->State(), CommSync);
+    h.carrier = [] { return FakeSocketPort::find(QStringLiteral("tcpQOR1")); };
+}
+
+// The two-port transport sends on its client connection (Port "S…|C…").
+void makeTwoPort(Harness &h)
+{
+    h.rig.setComm(QStringLiteral("Layer1"), QStringLiteral("TCP2"));
+    h.rig.setComm(QStringLiteral("Port"), QStringLiteral("S5010|C5011"));
+    h.rig.setComm(QStringLiteral("Param"), QStringLiteral("LOCAL"));
+    h.rig.setComm(QStringLiteral("CheckState"), QStringLiteral("Y"));
+    h.rig.setKind(QStringLiteral("TCP2"), QStringLiteral("SendTimeOut"), QStringLiteral("0"));
+    FakeNet::get().accepting.insert(5011);
+    h.transport = std::make_unique<CommTcp2PortClass>();
+    h.transport->SetCommEvt(&h.sink);
+    ASSERT_TRUE(h.transport->Init(h.rig.col));
+    h.transport->CommAllow(CommSync);
+    h.rig.loop.advance(0);
+    CommTransport *t = h.transport.get();
+    serverElement(t, 0)->request(QStringLiteral("127.0.0.1"), 40001);
+    ASSERT_EQ(t->State(), CommSync);
+    h.carrier = [] { return FakeSocketPort::find(QStringLiteral("tcpQOR1")); };
+}
+
+enum class Kind { Server, Client, TwoPort };
+enum class Gone { PeerCloses, PeerReplaced, LinkEnds, Released };
+
+void make(Harness &h, Kind kind)
+{
+    switch (kind) {
+    case Kind::Server:
+        makeServer(h);
+        break;
+    case Kind::Client:
+        makeClient(h);
+        break;
+    case Kind::TwoPort:
+        makeTwoPort(h);
+        break;
+    }
+}
+
+// Sends the record with the socket holding its bytes; the outcome, once told.
+void sendHeld(Harness &h, std::optional<qint32> &outcome)
+{
+    FakeNet::get().autoComplete = false;
+    qint32 result = 0;
+    ASSERT_TRUE(h.transport->Send(Record, result, Record));
+    EXPECT_EQ(result & SendCommFailed, 0) << "handed over";
+    ASSERT_EQ(h.carrier()->allWritten(), Record.toLatin1());
+    EXPECT_TRUE(h.transport->SendUnconfirmed());
+    EXPECT_FALSE(h.shownAsSent()) << "not written yet";
+    h.transport->AwaitSendOutcome([&outcome](qint32 r) { outcome = r; });
+    EXPECT_FALSE(outcome.has_value());
+}
+
+} // namespace
+
+TEST(UnconfirmedSendTest, ABufferedSendWhoseConnectionGoesFailsAndIsNeverShownAsSent)
+{
+    struct Case
+    {
+        const char *name;
+        Kind kind;
+        Gone gone;
+    };
+    const Case cases[] = {
+        {"server, the peer closes", Kind::Server, Gone::PeerCloses},
+        {"server, another peer connects", Kind::Server, Gone::PeerReplaced},
+        {"server, the link ends and the wait gives up", Kind::Server, Gone::LinkEnds},
+        {"server, released", Kind::Server, Gone::Released},
+        {"client, the peer closes", Kind::Client, Gone::PeerCloses},
+        {"client, the link ends and the wait gives up", Kind::Client, Gone::LinkEnds},
+        {"two ports, the sending connection's peer closes", Kind::TwoPort, Gone::PeerCloses},
+        {"two ports, the link ends and the wait gives up", Kind::TwoPort, Gone::LinkEnds},
+        {"two ports, released", Kind::TwoPort, Gone::Released},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        make(h, c.kind);
+        std::optional<qint32> outcome;
+        sendHeld(h, outcome);
+        switch (c.gone) {
+        case Gone::PeerCloses:
+            h.carrier()->peerCloses();
+            break;
+        case Gone::PeerReplaced:
+            h.replacePeer();
+            break;
+        case Gone::LinkEnds:
+            h.transport->CommAllow(CommOff);
+            break;
+        case Gone::Released:
+            h.transport.release()->release();
+            break;
+        }
+        ASSERT_TRUE(outcome.has_value());
+        EXPECT_EQ(*outcome, SendCommFailed);
+        if (h.transport) {
+            EXPECT_FALSE(h.transport->SendUnconfirmed());
+        }
+        // A completion that comes after all changes nothing.
+        if (c.gone != Gone::Released) {
+            emit h.carrier()->sendComplete();
+        }
+        h.rig.loop.advance(0);
+        EXPECT_FALSE(h.shownAsSent());
+        EXPECT_EQ(h.notSentLines().size(), 1);
+    }
+}
+
+TEST(UnconfirmedSendTest, ABufferedSendIsShownAndSucceedsOnceTheSocketWroteIt)
+{
+    for (Kind kind : {Kind::Server, Kind::Client, Kind::TwoPort}) {
+        SCOPED_TRACE(int(kind));
+        Harness h;
+        make(h, kind);
+        std::optional<qint32> outcome;
+        sendHeld(h, outcome);
+        emit h.carrier()->sendComplete();
+        ASSERT_TRUE(outcome.has_value());
+        EXPECT_EQ(*outcome, 0);
+        EXPECT_TRUE(h.shownAsSent());
+        EXPECT_FALSE(h.transport->SendUnconfirmed());
+        // The link ends afterwards: nothing is lost or reported.
+        h.transport->CommAllow(CommOff);
+        EXPECT_TRUE(h.notSentLines().isEmpty());
+        EXPECT_TRUE(h.sink.errors.empty());
+
+        // A socket that writes at once: shown at once, nothing waits.
+        Harness quick;
+        make(quick, kind);
+        qint32 result = 0;
+        ASSERT_TRUE(quick.transport->Send(Record, result, Record));
+        EXPECT_TRUE(quick.shownAsSent());
+        EXPECT_FALSE(quick.transport->SendUnconfirmed());
+        std::optional<qint32> at;
+        quick.transport->AwaitSendOutcome([&at](qint32 r) { at = r; });
+        ASSERT_TRUE(at.has_value());
+        EXPECT_EQ(*at, 0);
+    }
+}
+
+// With a send time-out the send waits for the completion; a wait that gives
+// up is a failed send in the result word the send hands back, shown as not
+// sent.
+TEST(UnconfirmedSendTest, ASendTimeOutThatGivesUpSetsTheTransportsBit)
+{
+    for (bool server : {true, false}) {
+        SCOPED_TRACE(server ? "server" : "client");
+        Harness h;
+        if (server)
+            makeServer(h, QStringLiteral("500"));
+        else
+            makeClient(h, QStringLiteral("500"));
+        FakeNet::get().autoComplete = false;
+        qint32 result = 0x100;
+        h.transport->Send(Record, result, Record);
+        EXPECT_EQ(result, SendCommFailed);
+        ASSERT_FALSE(h.sink.sent.empty());
+        EXPECT_EQ(h.sink.sent.back().result, SendCommFailed);
+        EXPECT_FALSE(h.shownAsSent());
+        EXPECT_EQ(h.notSentLines().size(), 1);
+        EXPECT_FALSE(h.transport->SendUnconfirmed());
+
+        FakeNet::get().autoComplete = true;
+        result = 0;
+        h.transport->Send(Record, result, Record);
+        EXPECT_EQ(result, 0);
+        EXPECT_TRUE(h.shownAsSent());
+    }
+}
