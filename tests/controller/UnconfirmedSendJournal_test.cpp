@@ -1,0 +1,246 @@
+// A journalled PMS record handed to a device object whose connection
+// closes before the transport wrote the record: the record is not lost. It
+// stays in the PMS object's receive journal, and after the objects are built
+// again it reaches the device once, in its order, also when the device
+// connected again during the link-down.
+#include "ControllerRig.h"
+
+#include "layers/ReceiveJournal.h"
+#include "layers/SendResult.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <utility>
+
+using namespace qor;
+using namespace qortest;
+
+namespace {
+
+// A connection-oriented transport whose writes the test holds: a held send
+// returns as handed over and is settled when the test says, written or lost
+// with the connection, as a socket's buffered bytes are.
+class HeldWriteTransport : public StateTransport
+{
+public:
+    using StateTransport::StateTransport;
+
+    bool Send(const QString &psBuffer, qint32 &piResult, const QString &psMonBuffer = QString()) override
+    {
+        if (state != CommSync) {
+            piResult |= SendCommFailed;
+            OnSend(psBuffer, piResult, psMonBuffer);
+            return false;
+        }
+        (holdWrites ? held : peerRead) << psBuffer;
+        OnSend(psBuffer, piResult, psMonBuffer);
+        return true;
+    }
+    bool SendUnconfirmed() const override { return !held.isEmpty(); }
+    void AwaitSendOutcome(const std::function<void(qint32)> &outcome) override
+    {
+        if (held.isEmpty())
+            outcome(0);
+        else
+            outcomes.push_back(outcome);
+    }
+    // The peer's end closes: what was held never reaches it.
+    void peerCloses()
+    {
+        held.clear();
+        tell(SendCommFailed);
+        setState(CommAsyn);
+    }
+    // The held bytes are written after all.
+    void written()
+    {
+        peerRead << std::exchange(held, {});
+        tell(0);
+    }
+    // A peer connects (again).
+    void peerConnects() { setState(CommSync); }
+    bool CommAllow(qint16 piState) override
+    {
+        if (piState == CommOff) {
+            held.clear();
+            tell(SendCommFailed);
+        }
+        return StateTransport::CommAllow(piState);
+    }
+
+    bool holdWrites = false;
+    QStringList held;
+    // What the device's peer read, on every connection.
+    QStringList peerRead;
+
+private:
+    void tell(qint32 result)
+    {
+        const auto waiting = std::exchange(outcomes, {});
+        for (const auto &outcome : waiting)
+            outcome(result);
+    }
+    std::vector<std::function<void(qint32)>> outcomes;
+};
+
+class HeldWriteLayers : public TestLayers
+{
+public:
+    std::unique_ptr<CommMainClass> CreateComm(ObjPropertyCol &, QString &, bool) override
+    {
+        auto t = std::make_unique<HeldWriteTransport>(log);
+        transport = t.get();
+        held = t.get();
+        return t;
+    }
+    QPointer<HeldWriteTransport> held;
+};
+
+class UnconfirmedSendJournalTest : public ControllerTest
+{
+protected:
+    void TearDown() override
+    {
+        host.deviceForm = nullptr;
+        device.reset();
+        ControllerTest::TearDown();
+    }
+
+    // The device object QOR1 built (again) and brought alive.
+    bool makeDevice()
+    {
+        host.deviceForm = nullptr;
+        collectRead();
+        device.reset();
+        loop.pump(0);
+        device = std::make_unique<QOR5Form>(&host, &deviceLayers);
+        ObjPropertyCol c;
+        c.set(QStringLiteral("ObjName"), Variant(QStringLiteral("QOR1")));
+        c.set(QStringLiteral("PmsNum"), Variant(1));
+        c.set(QStringLiteral("QorNum"), Variant(1));
+        if (!device->Init(c, false))
+            return false;
+        host.deviceForm = [this](const QString &xml) {
+            if (device)
+                device->Send(xml, 0);
+        };
+        device->SetLinkAllow(LinkCommOn);
+        device->SetLinkAllow(LinkStart);
+        deviceLayers.driver->Received(QStringLiteral("<LinkAlive Date=\"260101\" Time=\"120000\"/>"));
+        device->SetLinkAllow(LinkAlive);
+        loop.pump(0);
+        return device->LinkState() == LinkAlive;
+    }
+    HeldWriteTransport &deviceTransport() { return *deviceLayers.held; }
+    void guestIn(int number)
+    {
+        framing().Received(QStringLiteral("<GuestIn RoomNum=\"101\" GuestNum=\"%1\"/>").arg(number));
+    }
+    void collectRead()
+    {
+        if (deviceLayers.held) {
+            read << deviceLayers.held->peerRead;
+            deviceLayers.held->peerRead.clear();
+        }
+    }
+    // The guest numbers of the check-ins the device's peers read, in order.
+    QStringList readByPeers()
+    {
+        collectRead();
+        static const QRegularExpression guest(QStringLiteral("GuestNum=\"(\\d+)\""));
+        QStringList numbers;
+        for (const QString &text : read)
+            if (ElementOf(text) == QStringLiteral("GuestIn"))
+                numbers << guest.match(text).captured(1);
+        return numbers;
+    }
+
+    HeldWriteLayers deviceLayers;
+    std::unique_ptr<QOR5Form> device;
+    QStringList read;
+};
+
+} // namespace
+
+// The connection closes while the second of three check-ins is still held
+// by the transport, or the link ends with it held, or it is written just
+// before the close: the device's peers read each check-in once, in the
+// order the PMS sent them, across the rebuild of both objects.
+TEST_F(UnconfirmedSendJournalTest, ARecordNotWrittenWhenItsConnectionWentGoesOnceAfterTheRebuildInItsOrder)
+{
+    enum class Held { LostWithThePeer, LostAtTheLinkEnd, WrittenBeforeTheClose };
+    struct Case
+    {
+        const char *name;
+        Held held;
+    };
+    const Case cases[] = {
+        {"the peer's end closes", Held::LostWithThePeer},
+        {"the link ends", Held::LostAtTheLinkEnd},
+        {"written before the close", Held::WrittenBeforeTheClose},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        read.clear();
+        ASSERT_TRUE(make(QStringLiteral("PMS1")));
+        const QString journal = ReceiveJournal::FileName(confFile->path(), QStringLiteral("PMS1"));
+        bringAlive();
+        ASSERT_EQ(form->LinkState(), LinkAlive);
+        ASSERT_TRUE(makeDevice());
+
+        guestIn(1);
+        loop.pump(50);
+        deviceTransport().holdWrites = true;
+        guestIn(2);
+        loop.pump(50);
+        ASSERT_EQ(deviceTransport().held.size(), 1);
+        deviceTransport().holdWrites = false;
+        switch (c.held) {
+        case Held::LostWithThePeer:
+            deviceTransport().peerCloses();
+            break;
+        case Held::LostAtTheLinkEnd:
+            device->SetLinkAllow(LinkCommOff);
+            break;
+        case Held::WrittenBeforeTheClose:
+            deviceTransport().written();
+            deviceTransport().peerCloses();
+            break;
+        }
+        loop.pump(500);
+        EXPECT_LT(device->LinkState(), LinkCommOn);
+        EXPECT_EQ(QFileInfo(journal).size() > 0, c.held != Held::WrittenBeforeTheClose)
+            << "kept only when not written";
+
+        // A check-in while the device is down; the device connects again
+        // during the link-down, and the link ends a moment later.
+        guestIn(3);
+        loop.pump(50);
+        deviceTransport().peerConnects();
+        loop.pump(450);
+        device->SetLinkAllow(LinkCommOff);
+        loop.pump(1100);
+
+        // Both objects are built again; the PMS journal goes at the next link.
+        form->ReleaseJournal();
+        ASSERT_TRUE(rebuild(QStringLiteral("PMS1")));
+        bringAlive();
+        ASSERT_TRUE(makeDevice());
+        form->DeviceLinkAlive();
+        loop.pump(300);
+        guestIn(4);
+        loop.pump(300);
+        EXPECT_EQ(readByPeers(), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                                              QStringLiteral("4")}));
+        EXPECT_EQ(QFileInfo(journal).size(), 0) << "everything delivered, nothing kept";
+        form->DeviceLinkAlive();
+        loop.pump(300);
+        EXPECT_EQ(readByPeers().size(), 4) << "nothing sent twice";
+        host.deviceForm = nullptr;
+        device.reset();
+        form.reset();
+    }
+}
