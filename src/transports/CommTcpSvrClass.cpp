@@ -20,6 +20,8 @@
 #include "transports/TcpSocketPort.h"
 #include "actions/ActionViews.h"
 
+#include <utility>
+
 namespace qor {
 
 namespace {
@@ -64,7 +66,11 @@ bool CommTcpSvrClass::Init(const QString &psInName, ObjPropertyCol &poCol)
         SetColItem(poCol, Variant::object(m_form), QStringLiteral("CommTcpSvrFrm") + LayerObjName(poCol));
         connect(m_form, &CommTcpServForm::connectionRequest, this, &CommTcpSvrClass::onConnectionRequest);
         connect(m_form, &CommTcpServForm::dataArrival, this, [this](int index, qint64) { onDataArrival(index); });
-        connect(m_form, &CommTcpServForm::sendComplete, this, [this](int) { m_sendComplete = true; });
+        connect(m_form, &CommTcpServForm::sendComplete, this, [this](int) {
+            m_sendComplete = true;
+            if (!m_unwrittenLine.isEmpty())
+                OnMonDisplay(MonRecReceived, std::exchange(m_unwrittenLine, QString()));
+        });
         connect(m_form, &CommTcpServForm::closedEvent, this, &CommTcpSvrClass::onClosed);
         connect(m_form, &CommTcpServForm::errorEvent, this, &CommTcpSvrClass::onError);
         mlMsqState = QList<qint16>(m_form->count(), CommOff);
@@ -328,11 +334,14 @@ void CommTcpSvrClass::Send(const QString &Buffer, const Variant &piMsqIdx, bool 
                               QStringLiteral("Record holds its own frame character, not sent"));
         m_sendComplete = false;
         const QString framed = eft ? Stx + Buffer + Etx : Buffer + Eot;
-        m_form->element(index)->sendData(DeviceStringToBytes(framed));
+        // Shown as sent when the socket tells that it wrote it, and never
+        // when the wait gives up.
         const bool mask = moCol && IsMaskNeeded(*moCol, MonRecSend);
-        OnMonDisplay(MonRecReceived, ConnectionLabel(index) + (mask ? GetMaskedXml(Buffer) : Buffer));
+        m_unwrittenLine = ConnectionLabel(index) + (mask ? GetMaskedXml(Buffer) : Buffer);
+        m_form->element(index)->sendData(DeviceStringToBytes(framed));
         if (!WaitUntil([this] { return m_sendComplete; }, SendWaitMs)) {
             m_sendComplete = true;
+            m_unwrittenLine.clear();
             throw RaisedError(Comm_Global, CommTransport::ProjectName, QStringLiteral("SEND_TIMEOUT occurred"));
         }
     } catch (const RaisedError &e) {

@@ -85,6 +85,8 @@ private:
     ObjPropertyCol *moCol = nullptr;
     QString msTypeCode;
     bool m_sendComplete = true;
+    // The monitor line of the record on its way, shown once it is written.
+    QString m_unwrittenLine;
     bool mbBusy = false;
 };
 

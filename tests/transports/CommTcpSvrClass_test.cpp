@@ -181,6 +181,23 @@ TEST_F(TcpSvrTest, SendWithoutCompletionTimesOutAfterOneSecond)
     EXPECT_EQ(sink.errors[0].number, Comm_Global);
     EXPECT_EQ(sink.errors[0].descr, QStringLiteral("SEND_TIMEOUT occurred"));
     EXPECT_EQ(element(1)->allWritten(), DeviceStringToBytes(QStringLiteral("r") + Eot));
+    // Never written, so never shown as sent, not even when the socket tells
+    // of it late.
+    auto shownAsSent = [this] {
+        int n = 0;
+        for (const MonLine &m : sink.mon)
+            n += m.type == MonRecReceived && m.value.toString().endsWith(QStringLiteral("r"));
+        return n;
+    };
+    EXPECT_EQ(shownAsSent(), 0);
+    emit element(1)->sendComplete();
+    EXPECT_EQ(shownAsSent(), 0);
+
+    // A record the socket writes is shown once it is written.
+    FakeNet::get().autoComplete = true;
+    svr.Send(QStringLiteral("r"), 1, true);
+    EXPECT_EQ(shownAsSent(), 1);
+    EXPECT_EQ(sink.errors.size(), 1u);
 }
 
 TEST_F(TcpSvrTest, StateLetIsReadBackFromTheSocket)
