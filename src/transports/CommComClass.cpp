@@ -11,6 +11,7 @@
 #include "monitor/MonLineTags.h"
 #include "core/QorErrorModule.h"
 #include "transports/CommPortControl.h"
+#include "transports/TcpSettings.h"
 
 namespace qor {
 
@@ -69,6 +70,10 @@ void CommComClass::WirePort(CommPortControl *port)
         return;
     moCom = port;
     connect(moCom, &CommPortControl::OnComm, this, &CommComClass::moCom_OnComm);
+    connect(moCom, &CommPortControl::OutputSent, this, [this] {
+        if (moCom && moCom->OutBufferCount() == 0)
+            SendsWritten();
+    });
 }
 
 CommComClass::~CommComClass() = default;
@@ -93,6 +98,7 @@ bool CommComClass::Init(ObjPropertyCol &poComm)
         miAllowState = CommOff;
         mdLastClose = EventLoop::current().monotonicMs() - ReopenDelayMs;
         mbCheckState = LayerSettings::read(commPath, QStringLiteral("CheckState")) != QLatin1String("N");
+        SendsLost();
         if (moCom->PortOpen())
             moCom->setPortOpen(false);
         bool portOk = false;
@@ -125,6 +131,18 @@ bool CommComClass::Init(ObjPropertyCol &poComm)
     return true;
 }
 
+void CommComClass::settleOutput()
+{
+    if (!SendUnconfirmed())
+        return;
+    // The line may still send on what it holds: up to a second.
+    if (moCom && WaitUntil([this] { return !moCom || moCom->OutBufferCount() == 0; }, 1000) && moCom) {
+        SendsWritten();
+        return;
+    }
+    SendsLost();
+}
+
 bool CommComClass::CommAllow(qint16 piState)
 {
     BusyScope busy(this);
@@ -139,6 +157,7 @@ bool CommComClass::CommAllow(qint16 piState)
             const qint32 req = LayerSettings::startStopReq();
             if ((req & (2 | 4)) && moCom && moCom->DSRHolding())
                 waitSince(EventLoop::current().monotonicMs(), ShutdownPauseMs);
+            settleOutput();
             mdLastClose = EventLoop::current().monotonicMs();
             if (moCom && moCom->PortOpen())
                 moCom->setPortOpen(false);
@@ -185,7 +204,12 @@ bool CommComClass::Send(const QString &psBuffer, qint32 &piResult, const QString
         const qsizetype chunk = m_kind.outputChunk > 0 ? m_kind.outputChunk : psBuffer.size();
         for (qsizetype at = 0; at < psBuffer.size(); at += chunk)
             moCom->Output(psBuffer.mid(at, chunk));
-        HandedOver(result, psBuffer, psMonBuffer);
+        // Bytes the line still holds are shown, and count as sent, once it
+        // has sent them on.
+        if (moCom->OutBufferCount() > 0)
+            HandedOverUnconfirmed(result, psBuffer, psMonBuffer);
+        else
+            HandedOver(result, psBuffer, psMonBuffer);
     });
 }
 

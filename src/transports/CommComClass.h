@@ -62,6 +62,9 @@ private:
     void moCom_OnComm();
     void moPollTimer_Timer();
     void passOn(const QString &input);
+    // Before the port closes: what the line still holds is sent on within a
+    // second, or its sends fail.
+    void settleOutput();
 
     SerialKind m_kind;
     QPointer<TimerControl> moPollTimer;

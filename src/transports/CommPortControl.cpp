@@ -143,6 +143,11 @@ qint32 CommPortControl::InBufferCount() const
     return PortOpen() ? qint32(m_line->bytesAvailable()) : 0;
 }
 
+qint64 CommPortControl::OutBufferCount() const
+{
+    return PortOpen() ? m_line->bytesToWrite() : 0;
+}
+
 QString CommPortControl::Input()
 {
     if (!PortOpen())
@@ -166,6 +171,11 @@ void CommPortControl::lineEvent(qint16 code)
     if (code == 2) {
         if (RThreshold > 0)
             m_reader.announce();
+        return;
+    }
+    // Not a line event of its own: every write ends with it.
+    if (code == 1) {
+        emit OutputSent();
         return;
     }
     m_commEvent = code;

@@ -59,6 +59,8 @@ public:
     void setPortOpen(bool open);
     bool DSRHolding() const;
     qint32 InBufferCount() const;
+    // Bytes written that the line has not sent on yet.
+    qint64 OutBufferCount() const;
     // What is waiting (at most InputLen characters unless it is 0).
     QString Input();
     // Raises Comm_Global when the port is closed or the write fails.
@@ -77,6 +79,8 @@ public:
 
 signals:
     void OnComm();
+    // The line has sent on everything written to it.
+    void OutputSent();
 
 private:
     void lineEvent(qint16 code);

@@ -45,6 +45,10 @@ public:
     QtSerialLine()
     {
         QObject::connect(&m_port, &QSerialPort::readyRead, [this] { raise(2); });
+        QObject::connect(&m_port, &QSerialPort::bytesWritten, [this] {
+            if (m_port.bytesToWrite() == 0)
+                raise(1);
+        });
         QObject::connect(&m_port, &QSerialPort::errorOccurred, [this](QSerialPort::SerialPortError error) {
             // Qt reports no framing or parity errors of its own; a failed
             // read means lost data.
@@ -108,6 +112,7 @@ public:
         return m_port.isOpen() && (m_port.pinoutSignals() & QSerialPort::DataSetReadySignal);
     }
     qint64 bytesAvailable() const override { return m_port.bytesAvailable(); }
+    qint64 bytesToWrite() const override { return m_port.bytesToWrite(); }
     QByteArray read(qint64 maxBytes) override { return m_port.read(maxBytes); }
     bool write(const QByteArray &bytes) override
     {

@@ -22,6 +22,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <optional>
+
 #include <fcntl.h>
 #include <pty.h>
 #include <termios.h>
@@ -63,7 +65,16 @@ public:
     bool write(const QByteArray &bytes) override
     {
         writes << bytes;
+        if (holdWrites)
+            unwritten += bytes.size();
         return true;
+    }
+    qint64 bytesToWrite() const override { return unwritten; }
+    // The line sends on what it held.
+    void drain()
+    {
+        unwritten = 0;
+        raise(1);
     }
     // The device sends bytes; with event, the port raises its receive event.
     void deliver(const QByteArray &bytes, bool event = true)
@@ -93,6 +104,9 @@ public:
     int openCount = 0;
     QByteArray pending;
     QList<QByteArray> writes;
+    // Writes stay with the line until drain().
+    bool holdWrites = false;
+    qint64 unwritten = 0;
 };
 
 // A serial transport of the given class on a scripted line, port and
@@ -282,6 +296,43 @@ TEST_F(CommComTest, SendWritesInPiecesOf4096)
     qint32 result = 0;
     transport.Send(QString(QChar(0x02)) + QStringLiteral("A") + QChar(0xE4) + QChar(0x03), result, QString());
     EXPECT_EQ(line->writes.value(0), QByteArray("\x02" "A\xE4\x03"));
+}
+
+// Bytes the line still holds: the send counts as sent, and is shown, once
+// the line has sent them on; a port closed before that (after a second's
+// wait) fails the send, which is never shown as sent.
+TEST_F(CommComTest, ASendTheLineStillHoldsIsSettledWhenItIsSentOnOrThePortCloses)
+{
+    for (bool drains : {true, false}) {
+        SCOPED_TRACE(drains ? "sent on" : "closed first");
+        sink.clear();
+        ASSERT_TRUE(transport.Init(object.col));
+        ASSERT_TRUE(transport.CommAllow(CommSync));
+        line->holdWrites = true;
+        qint32 result = 0;
+        ASSERT_TRUE(transport.Send(QStringLiteral("rec"), result, QStringLiteral("mon")));
+        EXPECT_EQ(result, 0);
+        EXPECT_TRUE(transport.SendUnconfirmed());
+        EXPECT_FALSE(sink.lines(MonRecReceived).contains(QStringLiteral("mon")));
+        std::optional<qint32> outcome;
+        transport.AwaitSendOutcome([&outcome](qint32 r) { outcome = r; });
+        EXPECT_FALSE(outcome.has_value());
+        if (drains)
+            line->drain();
+        const qint64 start = loop.monotonicMs();
+        transport.CommAllow(CommOff);
+        ASSERT_TRUE(outcome.has_value());
+        EXPECT_EQ(*outcome, drains ? 0 : SendCommFailed);
+        EXPECT_EQ(sink.lines(MonRecReceived).contains(QStringLiteral("mon")), drains);
+        if (!drains) {
+            EXPECT_GE(loop.monotonicMs() - start, 1000) << "the line had a second to send it on";
+            EXPECT_EQ(sink.lines(MonErrMsg).filter(QStringLiteral("not sent: mon")).size(), 1);
+        }
+        EXPECT_FALSE(transport.SendUnconfirmed());
+        line->holdWrites = false;
+        line->unwritten = 0;
+        loop.advance(CommComClass::ReopenDelayMs);
+    }
 }
 
 TEST_F(CommComTest, SendRefusedBelowSync)
