@@ -18,6 +18,7 @@
 #include "transports/CommTcpSvrClass.h"
 #include "transports/QtTcpSocketPort.h"
 #include "transports/TcpSettings.h"
+#include "layers/SendResult.h"
 
 #include <QPointer>
 #include <QTcpServer>
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -722,4 +724,47 @@ TEST_F(LowDelayTest, EveryWorkstationOfTheMultiClientServer)
         expectLowDelayOnTheTransportsEnd(peer);
     }
     svr.Closed();
+}
+
+// On real sockets: a record the system takes is confirmed and shown as sent;
+// one that the system cannot take yet (its peer reads nothing, so the
+// buffers are full) stays unconfirmed, and fails, never shown as sent, when
+// the peer then drops the connection.
+TEST_F(LoopbackTest, ASendIsConfirmedOnceTheSystemTookItAndFailsWhenThePeerDropsBefore)
+{
+    ObjPropertyCol col;
+    ControlHost host;
+    object(col, host, QStringLiteral("QOR1"));
+    RecordingCommSink sink;
+    CommTcpServClass server;
+    server.SetCommEvt(&sink);
+    tcpSettings(QStringLiteral("QOR1"), QStringLiteral("TCP/S"), QStringLiteral("0"));
+    ASSERT_TRUE(server.Init(col));
+    ASSERT_TRUE(server.CommAllow(CommSync));
+    QTcpSocket peer;
+    peer.connectToHost(QHostAddress::LocalHost, server.hostWindow()->element(0)->localPort());
+    ASSERT_TRUE(waitFor([&] { return server.State() == CommSync; }));
+
+    qint32 first = 0;
+    ASSERT_TRUE(server.Send(QStringLiteral("small"), first, QStringLiteral("small")));
+    std::optional<qint32> small;
+    server.AwaitSendOutcome([&small](qint32 r) { small = r; });
+    ASSERT_TRUE(waitFor([&] { return small.has_value(); }));
+    EXPECT_EQ(*small, 0);
+    EXPECT_TRUE(sink.lines(MonRecReceived).contains(QStringLiteral("small")));
+
+    // More than the system's buffers of both ends hold.
+    const QString big(16 * 1024 * 1024, QLatin1Char('x'));
+    qint32 result = 0;
+    ASSERT_TRUE(server.Send(big, result, QStringLiteral("big")));
+    EXPECT_EQ(result & SendCommFailed, 0);
+    ASSERT_TRUE(server.SendUnconfirmed()) << "the system took it all";
+    std::optional<qint32> outcome;
+    server.AwaitSendOutcome([&outcome](qint32 r) { outcome = r; });
+    peer.abort();
+    ASSERT_TRUE(waitFor([&] { return outcome.has_value(); }));
+    EXPECT_EQ(*outcome, SendCommFailed);
+    EXPECT_FALSE(sink.lines(MonRecReceived).contains(QStringLiteral("big")));
+    EXPECT_EQ(sink.lines(MonErrMsg).filter(QStringLiteral("not sent: big")).size(), 1);
+    server.CommAllow(CommOff);
 }
