@@ -104,6 +104,9 @@ void CommTcpNpClienClass::timerTick()
     if (m_tcp->state() == TcpSocketPort::SockClosed)
         return;
     m_tcp->close();
+    // What the connection had not written yet is gone with it.
+    m_sendComplete = true;
+    SendsLost();
     m_deadline = EventLoop::current().monotonicMs() + CloseWaitMs;
     TcpSocketPort *tcp = m_tcp;
     if (WaitUntil([tcp] { return tcp->state() == TcpSocketPort::SockClosed; }, CloseWaitMs))

@@ -244,3 +244,89 @@ TEST_F(UnconfirmedSendJournalTest, ARecordNotWrittenWhenItsConnectionWentGoesOnc
         form.reset();
     }
 }
+
+namespace {
+
+// A device object QOR1 in buffer mode, whose received records are kept
+// until the PMS object PMS1 beside it sent them; PMS1's transport holds its
+// writes when told.
+class BufferModeToPmsTest : public ControllerTest
+{
+protected:
+    void TearDown() override
+    {
+        host.pmsForm = nullptr;
+        pms.reset();
+        ControllerTest::TearDown();
+    }
+    bool makePms()
+    {
+        host.pmsForm = nullptr;
+        pms.reset();
+        loop.pump(0);
+        pms = std::make_unique<QOR5Form>(&host, &pmsLayers);
+        ObjPropertyCol c;
+        c.set(QStringLiteral("ObjName"), Variant(QStringLiteral("PMS1")));
+        c.set(QStringLiteral("PmsNum"), Variant(1));
+        c.set(QStringLiteral("QorNum"), Variant(1));
+        if (!pms->Init(c, false))
+            return false;
+        pms->SetLinkAllow(LinkCommOn);
+        pms->SetLinkAllow(LinkStart);
+        pmsLayers.driver->Received(QStringLiteral("<LinkStart Date=\"260101\" Time=\"120000\"/>"));
+        pms->SetLinkAllow(LinkAlive);
+        pmsLayers.driver->Received(QStringLiteral("<LinkAlive Date=\"260101\" Time=\"120000\"/>"));
+        loop.pump(0);
+        host.pmsForm = [this](const QString &xml) {
+            if (pms)
+                pms->Send(xml, 0);
+        };
+        return pms->LinkState() == LinkAlive;
+    }
+    qsizetype readByPms(const QString &xml)
+    {
+        if (pmsLayers.held) {
+            read << pmsLayers.held->peerRead;
+            pmsLayers.held->peerRead.clear();
+        }
+        return read.count(xml);
+    }
+
+    HeldWriteLayers pmsLayers;
+    std::unique_ptr<QOR5Form> pms;
+    QStringList read;
+};
+
+} // namespace
+
+// The PMS's connection closes while the device's record is still held by
+// PMS1's transport: the record stays in the device object's journal and
+// reaches the PMS once after PMS1 is built again.
+TEST_F(BufferModeToPmsTest, ARecordHeldWhenThePmsConnectionWentGoesOnceWhenThePmsIsBack)
+{
+    extraCol = {{QStringLiteral("COM_BufferMode"), Variant(QStringLiteral("Y"))}};
+    ASSERT_TRUE(make());
+    ASSERT_TRUE(makePms());
+    bringAlive();
+    const QString journal = ReceiveJournal::FileName(confFile->path(), QStringLiteral("QOR1"));
+    const QString call = QStringLiteral("<CALL/>");
+
+    pmsLayers.held->holdWrites = true;
+    framing().Received(call);
+    loop.pump(200);
+    ASSERT_EQ(pmsLayers.held->held, QStringList{call});
+    pmsLayers.held->holdWrites = false;
+    pmsLayers.held->peerCloses();
+    loop.pump(200);
+    EXPECT_EQ(readByPms(call), 0);
+    EXPECT_GT(QFileInfo(journal).size(), 0) << "kept, since the PMS never read it";
+
+    ASSERT_TRUE(makePms());
+    form->PmsLinksAlive();
+    loop.pump(200);
+    EXPECT_EQ(readByPms(call), 1);
+    EXPECT_EQ(QFileInfo(journal).size(), 0);
+    form->PmsLinksAlive();
+    loop.pump(200);
+    EXPECT_EQ(readByPms(call), 1) << "sent again once";
+}

@@ -9,6 +9,8 @@
 #include "monitor/MonLineTags.h"
 #include "transports/CommTcp2PortClass.h"
 #include "transports/CommTcpClienClass.h"
+#include "transports/CommTcpNpClienClass.h"
+#include "layers/QorQueueClass.h"
 #include "transports/CommTcpServClass.h"
 #include "transports/CommTcpServForm.h"
 
@@ -255,5 +257,46 @@ TEST(UnconfirmedSendTest, ASendTimeOutThatGivesUpSetsTheTransportsBit)
         h.transport->Send(Record, result, Record);
         EXPECT_EQ(result, 0);
         EXPECT_TRUE(h.shownAsSent());
+    }
+}
+
+// The connect-hold client connects for a send and closes once its hold time
+// is over: a send still unwritten then fails; one written is shown and
+// succeeds.
+TEST(UnconfirmedSendTest, TheConnectHoldClientSettlesAHeldSendWhenItsHoldTimeEnds)
+{
+    for (bool writes : {false, true}) {
+        SCOPED_TRACE(writes ? "written" : "never written");
+        TransportRig rig;
+        QorQueueClass queue;
+        RecordingCommSink sink;
+        CommTcpNpClienClass client;
+        rig.setComm(QStringLiteral("Layer1"), QStringLiteral("TCP/NC"));
+        rig.setComm(QStringLiteral("Port"), QStringLiteral("5003"));
+        rig.setComm(QStringLiteral("Param"), QStringLiteral("LOCAL"));
+        rig.setComm(QStringLiteral("CheckState"), QStringLiteral("N"));
+        rig.setComm(QStringLiteral("ConnectHoldTime"), QStringLiteral("3000"));
+        rig.col.set(QStringLiteral("Qor5FormSendQ"), Variant::object(&queue));
+        FakeNet::get().accepting.insert(5003);
+        client.SetCommEvt(&sink);
+        ASSERT_TRUE(client.Init(rig.col));
+        client.CommAllow(CommSync);
+        rig.loop.advance(0);
+
+        FakeNet::get().autoComplete = false;
+        qint32 result = 0;
+        ASSERT_TRUE(client.Send(Record, result, Record));
+        FakeSocketPort *socket = FakeSocketPort::find(QStringLiteral("tcpQOR1"));
+        ASSERT_EQ(socket->allWritten(), Record.toLatin1());
+        EXPECT_TRUE(client.SendUnconfirmed());
+        std::optional<qint32> outcome;
+        client.AwaitSendOutcome([&outcome](qint32 r) { outcome = r; });
+        if (writes)
+            emit socket->sendComplete();
+        rig.loop.advance(3500);
+        ASSERT_TRUE(outcome.has_value());
+        EXPECT_EQ(*outcome, writes ? 0 : SendCommFailed);
+        EXPECT_EQ(sink.lines(MonRecReceived).contains(Record), writes);
+        EXPECT_FALSE(client.SendUnconfirmed());
     }
 }
