@@ -72,6 +72,8 @@ protected:
 private:
     void waitExpired(const QString &document);
     void tick();
+    // How long a request waits for the outstanding one, in milliseconds.
+    qint32 waitBoundMs() const;
 
     const QString m_busyText;
     std::unique_ptr<WaitingPayments> m_waiting;
