@@ -3,6 +3,7 @@
 #include "drivers/messaging/ParseUNIClass.h"
 
 #include "actions/XmlLogicModule.h"
+#include "core/CheckedArithmetic.h"
 #include "core/Rounding.h"
 #include "core/DateTimeFormat.h"
 #include "core/QorErrorModule.h"
@@ -514,7 +515,9 @@ void ParseUNIClass::raiseCharge(const QString &record, const QString &room, cons
             if (!amount)
                 monitor(MonMessLvl4, QStringLiteral("Charge record: Invalid subtotal%1 format.").arg(i + 1));
             SetRecAttr(post, QStringLiteral("Subtotal%1").arg(i + 1), amount.value_or(QStringLiteral("0")));
-            sum += amount ? amount->toLongLong() : 0;
+            // The whole numbers are 64-bit; a sum beyond them is the overflow.
+            if (amount)
+                sum = AddOrOverflow<qint64>(sum, amount->toLongLong());
         }
         SetRecAttr(post, QStringLiteral("TotalAmount"), QString::number(sum));
         postType = QStringLiteral("C");
