@@ -247,7 +247,11 @@ TEST_F(CccTest, PaymentRecordsCarryTheDeviceIdOfTheirRequestType)
         R"(CCC_DeviceID_Selector="1" CCC_DeviceID_Default="D0" CCC_DeviceID_AR="AR" CCC_DeviceID_CN="CN" )"
         R"(CCC_DeviceID_DP="DP" CCC_DeviceID_OT="OT" CCC_DeviceID_CO="CO")"));
     const std::pair<const char *, const char *> cases[]
-        = {{"3", "CN"}, {"384", "CO"}, {"256", "AR"}, {"8", "D0"}, {"x", "D0"}};
+        = {{"3", "CN"}, {"384", "CO"}, {"256", "AR"}, {"8", "D0"}, {"x", "D0"},
+           // A 16-bit number, rounded halves to even: beyond 16 bits the id
+           // is the fixed "27", never a wrapped or zero type.
+           {"1.5", "DP"}, {"0.5", "D0"}, {"32767", "CN"}, {"32768", "27"}, {"-32768", "D0"}, {"-32769", "27"},
+           {"40000", "27"}, {"1e10", "27"}};
     for (const auto &[type, id] : cases) {
         online();
         const QString record = one(QStringLiteral(R"(<CcUsage CreditcardNum="4111" RequestType="%1" %2/>)")
