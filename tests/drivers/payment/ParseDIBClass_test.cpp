@@ -10,6 +10,7 @@
 #include "drivers/payment/ParseDIBClass.h"
 #include "drivers/payment/PaymentDrivers.h"
 #include "core/RecordFields.h"
+#include "core/RegionalSettings.h"
 #include "monitor/MonLineTags.h"
 
 #include <gtest/gtest.h>
@@ -159,6 +160,15 @@ TEST(DibAmountTest, AmountsAndRequestTypes)
     // A 16-bit integer: a half goes to the even neighbour.
     EXPECT_EQ(ParseDIBClass::RequestBits(QStringLiteral("2.5")), 2);
     EXPECT_EQ(ParseDIBClass::RequestBits(QStringLiteral("3.5")), 4);
+    // Read by the regional settings, as the test for a number is.
+    const RegionalSettings saved = RegionalSettings::current();
+    RegionalSettings comma = saved;
+    comma.decimalSeparator = QStringLiteral(",");
+    comma.groupSeparator = QStringLiteral(".");
+    RegionalSettings::setCurrent(comma);
+    EXPECT_EQ(ParseDIBClass::RequestBits(QStringLiteral("2,5")), 2);
+    EXPECT_EQ(ParseDIBClass::RequestBits(QStringLiteral("3,5")), 4);
+    RegionalSettings::setCurrent(saved);
 }
 
 TEST_F(DibTest, RequestsBecomeRecords)
