@@ -291,7 +291,10 @@ QString ParseUNIClass::callDate(const QString &record) const
     if (!isWholeNumber(days))
         return date;
     const QDate first = StrToDate(date.left(2) + QStringLiteral("0101")).date();
-    return first.addDays(days.trimmed().toLongLong() - 1).toString(QStringLiteral("yyMMdd"));
+    // Day 1 is the first of January; a day number whose offset has no place
+    // in 64 bits is no date, as one beyond the calendar is.
+    const std::optional<qint64> offset = CheckedSubtract<qint64>(days.trimmed().toLongLong(), 1);
+    return offset ? first.addDays(*offset).toString(QStringLiteral("yyMMdd")) : QString();
 }
 
 QString ParseUNIClass::callTime(const QString &record)

@@ -216,6 +216,19 @@ TEST_F(UniTest, ASumOfSubtotalsBeyondSixtyFourBitsIsAnOverflow)
     }
 }
 
+// A day number far outside the calendar is no date, down to the smallest
+// 64-bit one, which has no day before it.
+TEST_F(UniTest, ADayNumberOutsideTheCalendarIsNoDate)
+{
+    for (const char *days : {"-9223372036854775807", "-9223372036854775808"}) {
+        start(QStringLiteral("UNI"), RegisterMessagingDrivers);
+        layout({{"Posting", "_DateDay", "1"}, {"Posting", "_LengthDateInDays", "20"}});
+        const QString action = one(days);
+        EXPECT_FALSE(action.contains(QStringLiteral("Date="))) << action.toStdString();
+        EXPECT_TRUE(sink.errors.empty()) << days;
+    }
+}
+
 TEST_F(UniTest, RoomStatusAndMinibarRecords)
 {
     struct Case
