@@ -103,7 +103,10 @@ void ParseCCCClass::initOptions()
 {
     m_reInit = ReadConf(m_parsePath, QStringLiteral("ReInit_On_LnkErr"));
     m_aliveMode = option(QStringLiteral("_SendAliveRequest"));
-    m_aliveIntervalS = option(QStringLiteral("_TimespanAliveRequest")).trimmed().toInt();
+    // Whole seconds in 16 bits by the regional settings: one beyond them, or
+    // text that is no number, fails Init.
+    m_aliveIntervalS
+        = RoundToIntegerOrOverflow<qint16>(Variant(option(QStringLiteral("_TimespanAliveRequest")).trimmed()));
     m_deviceSelector = option(QStringLiteral("_DeviceID_Selector"));
     m_deviceIds.clear();
     for (const char *suffix : {"Default", "AR", "CN", "DP", "OT", "CO"}) {

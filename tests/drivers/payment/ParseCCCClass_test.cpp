@@ -4,6 +4,8 @@
 // virtual clock, alive polling and the night audit, and masked card data.
 #include "drivers/common/DriverRig.h"
 
+#include "core/QorErrorModule.h"
+
 #include "drivers/payment/ParseCCCClass.h"
 #include "drivers/payment/PaymentDrivers.h"
 #include "monitor/LinkStateNames.h"
@@ -260,6 +262,31 @@ TEST_F(CccTest, PaymentRecordsCarryTheDeviceIdOfTheirRequestType)
             << type << " " << record.toStdString();
         receive(QStringLiteral("5001CCCS27N"));
     }
+}
+
+// The option's seconds are a 16-bit number, rounded; one beyond 16 bits
+// fails Init with the overflow, never becomes another number.
+TEST_F(CccTest, AliveSecondsBeyondSixteenBitsFailInit)
+{
+    const struct
+    {
+        const char *key;
+        std::vector<std::pair<const char *, bool>> values;
+    } options[] = {
+        {"_TimespanAliveRequest", {{"32767", true}, {"-32768", true}, {"180.5", true}, {"32768", false}, {"-32769", false}}},
+    };
+    for (const auto &o : options)
+        for (const auto &[value, fits] : o.values) {
+            SCOPED_TRACE(std::string(o.key) + "=" + value);
+            startWith();
+            WriteConf(typePath(), QStringLiteral("CCC") + QLatin1String(o.key), false, QLatin1String(value));
+            sink.clear();
+            EXPECT_EQ(driver->Init(col), fits);
+            ASSERT_EQ(sink.errors.size(), fits ? 0u : 1u);
+            if (!fits) {
+                EXPECT_EQ(sink.errors[0].number, qint32(System_Overflow));
+            }
+        }
 }
 
 } // namespace
