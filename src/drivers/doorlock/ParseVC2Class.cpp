@@ -105,11 +105,11 @@ bool ParseVC2Class::sendAction(const QString &action, qint32 &piResult)
 void ParseVC2Class::takeTimeOut()
 {
     const QString value = attr(QStringLiteral("DefRef1")).trimmed();
-    bool numeric = false;
-    const double seconds = value.toDouble(&numeric);
-    if (!numeric)
+    // A number by the regional settings, kept in 32 bits: a number beyond
+    // them is no time-out at all.
+    const Variant seconds(value);
+    if (!HasNumber(seconds, true))
         return;
-    // Kept in 32 bits: a number beyond them is no time-out at all.
     const std::optional<qint32> whole = RoundToInteger<qint32>(seconds);
     if (!whole)
         throw RaisedError(System_Overflow, QString(),
