@@ -127,6 +127,8 @@ bool CardPaymentDriver::waits(const QString &action)
 
 qint32 CardPaymentDriver::waitBoundMs() const
 {
+    if (!m_boundedWait)
+        return qint32(OutstandingRequests::NoTimeOut);
     // A send time-out whose milliseconds do not fit the wait's 32 bits is
     // either far beyond any real wait (the request waits until the driver is
     // free, as the outstanding one's own time-out frees it) or long past (it
