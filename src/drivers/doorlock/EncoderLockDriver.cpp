@@ -106,9 +106,9 @@ QStringList EncoderLockDriver::flowRow(const QString &step, const QString &which
 void EncoderLockDriver::takePmsConf()
 {
     const QString value = attr(QStringLiteral("DefRef1")).trimmed();
-    bool numeric = false;
-    const double seconds = value.toDouble(&numeric);
-    if (!numeric)
+    // A number by the regional settings.
+    const Variant seconds(value);
+    if (!HasNumber(seconds, true))
         return;
     const QStringList row = flowRow(QStringLiteral("timeout"), QStringLiteral("range"));
     const double lowest = row.isEmpty() ? -32768 : row.value(0).toDouble();

@@ -57,9 +57,8 @@ bool KeyEncoderPool::ticking() const
 void KeyEncoderPool::setRequestTimeOut(const QString &defRef1)
 {
     // Whole seconds on the rule every DefRef1 of the locks is read by.
-    bool numeric = false;
-    const double value = defRef1.trimmed().toDouble(&numeric);
-    const std::optional<qint32> seconds = numeric ? RoundToInteger<qint32>(value) : std::nullopt;
+    const Variant value(defRef1.trimmed());
+    const std::optional<qint32> seconds = HasNumber(value, true) ? RoundToInteger<qint32>(value) : std::nullopt;
     if (seconds)
         m_requestTimeOutMs = qint64(std::max(*seconds, 0)) * 1000;
 }

@@ -6,6 +6,7 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "drivers/doorlock/DoorLockProfile.h"
 #include "embedded/Ht24DriverTable.h"
@@ -62,9 +63,10 @@ bool ParseHT24Class::schemaCondition(const QString &name) const
 
 bool ParseHT24Class::cardDataMode() const
 {
-    bool numeric = false;
-    const int type = attr(QStringLiteral("RequestType")).trimmed().toInt(&numeric);
-    return numeric && (qint16(type) & 4) != 0;
+    // The request type as a 16-bit number, by the regional settings and
+    // rounded; one beyond 16 bits is the overflow error.
+    const Variant type(attr(QStringLiteral("RequestType")).trimmed());
+    return HasNumber(type, true) && (RoundToIntegerOrOverflow<qint16>(type) & 4) != 0;
 }
 
 QString ParseHT24Class::requestEncoder() const

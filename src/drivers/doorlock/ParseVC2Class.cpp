@@ -2,6 +2,7 @@
 #include "drivers/doorlock/ParseVC2Class.h"
 
 #include "actions/XmlLogicModule.h"
+#include "core/CheckedArithmetic.h"
 #include "core/DateTimeFormat.h"
 #include "core/EventLoop.h"
 #include "core/QorErrorModule.h"
@@ -104,11 +105,11 @@ bool ParseVC2Class::sendAction(const QString &action, qint32 &piResult)
 void ParseVC2Class::takeTimeOut()
 {
     const QString value = attr(QStringLiteral("DefRef1")).trimmed();
-    bool numeric = false;
-    const double seconds = value.toDouble(&numeric);
-    if (!numeric)
+    // A number by the regional settings, kept in 32 bits: a number beyond
+    // them is no time-out at all.
+    const Variant seconds(value);
+    if (!HasNumber(seconds, true))
         return;
-    // Kept in 32 bits: a number beyond them is no time-out at all.
     const std::optional<qint32> whole = RoundToInteger<qint32>(seconds);
     if (!whole)
         throw RaisedError(System_Overflow, QString(),
@@ -134,6 +135,9 @@ void ParseVC2Class::keyRequest(qint32 &piResult)
         monitor(MonRecReceived, QStringLiteral("Unsupported Key Type, command cancelled"));
         return;
     }
+    // The request's timer runs for the time-out in 32-bit milliseconds: one
+    // beyond them fails the request before it takes the line.
+    intervalMs(1000);
     if (takeEncoder(encoderOf(attr(QStringLiteral("KeyCoder"))), QStringLiteral("KeyAnswer"), false))
         sendTaken(piResult);
 }
@@ -146,8 +150,14 @@ void ParseVC2Class::keyDelete(qint32 &piResult)
         answerRequest(QStringLiteral("KeyAnswer"), QStringLiteral("OK"), QString());
         return;
     }
+    intervalMs(1000);
     if (takeEncoder(DeleteEncoder, QStringLiteral("KeyAnswer"), false))
         sendTaken(piResult);
+}
+
+qint32 ParseVC2Class::intervalMs(qint32 factor) const
+{
+    return MultiplyOrOverflow<qint32>(m_timeOut, factor);
 }
 
 void ParseVC2Class::sendTaken(qint32 &piResult)
@@ -164,12 +174,14 @@ void ParseVC2Class::sendTaken(qint32 &piResult)
     const QString share = attr(QStringLiteral("GuestShareflag"));
     if ((share.isEmpty() || share == QLatin1String("N")) && m_sendKeyDelete
         && attr(QStringLiteral("KeyType")) == QLatin1String("N")) {
+        // Half the time-out for the deletion ahead of the key.
+        const qint32 aheadMs = intervalMs(500);
         m_step = Step::DeleteAhead;
         m_lineEncoder = encoderOf(attr(QStringLiteral("KeyCoder")));
         m_slotEncoder = DeleteEncoder;
         m_aheadAnswered = false;
         m_pendingKey = m_xmlOut.Xml(false);
-        m_aheadTimer->setInterval(m_timeOut * 500);
+        m_aheadTimer->setInterval(aheadMs);
         m_aheadTimer->setEnabled(true);
         sendRecord(DeleteEncoder + QStringLiteral("01B") + room, piResult);
         return;
@@ -203,7 +215,7 @@ void ParseVC2Class::keyAfterDeletion()
         }
         // The key's own time-out runs from its record; 0 never runs out.
         if (m_timeOut > 0)
-            m_pool.extendRequest(encoder, m_timeOut * 1000);
+            m_pool.extendRequest(encoder, intervalMs(1000));
         writeKey(result);
     } catch (const RaisedError &error) {
         reportError(error, QStringLiteral("moSendTimeout_Timer"));

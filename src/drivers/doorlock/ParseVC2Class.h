@@ -33,6 +33,9 @@ private:
     static QString encoderOf(const QString &keyCoder);
     void keyRequest(qint32 &piResult);
     void keyDelete(qint32 &piResult);
+    // The request time-out times factor, in the timer's 32-bit
+    // milliseconds; beyond them the overflow error.
+    qint32 intervalMs(qint32 factor) const;
     void takeTimeOut();
     // The key record of the request in m_xmlOut.
     void writeKey(qint32 &piResult);

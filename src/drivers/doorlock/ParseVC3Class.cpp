@@ -6,6 +6,7 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "drivers/doorlock/DoorLockProfile.h"
 #include "embedded/Vc3DriverTable.h"
@@ -64,9 +65,11 @@ void ParseVC3Class::initOptions()
     m_coTime = plainOption(QStringLiteral("CO_Time_Default"));
     m_useTrack1 = plainOption(QStringLiteral("Use_Track1")) == QLatin1String("Y");
     m_useTrack2 = plainOption(QStringLiteral("Use_Track2")) == QLatin1String("Y");
-    bool numeric = false;
-    const int format = option(QStringLiteral("_RecordFormat")).trimmed().toInt(&numeric);
-    m_recordFormat = numeric ? qint16(format) : qint16(1);
+    // A 16-bit number by the regional settings, rounded; text that is no
+    // number keeps the standard format, a number beyond 16 bits is the
+    // overflow error and fails Init.
+    const Variant format(option(QStringLiteral("_RecordFormat")).trimmed());
+    m_recordFormat = HasNumber(format, true) ? RoundToIntegerOrOverflow<qint16>(format) : qint16(1);
     m_pmsIdField = NumberOf(option(QStringLiteral("_PMS_ID_FieldOption")), QStringLiteral("PMS_ID_FieldOption"));
     m_printField = NumberOf(option(QStringLiteral("_PrintFieldOption")), QStringLiteral("PrintFieldOption"));
     if (m_recordFormat == 0)

@@ -3,6 +3,7 @@
 #include "drivers/messaging/ParseUNIClass.h"
 
 #include "actions/XmlLogicModule.h"
+#include "core/CheckedArithmetic.h"
 #include "core/Rounding.h"
 #include "core/DateTimeFormat.h"
 #include "core/QorErrorModule.h"
@@ -290,7 +291,10 @@ QString ParseUNIClass::callDate(const QString &record) const
     if (!isWholeNumber(days))
         return date;
     const QDate first = StrToDate(date.left(2) + QStringLiteral("0101")).date();
-    return first.addDays(days.trimmed().toLongLong() - 1).toString(QStringLiteral("yyMMdd"));
+    // Day 1 is the first of January; a day number whose offset has no place
+    // in 64 bits is no date, as one beyond the calendar is.
+    const std::optional<qint64> offset = CheckedSubtract<qint64>(days.trimmed().toLongLong(), 1);
+    return offset ? first.addDays(*offset).toString(QStringLiteral("yyMMdd")) : QString();
 }
 
 QString ParseUNIClass::callTime(const QString &record)
@@ -514,7 +518,9 @@ void ParseUNIClass::raiseCharge(const QString &record, const QString &room, cons
             if (!amount)
                 monitor(MonMessLvl4, QStringLiteral("Charge record: Invalid subtotal%1 format.").arg(i + 1));
             SetRecAttr(post, QStringLiteral("Subtotal%1").arg(i + 1), amount.value_or(QStringLiteral("0")));
-            sum += amount ? amount->toLongLong() : 0;
+            // The whole numbers are 64-bit; a sum beyond them is the overflow.
+            if (amount)
+                sum = AddOrOverflow<qint64>(sum, amount->toLongLong());
         }
         SetRecAttr(post, QStringLiteral("TotalAmount"), QString::number(sum));
         postType = QStringLiteral("C");

@@ -3,6 +3,7 @@
 
 #include "actions/ActionAttributes.h"
 #include "actions/XmlLogicModule.h"
+#include "core/CheckedArithmetic.h"
 #include "core/CodePage.h"
 #include "core/EventLoop.h"
 #include "core/QorErrorModule.h"
@@ -119,9 +120,22 @@ bool CardPaymentDriver::waits(const QString &action)
 {
     if (!m_waiting->mustWait())
         return false;
-    if (!m_waiting->add(m_xmlOut.Xml(false), m_sendTimeoutS * 1000))
+    if (!m_waiting->add(m_xmlOut.Xml(false), waitBoundMs()))
         answer(requestAsSent(), action, QStringLiteral("UR"), m_busyText, true);
     return true;
+}
+
+qint32 CardPaymentDriver::waitBoundMs() const
+{
+    if (!m_boundedWait)
+        return qint32(OutstandingRequests::NoTimeOut);
+    // A send time-out whose milliseconds do not fit the wait's 32 bits is
+    // either far beyond any real wait (the request waits until the driver is
+    // free, as the outstanding one's own time-out frees it) or long past (it
+    // is answered at once, as any negative time-out is).
+    if (const std::optional<qint32> ms = CheckedMultiply<qint32>(m_sendTimeoutS, 1000))
+        return *ms;
+    return m_sendTimeoutS > 0 ? qint32(OutstandingRequests::NoTimeOut) : 0;
 }
 
 void CardPaymentDriver::driverFree()

@@ -2,9 +2,10 @@
 // payment system share: the send time-out that a LinkPmsConf sets and the
 // one-second timer that watches it (from Init on, so that nothing waits
 // without end even before the first link start), the replies built from a
-// copy of the request, and the requests that wait for the outstanding one,
-// each at most the send time-out, after which the PMS is answered that the
-// system is busy.
+// copy of the request, and the requests that wait for the outstanding one:
+// with a bounded wait each at most the send time-out, after which the PMS is
+// answered that the system is busy; otherwise until the outstanding one is
+// released (its answer, a cancel, or its own send time-out).
 #pragma once
 
 #include "drivers/common/DeviceDriverClass.h"
@@ -68,10 +69,15 @@ protected:
     qint64 nowMs() const;
 
     qint32 m_sendTimeoutS = 10;
+    // Whether a waiting request gives up after the send time-out; without,
+    // it goes once the outstanding one is released.
+    bool m_boundedWait = true;
 
 private:
     void waitExpired(const QString &document);
     void tick();
+    // How long a request waits for the outstanding one, in milliseconds.
+    qint32 waitBoundMs() const;
 
     const QString m_busyText;
     std::unique_ptr<WaitingPayments> m_waiting;

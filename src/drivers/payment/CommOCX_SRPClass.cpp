@@ -368,10 +368,15 @@ bool CommOCX_SRPClass::Send(const QString &psBuffer, qint32 &piResult, const QSt
         const QString action = m_xmlOut.GetElementName();
         if (action == QLatin1String("LinkPmsConf")) {
             const QString timeout = m_xmlOut.GetAttrNameValueAsString(QStringLiteral("DefRef1"), QStringLiteral("-1"));
-            bool numeric = false;
-            const qint64 seconds = timeout.trimmed().toLongLong(&numeric);
-            if (numeric && seconds > 0)
-                m_cmdTimeoutS = seconds;
+            // A number by the regional settings, rounded and kept in 32
+            // bits (one beyond them is the overflow error); one that rounds
+            // to 0 or below keeps the time-out.
+            const Variant seconds(timeout.trimmed());
+            if (HasNumber(seconds, true)) {
+                const qint32 whole = RoundToIntegerOrOverflow<qint32>(seconds);
+                if (whole > 0)
+                    m_cmdTimeoutS = whole;
+            }
             const QString separator
                 = m_xmlOut.GetAttrNameValueAsString(QStringLiteral("DefRef2"), QStringLiteral("-1"));
             m_printSeparator = HasText(Variant(separator)) ? CodesToStr(separator) : QString();

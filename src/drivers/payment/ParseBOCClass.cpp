@@ -57,6 +57,9 @@ ParseBOCClass::ParseBOCClass(QObject *parent)
     , m_request(GlobalActionRecord())
 {
     m_fktLogo = QStringLiteral("BOC");
+    // A waiting request goes once the outstanding one is released, which
+    // its own send time-out does at the latest.
+    m_boundedWait = false;
 }
 
 ParseBOCClass::~ParseBOCClass() = default;

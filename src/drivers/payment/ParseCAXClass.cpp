@@ -9,6 +9,7 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "drivers/payment/CposMessage.h"
 #include "drivers/payment/PaymentReplies.h"
@@ -66,7 +67,10 @@ ParseCAXClass::~ParseCAXClass() = default;
 void ParseCAXClass::initOptions()
 {
     m_posId = option(QStringLiteral("_PosId"));
-    m_currencyCode = QString::number(qint16(plainOption(QStringLiteral("CurrencyCode")).trimmed().toInt()));
+    // A 16-bit number by the regional settings: text that is no number, or
+    // one beyond 16 bits, fails Init.
+    m_currencyCode = QString::number(
+        RoundToIntegerOrOverflow<qint16>(Variant(plainOption(QStringLiteral("CurrencyCode")).trimmed())));
     m_linkEndOnNightAudit = plainOption(QStringLiteral("LinkEndOnNightAudit")) == QLatin1String("Y");
     if (!m_lsTimer) {
         m_lsTimer = EventLoop::current().createTimer();

@@ -10,6 +10,7 @@
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
 #include "core/RegionalSettings.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "drivers/payment/PaymentReplies.h"
 #include "embedded/Cc9DriverTable.h"
@@ -155,8 +156,11 @@ void ParseCC9Class::initOptions()
     m_dccHandling = option(QStringLiteral("_DCC_Handling"));
     m_chipAndPinOnly = option(QStringLiteral("_ChipAndPinOnly"));
     m_allowTopUp = option(QStringLiteral("_AllowTopupAuth"));
-    m_aliveInterval = option(QStringLiteral("_SendAliveRecord")).trimmed().toInt();
-    m_periodStartTimeout = option(QStringLiteral("_PeriodStartTimeOut")).trimmed().toInt();
+    // 32-bit numbers by the regional settings, rounded; one beyond 32 bits,
+    // or text that is no number, fails Init.
+    m_aliveInterval = RoundToIntegerOrOverflow<qint32>(Variant(option(QStringLiteral("_SendAliveRecord")).trimmed()));
+    m_periodStartTimeout
+        = RoundToIntegerOrOverflow<qint32>(Variant(option(QStringLiteral("_PeriodStartTimeOut")).trimmed()));
     m_tickCount = 0;
     if (!m_timer) {
         m_timer = EventLoop::current().createTimer();

@@ -8,6 +8,7 @@
 #include "core/EventLoop.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include "core/Rounding.h"
 #include "core/RecordFields.h"
 #include "core/ValueTests.h"
 #include "drivers/payment/PaymentReplies.h"
@@ -102,7 +103,10 @@ void ParseCCCClass::initOptions()
 {
     m_reInit = ReadConf(m_parsePath, QStringLiteral("ReInit_On_LnkErr"));
     m_aliveMode = option(QStringLiteral("_SendAliveRequest"));
-    m_aliveIntervalS = option(QStringLiteral("_TimespanAliveRequest")).trimmed().toInt();
+    // Whole seconds in 16 bits by the regional settings: one beyond them, or
+    // text that is no number, fails Init.
+    m_aliveIntervalS
+        = RoundToIntegerOrOverflow<qint16>(Variant(option(QStringLiteral("_TimespanAliveRequest")).trimmed()));
     m_deviceSelector = option(QStringLiteral("_DeviceID_Selector"));
     m_deviceIds.clear();
     for (const char *suffix : {"Default", "AR", "CN", "DP", "OT", "CO"}) {
@@ -167,7 +171,13 @@ QString ParseCCCClass::deviceId(const QString &requestType) const
         return QStringLiteral("27");
     if (!HasNumber(Variant(requestType), true))
         return m_deviceIds.value(0);
-    const qint32 bits = qint32(qint16(requestType.trimmed().toInt())) & 0x187;
+    // The request type as a 16-bit number, by the regional settings and
+    // rounded halves to even; one beyond 16 bits is an error, which gives
+    // the fixed id.
+    const std::optional<qint16> type = RoundToInteger<qint16>(Variant(requestType.trimmed()));
+    if (!type)
+        return QStringLiteral("27");
+    const qint32 bits = qint32(*type) & 0x187;
     for (const auto &[bit, index] :
          {std::pair{0x1, 2}, std::pair{0x80, 5}, std::pair{0x2, 3}, std::pair{0x4, 4}, std::pair{0x100, 1}})
         if (bits & bit)

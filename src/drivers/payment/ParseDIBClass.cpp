@@ -118,7 +118,7 @@ std::optional<qint32> ParseDIBClass::RequestBits(const QString &requestType)
     const QString value = requestType.trimmed();
     if (!HasNumber(Variant(value), true))
         return std::nullopt;
-    const std::optional<qint16> number = RoundToInteger<qint16>(value.toDouble());
+    const std::optional<qint16> number = RoundToInteger<qint16>(Variant(value));
     if (!number)
         return std::nullopt;
     return qint32(*number) & 0x187;

@@ -75,6 +75,9 @@ ParseNWSClass::ParseNWSClass(QObject *parent)
     , m_request(GlobalActionRecord())
 {
     m_fktLogo = QStringLiteral("NWS");
+    // A waiting request goes once the outstanding one is released, which
+    // its own send time-out does at the latest.
+    m_boundedWait = false;
 }
 
 ParseNWSClass::~ParseNWSClass() = default;

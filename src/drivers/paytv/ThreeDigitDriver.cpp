@@ -4,6 +4,7 @@
 #include "actions/ActionAttributes.h"
 #include "actions/XmlLogicModule.h"
 #include "core/AmountFormat.h"
+#include "core/CheckedArithmetic.h"
 #include "core/DateTimeFormat.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
@@ -377,7 +378,7 @@ void ThreeDigitDriver::sendBillView(const ActionRecord &bill, const QString &req
     // the answer before its first record, so the system never shows half a
     // bill.
     QList<const ActionRecord *> shown;
-    qint64 total = 0;
+    QList<qint64> amounts;
     for (const ActionRecord &item : items) {
         const Variant flag = Value(item, "ItemdisplayFlag");
         if (HasValue(flag) && !ValueIs(flag.toString(), 1))
@@ -388,13 +389,24 @@ void ThreeDigitDriver::sendBillView(const ActionRecord &bill, const QString &req
             throw RaisedError(Parse_Global, QString(),
                               QStringLiteral("ItemAmount is no number: \"") + Text(item, "ItemAmount") + u'"');
         }
-        total += *amount;
+        amounts.append(*amount);
         shown.append(&item);
     }
     if (CheckBillAmountLen(bill, 12, 13, GetBillViewMultiply(m_optPath), true, true, 2, false, false)) {
         monitor(MonMessLvl2, QStringLiteral("Bill display not possible - maximum amount exceeded."));
         refuseBill(room, guest, QStringLiteral("maximum amount exceeded"), piResult);
         return;
+    }
+    // The total of the displayed items, a currency: a sum beyond it is the
+    // overflow error, and the system gets the refusal instead of half a bill.
+    qint64 total = 0;
+    for (const qint64 amount : amounts) {
+        const std::optional<qint64> sum = CheckedAdd<qint64>(total, amount);
+        if (!sum) {
+            refuseBill(room, guest, QStringLiteral("maximum amount exceeded"), piResult);
+            RaiseIntegerOverflow();
+        }
+        total = *sum;
     }
     const QString flags = BillTypeFlags(request);
     const QString head = Left(room, 8) + Left(guest, 8);

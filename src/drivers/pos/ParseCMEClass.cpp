@@ -4,6 +4,7 @@
 #include "actions/ActionAttributes.h"
 #include "actions/ActionValue.h"
 #include "actions/XmlLogicModule.h"
+#include "core/CheckedArithmetic.h"
 #include "core/DateTimeFormat.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
@@ -499,7 +500,7 @@ QString ParseCMEClass::binField(const QString &bin) const
 
 bool ParseCMEClass::readSplitAmounts(const QString &message, ActionRecord &record) const
 {
-    std::array<qint64, 24> sums{};
+    std::array<qint32, 24> sums{};
     const std::array<QString, 24> &fields = amountFields();
     const QString open = QStringLiteral("<Revenue>");
     const QString close = QStringLiteral("</Revenue>");
@@ -518,16 +519,22 @@ bool ParseCMEClass::readSplitAmounts(const QString &message, ActionRecord &recor
         bool numberOk = false, amountOk = false;
         const qint64 binNumber = number.toLongLong(&numberOk);
         const qint64 value = amount.toLongLong(&amountOk);
-        if (!numberOk || !amountOk)
+        if (!numberOk || !amountOk) {
+            // Digits beyond 64 bits are a number all the same, and no
+            // 32-bit sum holds them.
+            if ((numberOk || WholeDigits(number)) && (amountOk || WholeDigits(amount)))
+                return false;
             continue;
+        }
         const QString field = binField(QString::number(binNumber));
         const auto it = std::find(fields.cbegin(), fields.cend(), field);
         if (it == fields.cend())
             continue;
-        qint64 &sum = sums[std::size_t(it - fields.cbegin())];
-        sum += value;
-        if (sum > std::numeric_limits<qint32>::max() || sum < std::numeric_limits<qint32>::min())
+        qint32 &sum = sums[std::size_t(it - fields.cbegin())];
+        const std::optional<qint32> grown = CheckedAdd<qint32>(sum, value);
+        if (!grown)
             return false;
+        sum = *grown;
     }
     for (std::size_t i = 0; i < fields.size(); ++i)
         if (sums[i] > 0)

@@ -3,6 +3,7 @@
 
 #include "actions/XmlLogicModule.h"
 #include "core/AmountFormat.h"
+#include "core/CheckedArithmetic.h"
 #include "core/DateTimeFormat.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
@@ -158,10 +159,10 @@ bool ParsePCTClass::readSplitAmounts(const QString &record, ActionRecord &postin
     SetRecAttr(posting, QStringLiteral("TotalAmount"), QStringLiteral("0"));
     if (record.isEmpty())
         return false;
-    constexpr qint64 Max = std::numeric_limits<qint32>::max();
-    constexpr qint64 Min = std::numeric_limits<qint32>::min();
-    qint64 total = 0;
-    std::array<std::array<qint64, 21>, 3> sums{};
+    // The total and every split are 32-bit sums: an amount or a sum beyond
+    // that range refuses the splits.
+    qint32 total = 0;
+    std::array<std::array<qint32, 21>, 3> sums{};
     bool done = false;
     QString category;
     for (const QString &group : record.split(u'[')) {
@@ -173,12 +174,18 @@ bool ParsePCTClass::readSplitAmounts(const QString &record, ActionRecord &postin
         const QString groupCategory = QString(category).remove(u']').trimmed();
         const QString digits = AmountToDigits(amountText->remove(u']').trimmed(), 2);
         bool numeric = false;
-        const qint64 amount = digits.toLongLong(&numeric);
-        if (!numeric)
+        const qint64 wide = digits.toLongLong(&numeric);
+        if (!numeric) {
+            // Digits beyond 64 bits are a number all the same, beyond the range.
+            if (WholeDigits(digits))
+                return false;
             continue;
-        total += amount;
-        if (amount > Max || amount < Min || total > Max || total < Min)
+        }
+        const std::optional<qint32> amount = CheckedFit<qint32>(wide);
+        const std::optional<qint32> grown = amount ? CheckedAdd<qint32>(total, *amount) : std::nullopt;
+        if (!grown)
             return false;
+        total = *grown;
         const QString target = splitNumber(groupCategory);
         for (std::size_t k = 0; k < std::size(SplitKinds); ++k) {
             const QString prefix = QLatin1String(SplitKinds[k].prefix);
@@ -189,10 +196,11 @@ bool ParsePCTClass::readSplitAmounts(const QString &record, ActionRecord &postin
             if (isNumber) {
                 if (n < 1 || n > SplitKinds[k].count)
                     return false;
-                qint64 &sum = sums[k][std::size_t(n)];
-                sum += amount;
-                if (sum > Max || sum < Min)
+                qint32 &sum = sums[k][std::size_t(n)];
+                const std::optional<qint32> split = CheckedAdd<qint32>(sum, *amount);
+                if (!split)
                     return false;
+                sum = *split;
                 done = true;
             }
             break;
@@ -201,7 +209,7 @@ bool ParsePCTClass::readSplitAmounts(const QString &record, ActionRecord &postin
     SetRecAttr(posting, QStringLiteral("TotalAmount"), QString::number(total));
     for (std::size_t k = 0; k < std::size(SplitKinds); ++k)
         for (int n = 1; n <= SplitKinds[k].count; ++n) {
-            const qint64 sum = sums[k][std::size_t(n)];
+            const qint32 sum = sums[k][std::size_t(n)];
             SetRecAttr(posting, QLatin1String(SplitKinds[k].prefix) + QString::number(n),
                        sum != 0 ? QString::number(sum) : QString());
         }

@@ -32,4 +32,16 @@ void FollowFormattedNameFlag(const QString &flags, bool &formattedNames)
         formattedNames = false;
 }
 
+bool WholeDigits(const QString &text)
+{
+    const QString digits = text.trimmed();
+    const qsizetype first = digits.startsWith(u'-') || digits.startsWith(u'+') ? 1 : 0;
+    if (digits.size() <= first)
+        return false;
+    for (qsizetype i = first; i < digits.size(); ++i)
+        if (digits.at(i) < u'0' || digits.at(i) > u'9')
+            return false;
+    return true;
+}
+
 } // namespace qor

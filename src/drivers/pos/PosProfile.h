@@ -17,5 +17,9 @@ QString PosText(const ActionRecord &record, const char *name);
 // list): "PosGfnInPI:1" makes guest lists prefer GuestFormattedname,
 // "PosGfnInPI:0" use GuestName only; without either the switch stays.
 void FollowFormattedNameFlag(const QString &flags, bool &formattedNames);
+// Whether the text is digits with an optional sign (and blanks around):
+// a whole number whatever its size, so that one beyond 64 bits, which no
+// plain reading takes, still counts as a number beyond a sum's range.
+bool WholeDigits(const QString &text);
 
 } // namespace qor

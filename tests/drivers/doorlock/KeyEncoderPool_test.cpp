@@ -4,6 +4,7 @@
 #include "support/VirtualTime.h"
 
 #include "core/EventLoop.h"
+#include "core/RegionalSettings.h"
 #include "core/VirtualEventLoop.h"
 #include "drivers/doorlock/KeyEncoderPool.h"
 
@@ -430,10 +431,14 @@ TEST_F(PoolTest, TheControllersTimeOutIsRoundedHalfToEven)
         qint32 encoderSeconds; // the one on the encoder runs out then
         int queuedAtMs;        // the second one waits from here
         bool dropped;
+        bool comma = false; // the regional decimal separator is ","
     } cases[] = {
         {"6.5", 7, 500, true},   // waited 6.5 s of 6
         {"7.5", 9, 1500, false}, // waited 7.5 s of 8
         {"8.5", 10, 1800, true}, // waited 8.2 s of 8
+        // Read by the regional settings.
+        {"6,5", 7, 500, true, true},
+        {"7,5", 9, 1500, false, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.defRef1);
@@ -445,7 +450,15 @@ TEST_F(PoolTest, TheControllersTimeOutIsRoundedHalfToEven)
         QStringList dropped;
         own.setDropped([&](const KeyEncoderPool::Request &r) { dropped.append(r.document); });
         own.setTimeOutSeconds(c.encoderSeconds);
+        const RegionalSettings saved = RegionalSettings::current();
+        RegionalSettings regional = saved;
+        if (c.comma) {
+            regional.decimalSeparator = QStringLiteral(",");
+            regional.groupSeparator = QStringLiteral(".");
+        }
+        RegionalSettings::setCurrent(regional);
         own.setRequestTimeOut(QLatin1String(c.defRef1));
+        RegionalSettings::setCurrent(saved);
         EXPECT_EQ(own.take({QStringLiteral("01"), QStringLiteral("a")}), Take::SendNow);
         loop.advance(c.queuedAtMs);
         EXPECT_EQ(own.take({QStringLiteral("01"), QStringLiteral("b")}), Take::Queued);

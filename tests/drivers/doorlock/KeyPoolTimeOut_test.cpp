@@ -8,6 +8,7 @@
 #include "drivers/doorlock/DoorLockRig.h"
 
 #include "actions/XmlLogicModule.h"
+#include "core/RegionalSettings.h"
 #include "drivers/doorlock/DoorLockDrivers.h"
 #include "drivers/doorlock/EncoderLockDriver.h"
 #include "drivers/doorlock/KeyEncoderPool.h"
@@ -289,6 +290,28 @@ TEST_F(KeyPoolTimeOutTest, AHalfSecondInDefRef1GoesToTheEvenWholeSecond)
             EXPECT_TRUE(sink.errors.empty()) << c.defRef1;
             EXPECT_EQ(dynamic_cast<const EncoderLockDriver &>(*driver).pool().timeOutSeconds(), c.seconds) << c.defRef1;
         }
+    }
+}
+
+// DefRef1 is read by the regional settings: with the decimal comma "3,5"
+// is three and a half seconds, 4 as a whole number, for every lock with a
+// pool.
+TEST_F(KeyPoolTimeOutTest, DefRef1IsReadByTheRegionalSettings)
+{
+    const RegionalSettings saved = RegionalSettings::current();
+    RegionalSettings comma = saved;
+    comma.decimalSeparator = QStringLiteral(",");
+    comma.groupSeparator = QStringLiteral(".");
+    for (const QString &code : PoolLocks) {
+        if (Skipped(code))
+            continue;
+        SCOPED_TRACE(code.toStdString());
+        begin(code);
+        RegionalSettings::setCurrent(comma);
+        send(QStringLiteral(R"(<LinkPmsConf DefRef1="3,5"/>)"));
+        RegionalSettings::setCurrent(saved);
+        EXPECT_TRUE(sink.errors.empty());
+        EXPECT_EQ(dynamic_cast<const EncoderLockDriver &>(*driver).pool().timeOutSeconds(), 4);
     }
 }
 

@@ -106,6 +106,35 @@ TEST_F(Ht24Test, InCardDataModeTheKeyGoesAtOnceAndTheCardAnswers)
     EXPECT_TRUE(sink.hasMon(MonMessLvl2, QStringLiteral("Warning: Received 51-Record for unused encoder")));
 }
 
+// The request type is a 16-bit number, rounded halves to even: 3.5 is 4,
+// card data at once; 2.5 is 2, the key deletion first; beyond 16 bits the
+// request fails with the overflow.
+TEST_F(Ht24Test, TheRequestTypeIsASixteenBitNumber)
+{
+    const struct
+    {
+        const char *type;
+        const char *command; // nullptr: the overflow
+        const char *encoder;
+    } cases[] = {{"3.5", "CN", "0"},     {"4.4", "CN", "0"},      {"2.5", "EX", "2"}, {"32767", "CN", "0"},
+                 {"-32768", "EX", "2"}, {"32768", nullptr, ""}, {"-32769", nullptr, ""}, {"1e10", nullptr, ""}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        start(QStringLiteral("HT24"), RegisterDoorLockDrivers);
+        const QStringList sent
+            = send(request(QStringLiteral(R"(KeyCoder="2" KeyType="N" RequestType="%1")").arg(QLatin1String(c.type))));
+        if (!c.command) {
+            EXPECT_TRUE(sent.isEmpty());
+            ASSERT_EQ(sink.errors.size(), 1u);
+            EXPECT_EQ(sink.errors[0].number, qint32(System_Overflow));
+            continue;
+        }
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_TRUE(sent[0].startsWith(Rec({c.command, c.encoder}).chopped(1))) << sent[0].toStdString();
+        EXPECT_TRUE(sink.errors.empty());
+    }
+}
+
 struct AnswerCase
 {
     const char *type;

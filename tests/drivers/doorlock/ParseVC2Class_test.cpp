@@ -313,6 +313,47 @@ TEST_F(Vc2Test, DefRef1BeyondThirtyTwoBitsFailsBeforeTheCap)
     }
 }
 
+// A request's timer runs for its time-out in 32-bit milliseconds. A
+// negative time-out from the PMS whose milliseconds do not fit fails the
+// request with the overflow before anything is written, and the line stays
+// free for the next one.
+TEST_F(Vc2Test, ATimeOutBeyondTheTimersMillisecondsFailsTheRequest)
+{
+    const struct
+    {
+        const char *defRef1;
+        const char *attrs; // nullptr: a KeyDelete
+        QString record;    // empty: the overflow
+    } cases[] = {
+        {"-2147483", R"(KeyCoder="3" KeyType="D")", Tagged("0301A", {"R101", "O202601051200", "U"})},
+        {"-2147484", R"(KeyCoder="3" KeyType="D")", QString()},
+        {"-2147483", R"(KeyCoder="3" KeyType="N")", Tagged("0001B", {"R101"})},
+        {"-2147484", R"(KeyCoder="3" KeyType="N")", QString()},
+        {"-4294968", R"(KeyCoder="3" KeyType="N")", QString()},
+        {"-2147483", nullptr, Tagged("0001B", {"R101"})},
+        {"-2147484", nullptr, QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.defRef1) + " " + (c.attrs ? c.attrs : "KeyDelete"));
+        start(QStringLiteral("VC2"), RegisterDoorLockDrivers);
+        send(QStringLiteral(R"(<LinkPmsConf DefRef1="%1"/>)").arg(QLatin1String(c.defRef1)));
+        ASSERT_TRUE(sink.errors.empty());
+        const QString xml = c.attrs ? request(QString::fromUtf8(c.attrs)) : keyDelete();
+        const QStringList sent = send(xml);
+        if (c.record.isEmpty()) {
+            EXPECT_TRUE(sent.isEmpty());
+            ASSERT_EQ(sink.errors.size(), 1u);
+            EXPECT_EQ(sink.errors[0].number, qint32(System_Overflow));
+            // Nothing holds the line.
+            send(QStringLiteral(R"(<LinkPmsConf DefRef1="30"/>)"));
+            EXPECT_EQ(send(request(QStringLiteral(R"(KeyCoder="4" KeyType="D")"))).size(), 1);
+        } else {
+            EXPECT_EQ(sent, QStringList{c.record});
+            EXPECT_TRUE(sink.errors.empty());
+        }
+    }
+}
+
 TEST_F(Vc2Test, AKeyDeleteIsWrittenUnlessSharedOrIgnored)
 {
     EXPECT_EQ(send(keyDelete()), QStringList{Tagged("0001B", {"R101"})});

@@ -3,6 +3,8 @@
 // read replies, busy encoders, and key data masked on the monitor.
 #include "drivers/doorlock/DoorLockRig.h"
 
+#include "core/QorErrorModule.h"
+
 #include "drivers/doorlock/DoorLockDrivers.h"
 #include "monitor/LinkStateNames.h"
 #include "monitor/MonLineTags.h"
@@ -82,6 +84,30 @@ TEST_F(Vc3Test, AKeyRequestBecomesTheTaggedEncoderRecord)
         ASSERT_EQ(sent.size(), 1) << c.attrs << (sink.errors.empty() ? "" : sink.errors[0].descr.toStdString());
         EXPECT_EQ(sent[0], c.record) << c.attrs;
         EXPECT_TRUE(sink.errors.empty()) << c.attrs;
+    }
+}
+
+// The record format is a 16-bit number, rounded halves to even (2.5 is 2,
+// the standard format with the first name); beyond 16 bits Init fails.
+TEST_F(Vc3Test, TheRecordFormatIsASixteenBitNumber)
+{
+    start(QStringLiteral("VC3"), RegisterDoorLockDrivers, QStringLiteral(R"(SingleThread="N")"));
+    WriteConf(typePath(), QStringLiteral("VC3_RecordFormat"), false, QStringLiteral("2.5"));
+    reinit();
+    EXPECT_EQ(send(request(QStringLiteral(R"(KeyCoder="1" KeyType="D" GuestName="S" GuestFirstname="Ann")"))),
+              QStringList{Tagged("0100H", {"R101", "TSINGLE ROOM", "NS", "FAnn", "UGUEST"})});
+    for (const char *format : {"32767", "-32768"}) {
+        WriteConf(typePath(), QStringLiteral("VC3_RecordFormat"), false, QLatin1String(format));
+        sink.clear();
+        EXPECT_TRUE(driver->Init(col)) << format;
+        EXPECT_TRUE(sink.errors.empty()) << format;
+    }
+    for (const char *format : {"32768", "-32769", "40000"}) {
+        WriteConf(typePath(), QStringLiteral("VC3_RecordFormat"), false, QLatin1String(format));
+        sink.clear();
+        EXPECT_FALSE(driver->Init(col)) << format;
+        ASSERT_EQ(sink.errors.size(), 1u) << format;
+        EXPECT_EQ(sink.errors[0].number, qint32(System_Overflow)) << format;
     }
 }
 

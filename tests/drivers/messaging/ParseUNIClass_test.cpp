@@ -177,6 +177,58 @@ TEST_F(UniTest, FieldsOfAChargeRecord)
     }
 }
 
+// TotalAmount is the sum of the subtotals' whole numbers (64-bit): a sum
+// beyond them is the overflow error and no posting, never a wrapped total.
+TEST_F(UniTest, ASumOfSubtotalsBeyondSixtyFourBitsIsAnOverflow)
+{
+    const Items items = {{"Posting", "_Subtotal1_Start", "1"},
+                         {"Posting", "_Subtotal1_Length", "20"},
+                         {"Posting", "_Subtotal2_Start", "22"},
+                         {"Posting", "_Subtotal2_Length", "20"},
+                         {"Posting", "_Charge_Multiplier", "1"}};
+    const struct
+    {
+        const char *record;
+        const char *total; // nullptr: the overflow
+    } cases[] = {
+        // 2^62 and the largest single-precision number below it.
+        {" 4611686018427387904  4611685743549480960", "9223371761976868864"},
+        {" 4611686018427387904  4611686018427387904", nullptr},
+        // -2^62 and the next single-precision number below it.
+        {"-4611686018427387904 -4611686018427387904", "-9223372036854775808"},
+        {"-4611686018427387904 -4611686568183201792", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.record);
+        start(QStringLiteral("UNI"), RegisterMessagingDrivers);
+        layout(items);
+        const QStringList actions = receive(QString::fromUtf8(c.record));
+        if (c.total) {
+            ASSERT_EQ(actions.size(), 1);
+            EXPECT_TRUE(has(actions[0], "TotalAmount", c.total)) << actions[0].toStdString();
+            EXPECT_TRUE(sink.errors.empty());
+        } else {
+            EXPECT_TRUE(actions.isEmpty());
+            ASSERT_EQ(sink.errors.size(), 1u);
+            EXPECT_EQ(sink.errors[0].number, qint32(System_Overflow));
+            EXPECT_TRUE(sink.errors[0].source.startsWith(QStringLiteral("ParseUNIClass/Received/")));
+        }
+    }
+}
+
+// A day number far outside the calendar is no date, down to the smallest
+// 64-bit one, which has no day before it.
+TEST_F(UniTest, ADayNumberOutsideTheCalendarIsNoDate)
+{
+    for (const char *days : {"-9223372036854775807", "-9223372036854775808"}) {
+        start(QStringLiteral("UNI"), RegisterMessagingDrivers);
+        layout({{"Posting", "_DateDay", "1"}, {"Posting", "_LengthDateInDays", "20"}});
+        const QString action = one(days);
+        EXPECT_FALSE(action.contains(QStringLiteral("Date="))) << action.toStdString();
+        EXPECT_TRUE(sink.errors.empty()) << days;
+    }
+}
+
 TEST_F(UniTest, RoomStatusAndMinibarRecords)
 {
     struct Case

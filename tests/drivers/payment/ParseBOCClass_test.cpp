@@ -209,7 +209,7 @@ TEST_F(BocTest, UnexpectedAnswersLeaveTheRequestOutstanding)
     EXPECT_EQ(receive(Reply(QStringLiteral("00"), QStringLiteral("30"), Approved)).size(), 1);
 }
 
-TEST_F(BocTest, ARequestWaitsForTheOutstandingOneButNotForever)
+TEST_F(BocTest, ARequestWaitsUntilTheOutstandingOneIsReleased)
 {
     startWith();
     ASSERT_EQ(send(QStringLiteral(R"(<CcAuthor CreditcardNum="%1" TotalAmount="10" %2/>)").arg(Card, Who)).size(), 1);
@@ -222,7 +222,8 @@ TEST_F(BocTest, ARequestWaitsForTheOutstandingOneButNotForever)
     EXPECT_TRUE(sink.sent[0].contains(QStringLiteral("4222222222222222")));
     EXPECT_EQ(sink.sent[0].mid(20, 2), QStringLiteral("01"));
     // Outstanding; of two more, the first goes out when the send time-out
-    // releases it, the second has waited as long by then and is answered.
+    // releases it, the second waits on, however long, and goes out when the
+    // first is released in turn. Neither is answered busy.
     loop.advance(1000);
     EXPECT_TRUE(send(QStringLiteral(R"(<CcSettl CreditcardNum="%1" TotalAmount="5" AuthNum="A1" SequenceNum="13"/>)")
                          .arg(Card))
@@ -235,11 +236,13 @@ TEST_F(BocTest, ARequestWaitsForTheOutstandingOneButNotForever)
     loop.advance(9000);
     ASSERT_EQ(sink.sent.size(), 1);
     EXPECT_EQ(sink.sent[0].mid(20, 5), QStringLiteral("02 10"));
-    EXPECT_TRUE(sink.received.isEmpty());
-    loop.advance(1000);
-    ASSERT_EQ(sink.received.size(), 1);
-    EXPECT_TRUE(ActionText(sink.received[0]).contains(QStringLiteral(R"(AnswerStat="UR")")));
-    EXPECT_TRUE(ActionText(sink.received[0]).contains(QStringLiteral(R"(SequenceNum="14")")));
+    sink.clear();
+    loop.advance(8500);
+    EXPECT_TRUE(sink.sent.isEmpty()) << "the one before still holds the system";
+    loop.advance(2000);
+    ASSERT_EQ(sink.sent.size(), 1);
+    EXPECT_EQ(sink.sent[0].mid(20, 5), QStringLiteral("03 10"));
+    EXPECT_TRUE(sink.received.isEmpty()) << sink.received.join(u'\n').toStdString();
 }
 
 TEST_F(BocTest, SequenceNumbersWrapAfter99)

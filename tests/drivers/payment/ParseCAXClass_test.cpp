@@ -4,6 +4,8 @@
 // request, receipts, activation on the virtual clock, and masked card data.
 #include "drivers/common/DriverRig.h"
 
+#include "core/QorErrorModule.h"
+
 #include "drivers/payment/CposMessage.h"
 #include "drivers/payment/ParseCAXClass.h"
 #include "drivers/payment/PaymentDrivers.h"
@@ -141,6 +143,36 @@ TEST_F(CaxTest, RequestsBecomeTransactionRequests)
         for (const auto &[name, value] : c.fields)
             EXPECT_EQ(field(m, name), QLatin1String(value)) << name << " of " << c.xml.toStdString();
         EXPECT_FALSE(sink.shown.join(u' ').contains(QStringLiteral("4111"))) << sink.shown.join(u' ').toStdString();
+    }
+}
+
+// The currency code is a 16-bit number, rounded halves to even; one beyond
+// 16 bits, or text that is no number, fails Init.
+TEST_F(CaxTest, TheCurrencyCodeIsASixteenBitNumber)
+{
+    const struct
+    {
+        const char *code;
+        const char *sent; // nullptr: Init fails
+        qint32 error;
+    } cases[] = {{"978.5", "978", 0},  {"32767", "32767", 0},
+                 {"32768", nullptr, System_Overflow}, {"-32769", nullptr, System_Overflow},
+                 {"EUR", nullptr, System_IncompatibleType}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        startWith();
+        WriteConf(typePath(), QStringLiteral("CurrencyCode"), false, QLatin1String(c.code));
+        sink.clear();
+        if (!c.sent) {
+            EXPECT_FALSE(driver->Init(col));
+            ASSERT_EQ(sink.errors.size(), 1u);
+            EXPECT_EQ(sink.errors[0].number, c.error);
+            continue;
+        }
+        reinit();
+        const CposMessage m = sentMessage(
+            QStringLiteral(R"(<CpAuthor TotalAmount="100.00" CreditcardNum="4111" ExpyDate="2612" %1/>)").arg(Who));
+        EXPECT_EQ(field(m, "TrxAmtCurr"), QLatin1String(c.sent));
     }
 }
 

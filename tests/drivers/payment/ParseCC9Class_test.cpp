@@ -4,6 +4,8 @@
 // and alive requests, receipts and the masking of card data.
 #include "drivers/common/DriverRig.h"
 
+#include "core/QorErrorModule.h"
+
 #include "drivers/payment/ParseCC9Class.h"
 #include "drivers/payment/PaymentDrivers.h"
 #include "monitor/LinkStateNames.h"
@@ -237,6 +239,32 @@ TEST_F(Cc9Test, CardDataIsMaskedInTheMonitor)
     send(QStringLiteral("<CcAuthor %1%2TotalAmount=\"1\"/>").arg(Card, Who));
     for (const MonLine &line : sink.mon)
         EXPECT_FALSE(line.value.toString().contains(QStringLiteral("4111111111111111")));
+}
+
+// The option's seconds are a 32-bit number, rounded; one beyond 32 bits
+// fails Init with the overflow, never becomes another number.
+TEST_F(Cc9Test, AliveSecondsBeyondThirtyTwoBitsFailInit)
+{
+    const struct
+    {
+        const char *key;
+        std::vector<std::pair<const char *, bool>> values;
+    } options[] = {
+        {"_SendAliveRecord", {{"2147483647", true}, {"-2147483648", true}, {"180.5", true}, {"2147483648", false}, {"-2147483649", false}}},
+        {"_PeriodStartTimeOut", {{"2147483647", true}, {"2147483648", false}}},
+    };
+    for (const auto &o : options)
+        for (const auto &[value, fits] : o.values) {
+            SCOPED_TRACE(std::string(o.key) + "=" + value);
+            startWith();
+            WriteConf(typePath(), QStringLiteral("CC9") + QLatin1String(o.key), false, QLatin1String(value));
+            sink.clear();
+            EXPECT_EQ(driver->Init(col), fits);
+            ASSERT_EQ(sink.errors.size(), fits ? 0u : 1u);
+            if (!fits) {
+                EXPECT_EQ(sink.errors[0].number, qint32(System_Overflow));
+            }
+        }
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 // virtual clock, alive polling and the night audit, and masked card data.
 #include "drivers/common/DriverRig.h"
 
+#include "core/QorErrorModule.h"
+
 #include "drivers/payment/ParseCCCClass.h"
 #include "drivers/payment/PaymentDrivers.h"
 #include "monitor/LinkStateNames.h"
@@ -247,7 +249,11 @@ TEST_F(CccTest, PaymentRecordsCarryTheDeviceIdOfTheirRequestType)
         R"(CCC_DeviceID_Selector="1" CCC_DeviceID_Default="D0" CCC_DeviceID_AR="AR" CCC_DeviceID_CN="CN" )"
         R"(CCC_DeviceID_DP="DP" CCC_DeviceID_OT="OT" CCC_DeviceID_CO="CO")"));
     const std::pair<const char *, const char *> cases[]
-        = {{"3", "CN"}, {"384", "CO"}, {"256", "AR"}, {"8", "D0"}, {"x", "D0"}};
+        = {{"3", "CN"}, {"384", "CO"}, {"256", "AR"}, {"8", "D0"}, {"x", "D0"},
+           // A 16-bit number, rounded halves to even: beyond 16 bits the id
+           // is the fixed "27", never a wrapped or zero type.
+           {"1.5", "DP"}, {"0.5", "D0"}, {"32767", "CN"}, {"32768", "27"}, {"-32768", "D0"}, {"-32769", "27"},
+           {"40000", "27"}, {"1e10", "27"}};
     for (const auto &[type, id] : cases) {
         online();
         const QString record = one(QStringLiteral(R"(<CcUsage CreditcardNum="4111" RequestType="%1" %2/>)")
@@ -256,6 +262,31 @@ TEST_F(CccTest, PaymentRecordsCarryTheDeviceIdOfTheirRequestType)
             << type << " " << record.toStdString();
         receive(QStringLiteral("5001CCCS27N"));
     }
+}
+
+// The option's seconds are a 16-bit number, rounded; one beyond 16 bits
+// fails Init with the overflow, never becomes another number.
+TEST_F(CccTest, AliveSecondsBeyondSixteenBitsFailInit)
+{
+    const struct
+    {
+        const char *key;
+        std::vector<std::pair<const char *, bool>> values;
+    } options[] = {
+        {"_TimespanAliveRequest", {{"32767", true}, {"-32768", true}, {"180.5", true}, {"32768", false}, {"-32769", false}}},
+    };
+    for (const auto &o : options)
+        for (const auto &[value, fits] : o.values) {
+            SCOPED_TRACE(std::string(o.key) + "=" + value);
+            startWith();
+            WriteConf(typePath(), QStringLiteral("CCC") + QLatin1String(o.key), false, QLatin1String(value));
+            sink.clear();
+            EXPECT_EQ(driver->Init(col), fits);
+            ASSERT_EQ(sink.errors.size(), fits ? 0u : 1u);
+            if (!fits) {
+                EXPECT_EQ(sink.errors[0].number, qint32(System_Overflow));
+            }
+        }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "drivers/payment/ParseDIBClass.h"
 #include "drivers/payment/PaymentDrivers.h"
 #include "core/RecordFields.h"
+#include "core/RegionalSettings.h"
 #include "monitor/MonLineTags.h"
 
 #include <gtest/gtest.h>
@@ -159,6 +160,15 @@ TEST(DibAmountTest, AmountsAndRequestTypes)
     // A 16-bit integer: a half goes to the even neighbour.
     EXPECT_EQ(ParseDIBClass::RequestBits(QStringLiteral("2.5")), 2);
     EXPECT_EQ(ParseDIBClass::RequestBits(QStringLiteral("3.5")), 4);
+    // Read by the regional settings, as the test for a number is.
+    const RegionalSettings saved = RegionalSettings::current();
+    RegionalSettings comma = saved;
+    comma.decimalSeparator = QStringLiteral(",");
+    comma.groupSeparator = QStringLiteral(".");
+    RegionalSettings::setCurrent(comma);
+    EXPECT_EQ(ParseDIBClass::RequestBits(QStringLiteral("2,5")), 2);
+    EXPECT_EQ(ParseDIBClass::RequestBits(QStringLiteral("3,5")), 4);
+    RegionalSettings::setCurrent(saved);
 }
 
 TEST_F(DibTest, RequestsBecomeRecords)
@@ -448,6 +458,36 @@ TEST_F(DibTest, ARequestWaitsForTheOutstandingOneButNotForever)
         << answers[0].toStdString();
     loop.advance(20000);
     EXPECT_FALSE(lateOneSent()) << "not sent after its busy answer";
+}
+
+// The wait of a request behind the outstanding one is the send time-out in
+// 32-bit milliseconds. A time-out whose milliseconds are beyond them leaves
+// no bound (a far one) or one long past (a negative one, answered busy at
+// once), never a wrapped wait.
+TEST_F(DibTest, TheWaitOfARequestFollowsAnyThirtyTwoBitSendTimeout)
+{
+    const struct
+    {
+        const char *defRef1;
+        bool waits;
+    } cases[] = {{"2147483", true}, {"2147484", true}, {"-2147483", false}, {"-2147484", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.defRef1);
+        startWith();
+        send(QStringLiteral(R"(<LinkPmsConf DefRef1="%1"/>)").arg(QLatin1String(c.defRef1)));
+        ASSERT_TRUE(sink.errors.empty());
+        ASSERT_EQ(send(author()).size(), 1);
+        const QString settle = QStringLiteral(R"(<CcSettl CreditcardNum="4222222222222222" TotalAmount="5" )"
+                                              R"(GuestNum="1" SequenceNum="12" WSNum="2" PathId="1"/>)");
+        EXPECT_TRUE(send(settle).isEmpty());
+        loop.advance(50);
+        bool busy = false;
+        for (const QString &xml : sink.received)
+            busy = busy
+                   || (ActionText(xml).contains(QStringLiteral(R"(SequenceNum="12")"))
+                       && ActionText(xml).contains(QStringLiteral(R"(AnswerStat="UR")")));
+        EXPECT_EQ(busy, !c.waits);
+    }
 }
 
 TEST_F(DibTest, CancelRequestOfThePms)

@@ -228,7 +228,7 @@ TEST_F(NwsTest, ALateAnswerDoesNotCompleteTheNewerRequest)
     EXPECT_TRUE(reply[0].contains(QStringLiteral(R"(AnswerStat="DN")")));
 }
 
-TEST_F(NwsTest, ARequestWaitsForTheOutstandingOneButNotForever)
+TEST_F(NwsTest, ARequestWaitsUntilTheOutstandingOneIsReleased)
 {
     startWith();
     ASSERT_EQ(send(author()).size(), 1);
@@ -242,16 +242,9 @@ TEST_F(NwsTest, ARequestWaitsForTheOutstandingOneButNotForever)
     loop.advance(0);
     ASSERT_EQ(sink.sent.size(), 1);
     EXPECT_TRUE(sink.sent[0].contains(QStringLiteral("4222222222222222")));
-    // The second stays outstanding; the third waits no longer than its
-    // send time-out (10 s from its send, the link never started), and is
-    // then answered busy, never sent.
-    auto answersOfTheThird = [this] {
-        QStringList answers;
-        for (const QString &xml : sink.received)
-            if (ActionText(xml).contains(QStringLiteral(R"(SequenceNum="13")")))
-                answers << ActionText(xml);
-        return answers;
-    };
+    // The second stays outstanding; the third waits until the second's send
+    // time-out (10 s from its send, the link never started) releases it,
+    // and then goes out; it is never answered busy.
     auto thirdSent = [this] {
         for (const QString &record : sink.sent)
             if (record.contains(QStringLiteral("4333333333333333")))
@@ -259,16 +252,11 @@ TEST_F(NwsTest, ARequestWaitsForTheOutstandingOneButNotForever)
         return false;
     };
     loop.advance(9900);
-    EXPECT_TRUE(answersOfTheThird().isEmpty()) << "it still waits just before its send time-out";
-    EXPECT_FALSE(thirdSent());
-    loop.advance(200);
-    const QStringList answers = answersOfTheThird();
-    ASSERT_EQ(answers.size(), 1) << sink.received.join(u'\n').toStdString();
-    EXPECT_TRUE(answers[0].contains(QStringLiteral(R"(AnswerStat="UR")"))) << answers[0].toStdString();
-    EXPECT_TRUE(answers[0].contains(QStringLiteral(R"(ClearText="Request unsuccessfull: NWS is currently busy")")))
-        << answers[0].toStdString();
-    loop.advance(20000);
-    EXPECT_FALSE(thirdSent()) << "not sent after its busy answer";
+    EXPECT_FALSE(thirdSent()) << "the second still holds the system";
+    loop.advance(1200);
+    EXPECT_TRUE(thirdSent());
+    for (const QString &xml : sink.received)
+        EXPECT_FALSE(ActionText(xml).contains(QStringLiteral(R"(SequenceNum="13")"))) << ActionText(xml).toStdString();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // results, administration commands and the control's refusals.
 #include "drivers/common/DriverRig.h"
 
+#include "core/QorErrorModule.h"
 #include "drivers/payment/CommOCX_SRPClass.h"
 #include "drivers/payment/ParseSRPClass.h"
 #include "drivers/payment/PaymentDrivers.h"
@@ -230,6 +231,45 @@ TEST_F(SrpTest, ResultsBecomeRepliesWithTheTerminalsData)
     EXPECT_FALSE(comm.shows(QStringLiteral("Command timed out: CpPayOnly")));
     loop.advance(1200);
     EXPECT_TRUE(comm.shows(QStringLiteral("Command timed out: CpPayOnly")));
+}
+
+// DefRef1 is a number by the regional settings, rounded halves to even and
+// kept in 32 bits: beyond them the LinkPmsConf fails with the overflow and
+// the time-out stays; one that rounds to 0 keeps it too.
+TEST_F(SrpTest, TheCommandTimeOutIsAThirtyTwoBitNumberOfSeconds)
+{
+    const struct
+    {
+        const char *defRef1;
+        int seconds;
+        bool overflow;
+    } cases[] = {
+        {"44.5", 44, false},      {"45.5", 46, false},       {"0.4", 20, false},
+        {"2147483648", 20, true}, {"-2147483649", 20, true}, {"1e10", 20, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.defRef1);
+        transport.reset();
+        script = TerminalScript();
+        startTransport();
+        bringUp();
+        comm.errors.clear();
+        comm.mon.clear();
+        request(QStringLiteral(R"(<LinkPmsConf DefRef1="%1"/>)").arg(QLatin1String(c.defRef1)));
+        ASSERT_EQ(comm.errors.size(), c.overflow ? 1u : 0u);
+        if (c.overflow) {
+            EXPECT_EQ(comm.errors[0].number, qint32(System_Overflow));
+        }
+        request(QStringLiteral(R"(<CpPayOnly TotalAmount="3" SequenceNum="8"/>)"));
+        loop.advance(c.seconds * 1000 - 1000);
+        EXPECT_FALSE(comm.shows(QStringLiteral("Command timed out: CpPayOnly")));
+        loop.advance(1200);
+        EXPECT_TRUE(comm.shows(QStringLiteral("Command timed out: CpPayOnly")));
+    }
+    // The largest 32-bit number is taken.
+    comm.errors.clear();
+    request(QStringLiteral(R"(<LinkPmsConf DefRef1="2147483647"/>)"));
+    EXPECT_TRUE(comm.errors.empty());
 }
 
 TEST_F(SrpTest, AdministrationCommandsGoToTheControlByTheirCode)

@@ -373,6 +373,53 @@ TEST_F(Tc2Test, TheMultiplierScalesItemsAndTotal)
     EXPECT_EQ(sent[3].mid(20, 13), QStringLiteral("      1025.00"));
 }
 
+// The total of the shown items is held to 13 characters before it is
+// summed: ten items of the widest amount fit, eleven are refused with the
+// line; a sum beyond the currency is the overflow error and a bare refusal,
+// never a wrapped total.
+TEST_F(Tc2Test, TheTotalIsCheckedForItsWidthAndNeverWraps)
+{
+    const struct
+    {
+        const char *amount;
+        int items;
+        const char *total; // nullptr: refused
+        bool overflow;
+        const char *multiplier = "1";
+    } cases[] = {
+        {"999999999.99", 10, "9999999999.90", false},
+        {"999999999.99", 11, nullptr, false},
+        // A small multiplier shows such items within their width; the sum
+        // of two is still a currency at .79 and beyond it at .80.
+        {"461168601842738.79", 2, "922337203.69", false, "0.000001"},
+        {"461168601842738.80", 2, nullptr, true, "0.000001"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.amount);
+        start(QStringLiteral("TC2"), RegisterPayTvDrivers);
+        WriteConf(typePath(), QStringLiteral("BillViewMultiply"), false, QLatin1String(c.multiplier));
+        const QStringList items(c.items, QString::fromUtf8(c.amount) + QStringLiteral("|1|A|B"));
+        qint32 result = 0;
+        const QStringList sent = send(Bill(R"(RoomNum="101" GuestNum="99" BalanceAmount="1")", items), &result);
+        if (c.total) {
+            ASSERT_EQ(sent.size(), c.items + 2);
+            EXPECT_EQ(sent.last(), QStringLiteral("303") + RoomGuest + u'1'
+                                       + QString::fromUtf8(c.total).rightJustified(13) + QStringLiteral("00001"));
+            EXPECT_TRUE(sink.errors.empty());
+            continue;
+        }
+        EXPECT_EQ(sent, QStringList{QStringLiteral("999")});
+        ASSERT_EQ(sink.errors.size(), c.overflow ? 1u : 0u);
+        if (c.overflow) {
+            EXPECT_EQ(sink.errors[0].number, qint32(System_Overflow));
+            EXPECT_EQ(result & 0x40, 0x40);
+        } else {
+            EXPECT_TRUE(
+                sink.hasMon(MonMessLvl2, QStringLiteral("Bill display not possible - maximum amount exceeded.")));
+        }
+    }
+}
+
 TEST_F(Tc2Test, ARefusedOrOversizedOrBrokenBillIsABareRefusal)
 {
     receive(QStringLiteral("300101     99      9"));

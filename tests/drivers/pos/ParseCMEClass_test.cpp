@@ -261,6 +261,44 @@ TEST_F(CmeDriverTest, SettlementsArePostedWithTheirAmountsSplitByRevenueBin)
 const char *const Author = R"(CreditcardNum="4111111111111111" ExpyDate="2612" TotalAmount="2000" WSNum="W1" )"
                            R"(PathId="1" GuestNum="G9" MerchantId="M1" CardType="AX" AuthNum="AUTH12345678901234567")";
 
+// The sums of the bins are 32-bit: a sum or an amount beyond that range
+// leaves every split empty and shows the line; the posting still goes.
+TEST_F(CmeDriverTest, ABinSumBeyondThirtyTwoBitsLeavesTheSplitsEmpty)
+{
+    const auto bin = [](const char *amount) {
+        return QStringLiteral("<Revenue><BinNumber>1</BinNumber><BinAmount>%1</BinAmount></Revenue>")
+            .arg(QLatin1String(amount));
+    };
+    const struct
+    {
+        QString bins;
+        const char *subtotal1; // nullptr: the splits are refused
+    } cases[] = {
+        {bin("21474836.46") + bin("0.01"), "2147483647"},
+        {bin("21474836.47") + bin("0.01"), nullptr},
+        {bin("-21474836.47") + bin("-0.01") + bin("0.01") + bin("21474836.47"), ""},
+        {bin("-21474836.48") + bin("-0.01"), nullptr},
+        {bin("2147483648"), nullptr},
+        {bin("0.01") + bin("9223372036854775807"), nullptr},
+        {bin("99999999999999999999"), nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bins.toStdString());
+        sink.clear();
+        const QByteArray bins = c.bins.toLatin1();
+        const QStringList raised = receive(Settlement("RC", "F", bins.constData()));
+        ASSERT_EQ(raised.size(), 1);
+        EXPECT_TRUE(raised[0].contains(QStringLiteral(R"(TotalAmount="1500")")));
+        const bool refused = c.subtotal1 == nullptr;
+        EXPECT_EQ(sink.hasMon(MonRecSendRepeat, QStringLiteral("Error reading split amounts!")), refused);
+        const QString subtotal = QStringLiteral(R"(Subtotal1="%1")").arg(QLatin1String(c.subtotal1 ? c.subtotal1 : ""));
+        EXPECT_EQ(raised[0].contains(QStringLiteral("Subtotal1=")), !refused && *c.subtotal1 != 0);
+        if (!refused && *c.subtotal1 != 0) {
+            EXPECT_TRUE(raised[0].contains(subtotal)) << raised[0].toStdString();
+        }
+        EXPECT_TRUE(sink.errors.empty());
+    }
+}
 TEST_F(CmeDriverTest, ACardAuthorisationRunsThroughTheCme)
 {
     const QStringList sent = send(Doc("CcAuthor", QString::fromLatin1(Author)));

@@ -92,6 +92,38 @@ TEST_F(PctTest, ABillIsPostedWithItsAmountsSplitByMainCategory)
     EXPECT_FALSE(cash[0].contains(QStringLiteral("RoomNum")));
 }
 
+// The total and the splits are 32-bit sums: an amount or a sum beyond that
+// range refuses the splits, the posting keeps the total "0".
+TEST_F(PctTest, AnAmountOrSumBeyondThirtyTwoBitsRefusesTheSplits)
+{
+    const auto items = [](std::initializer_list<const char *> amounts) {
+        QString record = QStringLiteral("booking:1|");
+        for (const char *amount : amounts)
+            record += QStringLiteral("[maincategoryno:40|pricetotal:%1]").arg(QLatin1String(amount));
+        return record;
+    };
+    const struct
+    {
+        QString record;
+        const char *amounts;
+        bool splitFails;
+    } cases[] = {
+        {items({"21474836.46", "0.01"}), R"(Subtotal1="2147483647" TotalAmount="2147483647")", false},
+        {items({"21474836.47", "0.01"}), R"(TotalAmount="0")", true},
+        {items({"-21474836.47", "-0.01"}), R"(Subtotal1="-2147483648" TotalAmount="-2147483648")", false},
+        {items({"-21474836.48", "-0.01"}), R"(TotalAmount="0")", true},
+        {items({"21474836.48"}), R"(TotalAmount="0")", true},
+        {items({"0.01", "92233720368547758.07"}), R"(TotalAmount="0")", true},
+        {items({"1.00", "999999999999999999.99"}), R"(TotalAmount="0")", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.record.toStdString());
+        sink.clear();
+        EXPECT_EQ(amounts(c.record), QLatin1String(c.amounts));
+        EXPECT_EQ(sink.hasMon(MonErrMsg, QStringLiteral("Error reading split amounts!")), c.splitFails);
+    }
+}
+
 TEST_F(PctTest, KeysAreWholeKeysOfThePairsNeverTextInsideAValue)
 {
     struct Case
