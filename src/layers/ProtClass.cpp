@@ -1,5 +1,6 @@
 // The default character framing.
 #include "layers/ProtClass.h"
+#include "layers/FramingSupport.h"
 
 #include "core/Checksum.h"
 #include "core/EventLoop.h"
@@ -135,8 +136,11 @@ bool ProtClass::Init(ObjPropertyCol &poComm)
     m_replyTimeOut = row.replyDefault;
     bool ok = false;
     const qint64 replyMs = LayerSettings::read(framingPath, QStringLiteral("ReplyTimeOut"), true).toLongLong(&ok);
+    // Whole seconds, the fraction dropped, answered as a 16-bit number: one
+    // beyond that width fails Init with the overflow error naming the
+    // setting, rather than a cap taking its place.
     if (ok && replyMs / 1000 > 0)
-        m_replyTimeOut = qint16(qMin<qint64>(replyMs / 1000, std::numeric_limits<qint16>::max()));
+        m_replyTimeOut = ReplyTimeOutSeconds(double(replyMs / 1000), QStringLiteral("ReplyTimeOut"));
     if (LayerSettings::read(GetCommPath(poComm), QStringLiteral("Layer1"), true).startsWith(QStringLiteral("WCF")))
         m_replyTimeOut = 7;
 

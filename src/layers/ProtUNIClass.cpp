@@ -153,7 +153,7 @@ void ProtUNIClass::ReadChar(QChar psChar)
         }
         m_inRecord = true;
     }
-    RestartFramingTimer(m_readCharTimer, int(m_readCharMs));
+    RestartFramingTimer(m_readCharTimer, m_readCharMs);
     const qsizetype dataLength = m_buffer.size() - m_n;
     if (dataLength > m_maxRecLen) {
         if (!IsMaskNeeded(*m_col, MonRecSend))

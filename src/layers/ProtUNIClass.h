@@ -39,7 +39,7 @@ private:
     void moPollTimer_Timer();
 
     // Settings.
-    qint64 m_readCharMs = 500;
+    qint32 m_readCharMs = 500;
     qint64 m_startChar = -1;
     QString m_startList;
     qint64 m_stopChar = -1;

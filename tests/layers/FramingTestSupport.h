@@ -12,7 +12,12 @@
 #include "layers/ProtMainClass.h"
 #include "layers/SendResult.h"
 
+#include "core/QorErrorModule.h"
+
+#include <initializer_list>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -168,6 +173,7 @@ class FramingFixture : public VirtualTimeTest
 protected:
     void useDefaults(const FramingDefaults &defaults)
     {
+        m_defaults = defaults;
         m_layer2 = QString::fromLatin1(defaults.layer2);
         for (const auto &[k, v] : defaults.prot)
             rig.setProt(QString::fromLatin1(k), QString::fromLatin1(v));
@@ -267,7 +273,61 @@ protected:
 
     FramingRig rig;
 
+    // One whole-number setting at a value just inside or just beyond the
+    // width Init converts it to: bits 0 when Init goes through, else the
+    // width whose overflow error, naming the setting, fails Init.
+    struct SettingEdge
+    {
+        const char *key;
+        const char *value;
+        int bits;
+        bool prot = false;
+    };
+    // Runs Init on a fresh Layer for each edge, the other settings at their
+    // defaults; the layer under test is attached again afterwards.
+    template <typename Layer>
+    void expectSettingEdges(std::initializer_list<SettingEdge> edges, qor::ProtMainClass *restore = nullptr)
+    {
+        for (const SettingEdge &edge : edges) {
+            SCOPED_TRACE(std::string(edge.key) + "=" + edge.value);
+            const QString value = QString::fromLatin1(edge.value);
+            edge.prot ? setProt(edge.key, value) : set(edge.key, value);
+            Layer fresh;
+            rig.attach(&fresh);
+            const std::optional<qor::RaisedError> failure = initFailure(fresh);
+            if (edge.bits == 0) {
+                EXPECT_FALSE(failure) << (failure ? failure->description().toStdString() : std::string());
+            } else {
+                ASSERT_TRUE(failure);
+                EXPECT_EQ(failure->number(), qor::System_Overflow);
+                EXPECT_EQ(failure->description(), QStringLiteral("Overflow: %1 is beyond the %2-bit range")
+                                                      .arg(QString::fromLatin1(edge.key))
+                                                      .arg(edge.bits));
+            }
+            restoreDefault(edge.key, edge.prot);
+        }
+        if (restore)
+            rig.attach(restore);
+    }
+
 private:
+    template <typename Layer> std::optional<qor::RaisedError> initFailure(Layer &layer)
+    {
+        try {
+            layer.Init(rig.col);
+        } catch (const qor::RaisedError &e) {
+            return e;
+        }
+        return std::nullopt;
+    }
+    void restoreDefault(const char *key, bool prot)
+    {
+        for (const auto &[k, v] : prot ? m_defaults.prot : m_defaults.own) {
+            if (std::string_view(k) == key)
+                prot ? setProt(key, QString::fromLatin1(v)) : set(key, QString::fromLatin1(v));
+        }
+    }
+    FramingDefaults m_defaults;
     QString m_layer2;
     std::vector<std::unique_ptr<qor::Timer>> m_timers;
 };

@@ -152,7 +152,7 @@ void ProtPRNClass::ReadChar(QChar psChar)
             return;
         }
         if (!m_buffer.isEmpty())
-            RestartFramingTimer(m_readCharTimer, int(m_readCharMs));
+            RestartFramingTimer(m_readCharTimer, m_readCharMs);
     } catch (const RaisedError &e) {
         OnError(e.number(), kClass + QStringLiteral("/ReadChar/") + e.source(), e.description());
     }
