@@ -52,7 +52,7 @@ private:
     QString m_enqAnswer, m_recordAnswer;
     double m_replyTimeOut = 3;
     double m_ackDelay = 0;
-    int m_remove = 0;
+    qint64 m_remove = 0;
 
     // Run-time state.
     qint32 m_deliverWord = 0;

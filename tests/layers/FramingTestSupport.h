@@ -14,6 +14,7 @@
 
 #include "core/QorErrorModule.h"
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -288,38 +289,43 @@ protected:
     template <typename Layer>
     void expectSettingEdges(std::initializer_list<SettingEdge> edges, qor::ProtMainClass *restore = nullptr)
     {
+        expectSettingEdges(edges, [] { return std::unique_ptr<qor::ProtMainClass>(new Layer); }, restore);
+    }
+    void expectSettingEdges(std::initializer_list<SettingEdge> edges,
+                            const std::function<std::unique_ptr<qor::ProtMainClass>()> &make,
+                            qor::ProtMainClass *restore)
+    {
         for (const SettingEdge &edge : edges) {
             SCOPED_TRACE(std::string(edge.key) + "=" + edge.value);
             const QString value = QString::fromLatin1(edge.value);
             edge.prot ? setProt(edge.key, value) : set(edge.key, value);
-            Layer fresh;
-            rig.attach(&fresh);
-            const std::optional<qor::RaisedError> failure = initFailure(fresh);
-            if (edge.bits == 0) {
-                EXPECT_FALSE(failure) << (failure ? failure->description().toStdString() : std::string());
-            } else {
-                ASSERT_TRUE(failure);
-                EXPECT_EQ(failure->number(), qor::System_Overflow);
-                EXPECT_EQ(failure->description(), QStringLiteral("Overflow: %1 is beyond the %2-bit range")
-                                                      .arg(QString::fromLatin1(edge.key))
-                                                      .arg(edge.bits));
+            const std::unique_ptr<qor::ProtMainClass> fresh = make();
+            rig.attach(fresh.get());
+            std::optional<qor::RaisedError> failure;
+            try {
+                fresh->Init(rig.col);
+            } catch (const qor::RaisedError &e) {
+                failure = e;
             }
             restoreDefault(edge.key, edge.prot);
+            if (edge.bits == 0) {
+                EXPECT_FALSE(failure) << (failure ? failure->description().toStdString() : std::string());
+                continue;
+            }
+            EXPECT_TRUE(failure);
+            if (!failure)
+                continue;
+            EXPECT_EQ(failure->number(), qor::System_Overflow);
+            EXPECT_EQ(failure->description(), QStringLiteral("Overflow: %1 is beyond the %2-bit range")
+                                                  .arg(QString::fromLatin1(edge.key))
+                                                  .arg(edge.bits));
         }
+        rig.framing = nullptr;
         if (restore)
             rig.attach(restore);
     }
 
 private:
-    template <typename Layer> std::optional<qor::RaisedError> initFailure(Layer &layer)
-    {
-        try {
-            layer.Init(rig.col);
-        } catch (const qor::RaisedError &e) {
-            return e;
-        }
-        return std::nullopt;
-    }
     void restoreDefault(const char *key, bool prot)
     {
         for (const auto &[k, v] : prot ? m_defaults.prot : m_defaults.own) {

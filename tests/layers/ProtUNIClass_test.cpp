@@ -82,6 +82,10 @@ TEST_F(UniTest, RecordsAreCutByStartStopLengthAndCheckField)
         {{{"UNI_StartCharacter", "2"}, {"UNI_StopCharacter", "3"}, {"UNI_Remove_STX_ETX", "2"}},
          STX + "AB" + ETX,
          {STX + "AB"}},
+        // A setting beyond 32 bits is none of 1 to 3, whatever its low bits.
+        {{{"UNI_StartCharacter", "2"}, {"UNI_StopCharacter", "3"}, {"UNI_Remove_STX_ETX", "4294967299"}},
+         STX + "AB" + ETX,
+         {STX + "AB" + ETX}},
         {{{"UNI_RecordLength", "10"}}, "0123456789abcdefghij", {"0123456789", "abcdefghij"}},
         {{{"UNI_StopCharacter", "13"}, {"UNI_RecordLength", "20"}},
          "0123456789" + CR + "123456789012" + CR,
