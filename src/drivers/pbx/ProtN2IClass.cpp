@@ -47,7 +47,7 @@ bool ProtN2IClass::Init(ObjPropertyCol &poComm)
     const QString own = LayerProtPath(poComm) + QStringLiteral("/LLC_N2I");
     m_replyTimeOut = ReplyTimeOutSeconds(double(FramingWhole(own, QStringLiteral("LLC_ACKTimeOut"))) / 1000.0, QStringLiteral("LLC_ACKTimeOut"));
     m_ackHandling = FramingText(own, QStringLiteral("N2I_ACK_NAK_Handling")) != QLatin1String("N");
-    m_readCharMs = qMin(basics.readCharMs, MaxTimerMs);
+    m_readCharMs = qMin<qint32>(basics.readCharMs, MaxTimerMs);
     const qint64 pollMs = qMin(FramingWhole(own, QStringLiteral("N2I_PollingTimeout")), MaxTimerMs);
     m_pollTimer = FramingTimer(poComm, QStringLiteral("ProtPoll"), this, initSource, [this] { moPollTimer_Timer(); });
     RestartFramingTimer(m_pollTimer, pollMs >= 1 ? int(pollMs) : 0);
