@@ -42,6 +42,9 @@ bool ProtBSCClass::Init(ObjPropertyCol &poComm)
     m_alternating = FramingYes(bsc, QStringLiteral("LLC_AlternatingACK"));
     m_master = FramingText(bsc, QStringLiteral("LLC_MasterSlave")) == QLatin1String("M");
     m_enqTimeOut = FramingWhole(bsc, QStringLiteral("LLC_ENQTimeOut")) / 1000.0;
+    // The end-of-exchange timer's interval, worked out here so that one
+    // beyond 32 bits fails Init rather than a delivery.
+    m_enqIntervalMs = FramingIntervalMs(m_enqTimeOut, QStringLiteral("LLC_ENQTimeOut"));
     m_replyTimeOut = ReplyTimeOutSeconds(FramingWhole(bsc, QStringLiteral("LLC_ACKTimeOut")) / 1000.0, QStringLiteral("LLC_ACKTimeOut"));
     m_dataMs = qMax<qint32>(0, FramingWhole32(bsc, QStringLiteral("LLC_DataTimeOut")));
     // A 16-bit count whose sign is the unlimited flag: one beyond that
@@ -255,7 +258,7 @@ void ProtBSCClass::ReadRec(const QString &frameRef)
         if (!m_exchangeOpen)
             releaseDeliveries();
         else if (m_releasesPending == 1)
-            RestartFramingTimer(m_endOfExchangeTimer, int(std::lround(m_enqTimeOut * 1000)));
+            RestartFramingTimer(m_endOfExchangeTimer, m_enqIntervalMs);
     } catch (const RaisedError &e) {
         ReportReceiveError(*this, kClass + QStringLiteral("/ReadRec"), e);
     }

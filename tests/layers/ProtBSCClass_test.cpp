@@ -250,7 +250,9 @@ TEST_F(BscTest, ASettingBeyondItsWidthFailsInit)
                                       {"LLC_ENQRetries", "32768", 16},
                                       {"LLC_ENQRetries", "-9223372036854775808", 16},
                                       {"LLC_DataTimeOut", "2147483647", 0},
-                                      {"LLC_DataTimeOut", "2147483648", 32}},
+                                      {"LLC_DataTimeOut", "2147483648", 32},
+                                      {"LLC_ENQTimeOut", "2147483647", 0},
+                                      {"LLC_ENQTimeOut", "2147483648", 32}},
                                      &bsc);
 }
 
