@@ -2,7 +2,6 @@
 #include "layers/ProtClass.h"
 #include "layers/FramingSupport.h"
 
-#include "core/CheckedArithmetic.h"
 #include "core/Checksum.h"
 #include "core/EventLoop.h"
 #include "core/RecordFields.h"
@@ -353,13 +352,7 @@ qsizetype ProtClass::plainRun(QStringView piece) const
     if (end >= 0)
         limit = std::min(limit, end + m_cksLen);
     // Never past the longest record: the step sees the size that ends it.
-    // Worked out exactly: a longest record near either end of 64 bits sets
-    // no bound (a large one) or the tightest one (a negative one).
-    const std::optional<qint64> room = CheckedAdd<qint64>(m_recMaxLength, qint64(m_cksLen) - size);
-    if (room)
-        limit = std::min<qint64>(limit, *room);
-    else if (m_recMaxLength < 0)
-        limit = 0;
+    limit = std::min<qint64>(limit, m_recMaxLength + m_cksLen - size);
     return std::max<qsizetype>(0, limit);
 }
 

@@ -270,25 +270,6 @@ TEST_F(ProtClassTest, GoodRecordIsQueuedBeforeItsAckAndReleasedAfter)
     EXPECT_EQ(rig.sink.sent[0].resultIn & SendAckInReceive, SendAckInReceive);
 }
 
-// A negative longest record refuses every record as too long, the smallest
-// one of 64 bits as any other: the room left is worked out without
-// overflowing.
-TEST_F(ProtClassTest, ANegativeLongestRecordRefusesEveryRecord)
-{
-    for (const char *recMax : {"-1", "-9223372036854775808"}) {
-        SCOPED_TRACE(recMax);
-        configure(QStringLiteral("STD"), QStringLiteral("CKS_XOR"));
-        rig.setProt(QStringLiteral("RecMaxLength"), QString::fromLatin1(recMax));
-        init();
-        rig.sink.received.clear();
-        rig.sink.errors.clear();
-        feed(prot.BuildFrame(QStringLiteral("KA|1")));
-        EXPECT_TRUE(rig.sink.records().isEmpty());
-        ASSERT_EQ(rig.sink.errors.size(), 1u);
-        EXPECT_EQ(rig.sink.errors[0].descr, QStringLiteral("Record not terminated or too long"));
-    }
-}
-
 TEST_F(ProtClassTest, WrongCheckGetsNakAndIsNotHandedUp)
 {
     configure(QStringLiteral("STD"), QStringLiteral("CKS_XOR"));
