@@ -47,7 +47,8 @@ bool ProtNKTClass::Init(ObjPropertyCol &poComm)
     const qint64 enqRetries = FramingWhole(m_nktPath, QStringLiteral("LLC_ENQRetries"));
     // The count is held to 2^30; the smallest setting, whose absolute value
     // has no place in 64 bits, is beyond that hold as well.
-    m_enqRetries = enqRetries == 0 ? 4 : int(std::min<qint64>(CheckedAbs<qint64>(enqRetries).value_or(1 << 30), 1 << 30));
+    const qint64 magnitude = CheckedAbs<qint64>(enqRetries).value_or(qint64(1) << 30);
+    m_enqRetries = enqRetries == 0 ? 4 : int(std::min<qint64>(magnitude, 1 << 30));
     m_enqUnlimited = enqRetries <= 0;
     m_pollMs = int(std::clamp<qint64>(FramingWhole(m_nktPath, QStringLiteral("NKT_PollingTimeout")), 0, MaxTimerMs));
     m_pollAnswerMs = int(std::clamp<qint64>(enqMs, 0, MaxTimerMs));

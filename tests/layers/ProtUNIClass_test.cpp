@@ -282,4 +282,14 @@ TEST_F(UniTest, ARecordTooLongOrCutOffByTheTimeOutIsDroppedWithAnError)
     EXPECT_EQ(rig.sink.errorNumbers(), QList<qint32>{Prot_TimeOut});
 }
 
+// The read-char time-out is a 32-bit setting: one beyond fails Init rather
+// than turning into another interval (2^32 + 500 ms into 500 ms).
+TEST_F(UniTest, AReadCharTimeOutBeyondThirtyTwoBitsFailsInit)
+{
+    expectSettingEdges<ProtUNIClass>({{"RecBuffTimeOut", "2147483647", 0, true},
+                                      {"RecBuffTimeOut", "4294967796", 32, true},
+                                      {"RecBuffTimeOut", "-2147483649", 32, true}},
+                                     &uni);
+}
+
 } // namespace
