@@ -1,12 +1,12 @@
 // The default character framing.
 #include "layers/ProtClass.h"
-#include "layers/FramingSupport.h"
 
 #include "core/Checksum.h"
 #include "core/EventLoop.h"
 #include "core/RecordFields.h"
 #include "core/TimerControl.h"
 #include "xml/XmlConfigModule.h"
+#include "layers/FramingSupport.h"
 #include "layers/LayerSettings.h"
 #include "layers/SendResult.h"
 #include "monitor/Masking.h"
