@@ -145,7 +145,7 @@ void BlockFramingClass::ReadChar(QChar psChar)
         const qsizetype length = m_settings.lengthWithCheck ? m_buffer.size() - m_n : m_buffer.size();
         if (length > m_maxRecLen)
             dropOverlong();
-        restartReadChar(int(m_readCharMs));
+        restartReadChar(m_readCharMs);
         if (!FrameComplete())
             return;
         stopReadChar();

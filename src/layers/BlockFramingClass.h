@@ -73,7 +73,7 @@ struct BlockFramingSettings
     QString checkName = {};
     int checkLen = 0;
     qint64 maxDepth = 32;
-    qint64 readCharMs = 500;
+    qint32 readCharMs = 500;
     double ackTimeOut = 5;
     bool ignoreCheck = false;
     // The poll timer ("tim" + ObjName + "ProtPoll"), started at Init with
@@ -164,7 +164,7 @@ protected:
     // A framing whose check position is configured sets it in its Init.
     BlockFramingSettings m_settings;
     QString m_optionPath;
-    qint64 m_readCharMs = 500;
+    qint32 m_readCharMs = 500;
     double m_ackTimeOut = 5;
     bool m_ignoreCheck = false;
     QString m_lastCheck;

@@ -1,6 +1,7 @@
 // Shared machinery of the block framings.
 #include "layers/FramingSupport.h"
 
+#include "core/CheckedArithmetic.h"
 #include "core/Checksum.h"
 #include "core/CollectionRoutines.h"
 #include "core/DateTimeFormat.h"
@@ -134,6 +135,40 @@ qint64 FramingWhole(const QString &path, const QString &key)
     return LayerSettings::readNumber(path, key);
 }
 
+void RaiseSettingOverflow(const QString &setting, int bits)
+{
+    throw RaisedError(System_Overflow, QString(),
+                      QStringLiteral("Overflow: %1 is beyond the %2-bit range").arg(setting).arg(bits));
+}
+
+qint16 FramingWhole16(const QString &path, const QString &key)
+{
+    if (const std::optional<qint16> value = CheckedFit<qint16>(FramingWhole(path, key)))
+        return *value;
+    RaiseSettingOverflow(key, 16);
+}
+
+qint32 FramingWhole32(const QString &path, const QString &key)
+{
+    if (const std::optional<qint32> value = CheckedFit<qint32>(FramingWhole(path, key)))
+        return *value;
+    RaiseSettingOverflow(key, 32);
+}
+
+qint16 SettingAbs16(qint16 value, const QString &setting)
+{
+    if (const std::optional<qint16> absolute = CheckedAbs<qint16>(value))
+        return *absolute;
+    RaiseSettingOverflow(setting, 16);
+}
+
+int FramingIntervalMs(double seconds, const QString &setting)
+{
+    if (const std::optional<qint32> ms = RoundToInteger<qint32>(seconds * 1000.0))
+        return *ms;
+    RaiseSettingOverflow(setting, 32);
+}
+
 qint16 ReplyTimeOutSeconds(double seconds, const QString &setting)
 {
     if (const std::optional<qint16> whole = RoundToInteger<qint16>(seconds))
@@ -159,9 +194,9 @@ FramingBasics ReadFramingBasics(const QString &protPath)
     FramingBasics basics;
     basics.checkName = FramingText(protPath, QStringLiteral("CheckSum"));
     basics.checkLen = GetChecksumLen(basics.checkName);
-    basics.readCharMs = FramingWhole(protPath, QStringLiteral("RecBuffTimeOut"));
-    basics.maxRecLen = FramingWhole(protPath, QStringLiteral("RecMaxLength"));
-    basics.maxDepth = FramingWhole(protPath, QStringLiteral("MaxStackCount"));
+    basics.readCharMs = FramingWhole32(protPath, QStringLiteral("RecBuffTimeOut"));
+    basics.maxRecLen = FramingWhole32(protPath, QStringLiteral("RecMaxLength"));
+    basics.maxDepth = FramingWhole32(protPath, QStringLiteral("MaxStackCount"));
     return basics;
 }
 

@@ -73,6 +73,22 @@ void WaitForFreeLine(const ProtMainClass &layer, const std::function<bool()> &li
 QString FramingText(const QString &path, const QString &key);
 bool FramingYes(const QString &path, const QString &key);
 qint64 FramingWhole(const QString &path, const QString &key);
+// A whole-number setting held at 16 or 32 bits, as Init converts it: one
+// beyond that width is the overflow error naming the setting, so that Init
+// fails and the link does not start, rather than a wrapped value taking its
+// place (a retry count of 40000 turning into an endless one).
+qint16 FramingWhole16(const QString &path, const QString &key);
+qint32 FramingWhole32(const QString &path, const QString &key);
+// The absolute value of a 16-bit setting (a retry count whose sign is its
+// endless flag): -32768 has none at that width and is the overflow error
+// naming the setting.
+qint16 SettingAbs16(qint16 value, const QString &setting);
+// The overflow error of a setting that does not fit bits bits.
+[[noreturn]] void RaiseSettingOverflow(const QString &setting, int bits);
+// A timer interval in milliseconds from a time-out in seconds, rounded
+// halves to even; one beyond 32 bits is the overflow error naming the
+// setting it came from.
+int FramingIntervalMs(double seconds, const QString &setting);
 // A decimal number; text that is none counts as 0.
 double FramingDecimal(const QString &path, const QString &key);
 // A time-out in seconds as the 16-bit whole number that ReplyTimeOut
@@ -84,14 +100,15 @@ qint16 ReplyTimeOutSeconds(double seconds, const QString &setting);
 QString SecondsText(double seconds);
 
 // The settings of the object's framing node that every block framing reads:
-// CheckSum, RecBuffTimeOut, RecMaxLength and MaxStackCount.
+// CheckSum, RecBuffTimeOut, RecMaxLength and MaxStackCount, the last three
+// as 32-bit whole numbers (one beyond is the overflow error).
 struct FramingBasics
 {
     QString checkName;
     int checkLen = 0;
-    qint64 readCharMs = 500;
-    qint64 maxRecLen = 64000;
-    qint64 maxDepth = 32;
+    qint32 readCharMs = 500;
+    qint32 maxRecLen = 64000;
+    qint32 maxDepth = 32;
 };
 FramingBasics ReadFramingBasics(const QString &protPath);
 

@@ -71,15 +71,17 @@ bool ProtBLKClass::Init(ObjPropertyCol &poComm)
     const FramingBasics basics = BeginInit(poComm, QStringLiteral("Prot"), initSource);
     const QString blk = LayerProtPath(poComm) + QStringLiteral("/LLC_BLK");
     m_readCharTimeOut = basics.readCharMs / 1000.0;
-    m_checkPos = int(FramingWhole(blk, QStringLiteral("BLK_CheckSumPos")));
+    // The check position and the remove-start setting are 16-bit, the delays
+    // 32-bit: a setting beyond its width fails Init with the overflow error.
+    m_checkPos = FramingWhole16(blk, QStringLiteral("BLK_CheckSumPos"));
     m_checkIgnored = FramingYes(blk, QStringLiteral("BLK_IgnoreChecksum"));
     m_sendStart = CharactersOf(FramingText(blk, QStringLiteral("BLK_SendStartCharacter")), 0);
     m_sendStop = CharactersOf(FramingText(blk, QStringLiteral("BLK_SendStopCharacter")), 1);
     m_receiveStart = CharactersOf(FramingText(blk, QStringLiteral("BLK_ReceiveStartCharacter")), 2);
     m_receiveStop = CharactersOf(FramingText(blk, QStringLiteral("BLK_ReceiveStopCharacter")), 3);
-    m_removeStart = FramingWhole(blk, QStringLiteral("BLK_Remove_STX"));
-    m_initialDelayMs = FramingWhole(blk, QStringLiteral("BLK_InitialDelay"));
-    m_interbyteDelayMs = FramingWhole(blk, QStringLiteral("BLK_InterbyteDelay"));
+    m_removeStart = FramingWhole16(blk, QStringLiteral("BLK_Remove_STX"));
+    m_initialDelayMs = FramingWhole32(blk, QStringLiteral("BLK_InitialDelay"));
+    m_interbyteDelayMs = FramingWhole32(blk, QStringLiteral("BLK_InterbyteDelay"));
     m_receiveOnTimeOut = FramingYes(blk, QStringLiteral("BLK_ReceiveOnTimeout"));
     m_allowEmpty = FramingYes(blk, QStringLiteral("BLK_AllowEmptyRecords"));
     m_buffer.clear();
@@ -131,7 +133,7 @@ void ProtBLKClass::ReadChar(QChar psChar)
             }
             m_inRecord = true;
         }
-        restartReadChar(int(std::lround(m_readCharTimeOut * 1000)));
+        restartReadChar(FramingIntervalMs(m_readCharTimeOut, QStringLiteral("RecBuffTimeOut")));
         if (m_buffer.size() - m_n > m_maxRecLen) {
             stopReadChar();
             OnMonDisplay(MonRecSendRepeat, m_buffer);

@@ -39,8 +39,8 @@ private:
     int m_checkPos = 0;
     bool m_checkIgnored = false;
     QString m_sendStart, m_sendStop, m_receiveStart, m_receiveStop;
-    qint64 m_removeStart = 0;
-    qint64 m_initialDelayMs = 0, m_interbyteDelayMs = 0;
+    qint16 m_removeStart = 0;
+    qint32 m_initialDelayMs = 0, m_interbyteDelayMs = 0;
     bool m_receiveOnTimeOut = false, m_allowEmpty = false;
 
     QString m_checkField;

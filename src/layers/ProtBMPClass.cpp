@@ -40,7 +40,8 @@ void SequencesOf(qint64 startSelector, qint64 endSelector, QString &start, QStri
 
 int DelayStep(double seconds)
 {
-    return qBound(1, int(std::lround(seconds * 1000.0 / 10.0)), 25);
+    // A delay of any length sleeps in steps of at most 25 ms.
+    return RoundToIntegerWithin<int>(seconds * 1000.0 / 10.0, 1, 25).value_or(1);
 }
 
 // A pause that lets events run, the way the acknowledgement delays wait.
@@ -65,33 +66,37 @@ bool ProtBMPClass::Init(ObjPropertyCol &poComm)
     const FramingBasics basics = BeginInit(poComm, QStringLiteral("ProtReadChar"), initSource);
     const QString &b = m_bmpPath;
     m_readCharTimeOut = basics.readCharMs / 1000.0;
-    m_minCheckLen = FramingWhole(b, QStringLiteral("BMP_MinimumLengthForChecksum"));
+    // The counts, modes and the check position are held at 16 or 32 bits: a
+    // setting beyond its width fails Init with the overflow error.
+    m_minCheckLen = FramingWhole32(b, QStringLiteral("BMP_MinimumLengthForChecksum"));
     m_endCovered = FramingText(b, QStringLiteral("BMP_UseETXforChecksum")) != QLatin1String("N");
     m_startCovered = FramingYes(b, QStringLiteral("BMP_UseSTXforChecksum"));
-    m_checkPos = int(FramingWhole(b, QStringLiteral("BMP_CheckSumPos")));
+    m_checkPos = FramingWhole16(b, QStringLiteral("BMP_CheckSumPos"));
     m_checkIgnored = FramingYes(b, QStringLiteral("BMP_IgnoreChecksum"));
     m_enqIgnoredWhileBidding = FramingYes(b, QStringLiteral("BMP_IgnoreENQWhileSending"));
     m_enqFirst = FramingText(b, QStringLiteral("BMP_SendENQ"));
-    m_leadingNul = FramingWhole(b, QStringLiteral("BMP_SendLeadingZero"));
-    m_trailingNul = FramingWhole(b, QStringLiteral("BMP_SendTrailingZero"));
+    m_leadingNul = FramingWhole16(b, QStringLiteral("BMP_SendLeadingZero"));
+    m_trailingNul = FramingWhole16(b, QStringLiteral("BMP_SendTrailingZero"));
     m_answerEnqWithNak = FramingText(b, QStringLiteral("BMP_AnswerENQWithNAK"));
     m_retriesWithEnq = FramingText(b, QStringLiteral("BMP_StartRetriesWithENQ"));
     m_nakIgnored = FramingYes(b, QStringLiteral("BMP_IgnoreNAKs"));
     m_enqTimeOut = FramingWhole(b, QStringLiteral("LLC_ENQTimeOut")) / 1000.0;
     m_ackTimeOut = FramingWhole(b, QStringLiteral("LLC_ACKTimeOut")) / 1000.0;
     m_dataTimeOut = FramingWhole(b, QStringLiteral("LLC_DataTimeOut")) / 1000.0;
-    const qint64 retries = FramingWhole(b, QStringLiteral("LLC_ENQRetries"));
+    const qint16 retries = FramingWhole16(b, QStringLiteral("LLC_ENQRetries"));
     m_enqUnlimited = retries <= 0;
-    m_enqRetries = retries == 0 ? 4 : int(qAbs(retries));
+    m_enqRetries = retries == 0 ? 4 : SettingAbs16(retries, QStringLiteral("LLC_ENQRetries"));
     const QString dle = FramingText(b, QStringLiteral("BMP_AddDLEtoCtrlChars"));
     m_dleMode = dle == QLatin1String("Y") ? 1 : dle == QLatin1String("T") ? 2 : 0;
     m_framedAck = FramingYes(b, QStringLiteral("BMP_SupportEmbeddedACK"));
-    m_inRecordAck = FramingWhole(b, QStringLiteral("BMP_SupportACKsInRecord"));
+    m_inRecordAck = FramingWhole16(b, QStringLiteral("BMP_SupportACKsInRecord"));
     m_ackDelay = FramingDecimal(b, QStringLiteral("BMP_ACKAnswerDelay")) / 1000.0;
     m_postAckDelay = FramingDecimal(b, QStringLiteral("BMP_PostACKDelay")) / 1000.0;
     m_ackStep = DelayStep(m_ackDelay);
     m_postAckStep = DelayStep(m_postAckDelay);
-    m_startSelector = int(FramingWhole(b, QStringLiteral("BMP_STXSelector")));
+    // A selector is only compared with the values of its table: any other,
+    // however wide, is the default sequence.
+    m_startSelector = FramingWhole(b, QStringLiteral("BMP_STXSelector"));
     SequencesOf(m_startSelector, FramingWhole(b, QStringLiteral("BMP_ETXSelector")), m_start, m_end);
 
     readRoadSettings();
@@ -100,7 +105,8 @@ bool ProtBMPClass::Init(ObjPropertyCol &poComm)
     m_inRecord = false;
     m_blockedByEnqTimer = FramingTimer(poComm, QStringLiteral("ProtBlockedByENQ"), this, initSource,
                                        [this] { moBlockedByENQTimer_Timer(); });
-    m_blockedByEnqTimer->setInterval(int(std::lround(m_dataTimeOut * 1000)));
+    m_dataIntervalMs = FramingIntervalMs(m_dataTimeOut, QStringLiteral("LLC_DataTimeOut"));
+    m_blockedByEnqTimer->setInterval(m_dataIntervalMs);
     m_deliverWord = 0;
     m_depth = 0;
     m_restartWait = false;
@@ -263,7 +269,7 @@ void ProtBMPClass::ReadChar(QChar psChar)
                     sendAck(zero);
                 }
                 m_enqReceived = true;
-                RestartFramingTimer(m_blockedByEnqTimer, int(std::lround(m_dataTimeOut * 1000)));
+                RestartFramingTimer(m_blockedByEnqTimer, m_dataIntervalMs);
                 m_buffer.clear();
                 return;
             }
@@ -283,7 +289,7 @@ void ProtBMPClass::ReadChar(QChar psChar)
             }
             if (first == m_start.at(0)) {
                 if (m_buffer.size() < m_start.size()) {
-                    restartReadChar(int(std::lround(m_readCharTimeOut * 1000)));
+                    restartReadChar(FramingIntervalMs(m_readCharTimeOut, QStringLiteral("RecBuffTimeOut")));
                     return;
                 }
                 if (m_buffer != m_start && m_startSelector != 2) {
@@ -313,7 +319,7 @@ void ProtBMPClass::ReadChar(QChar psChar)
                 }
             }
         }
-        restartReadChar(int(std::lround(m_readCharTimeOut * 1000)));
+        restartReadChar(FramingIntervalMs(m_readCharTimeOut, QStringLiteral("RecBuffTimeOut")));
         if (endsFrame())
             ReadRec(m_buffer);
     } catch (const RaisedError &e) {

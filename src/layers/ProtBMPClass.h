@@ -78,20 +78,21 @@ private:
 
     // Settings.
     QString m_start, m_end;
-    int m_startSelector = 0;
+    qint64 m_startSelector = 0;
     int m_checkPos = 0;
     bool m_startCovered = false, m_endCovered = true, m_checkIgnored = false;
-    qint64 m_minCheckLen = 0;
+    qint32 m_minCheckLen = 0;
     int m_dleMode = 0;
     bool m_framedAck = false;
-    qint64 m_inRecordAck = 0;
+    qint16 m_inRecordAck = 0;
     QString m_enqFirst, m_answerEnqWithNak, m_retriesWithEnq;
     bool m_nakIgnored = false, m_enqIgnoredWhileBidding = false;
-    qint64 m_leadingNul = 0, m_trailingNul = 0;
+    qint16 m_leadingNul = 0, m_trailingNul = 0;
     double m_ackDelay = 0, m_postAckDelay = 0;
     int m_ackStep = 1, m_postAckStep = 1;
     double m_readCharTimeOut = 0.5, m_enqTimeOut = 3, m_ackTimeOut = 3, m_dataTimeOut = 8;
     int m_enqRetries = 4;
+    int m_dataIntervalMs = 8000;
     bool m_enqUnlimited = true;
     quint64 m_roadRevision = 0;
     qint64 m_sendRetries = 0;

@@ -38,15 +38,20 @@ bool ProtBSCClass::Init(ObjPropertyCol &poComm)
     const QString prot = LayerProtPath(poComm);
     const QString bsc = prot + QStringLiteral("/LLC_BSC");
     const FramingBasics basics = ReadBasics(prot);
-    m_readCharMs = int(std::clamp<qint64>(basics.readCharMs, 0, 32000));
+    m_readCharMs = std::clamp<qint32>(basics.readCharMs, 0, 32000);
     m_alternating = FramingYes(bsc, QStringLiteral("LLC_AlternatingACK"));
     m_master = FramingText(bsc, QStringLiteral("LLC_MasterSlave")) == QLatin1String("M");
     m_enqTimeOut = FramingWhole(bsc, QStringLiteral("LLC_ENQTimeOut")) / 1000.0;
+    // The end-of-exchange timer's interval, worked out here so that one
+    // beyond 32 bits fails Init rather than a delivery.
+    m_enqIntervalMs = FramingIntervalMs(m_enqTimeOut, QStringLiteral("LLC_ENQTimeOut"));
     m_replyTimeOut = ReplyTimeOutSeconds(FramingWhole(bsc, QStringLiteral("LLC_ACKTimeOut")) / 1000.0, QStringLiteral("LLC_ACKTimeOut"));
-    m_dataMs = int(std::clamp<qint64>(FramingWhole(bsc, QStringLiteral("LLC_DataTimeOut")), 0, INT_MAX));
-    const qint64 retries = FramingWhole(bsc, QStringLiteral("LLC_ENQRetries"));
+    m_dataMs = qMax<qint32>(0, FramingWhole32(bsc, QStringLiteral("LLC_DataTimeOut")));
+    // A 16-bit count whose sign is the unlimited flag: one beyond that
+    // width, or -32768 without an absolute value there, fails Init.
+    const qint16 retries = FramingWhole16(bsc, QStringLiteral("LLC_ENQRetries"));
     m_enqUnlimited = retries <= 0;
-    m_enqRetries = retries == 0 ? 4 : int(qAbs(retries));
+    m_enqRetries = retries == 0 ? 4 : SettingAbs16(retries, QStringLiteral("LLC_ENQRetries"));
     QString sync;
     m_sync = ParseCharCodes(FramingText(bsc, QStringLiteral("BSC_SyncCharacterList")), sync, QStringLiteral(",")) == 1
                  ? sync
@@ -253,7 +258,7 @@ void ProtBSCClass::ReadRec(const QString &frameRef)
         if (!m_exchangeOpen)
             releaseDeliveries();
         else if (m_releasesPending == 1)
-            RestartFramingTimer(m_endOfExchangeTimer, int(std::lround(m_enqTimeOut * 1000)));
+            RestartFramingTimer(m_endOfExchangeTimer, m_enqIntervalMs);
     } catch (const RaisedError &e) {
         ReportReceiveError(*this, kClass + QStringLiteral("/ReadRec"), e);
     }

@@ -43,6 +43,7 @@ private:
     void moEndOfExchangeTimer_Timer();
 
     int m_readCharMs = 500, m_dataMs = 10000;
+    int m_enqIntervalMs = 5000;
     double m_enqTimeOut = 5;
     int m_replyTimeOut = 5;
     int m_enqRetries = 3;

@@ -112,7 +112,7 @@ void ProtBlockClass::FlushNoise()
         ProtMainClass::OnMonDisplay(MonErrMsg, line.remark);
 }
 
-bool ProtBlockClass::TakeRecordChar(QChar c, qint64 readCharMs, const std::function<bool(QChar)> &startsRecord,
+bool ProtBlockClass::TakeRecordChar(QChar c, qint32 readCharMs, const std::function<bool(QChar)> &startsRecord,
                                     const std::function<bool(QChar)> &quiet)
 {
     stopReadChar();
@@ -126,7 +126,7 @@ bool ProtBlockClass::TakeRecordChar(QChar c, qint64 readCharMs, const std::funct
         }
         m_inRecord = true;
     }
-    restartReadChar(int(readCharMs));
+    restartReadChar(readCharMs);
     return true;
 }
 
@@ -139,7 +139,7 @@ void ProtBlockClass::DropOverlongRecord(const Variant &shown, const QString &sou
     throw RaisedError(Prot_Frame, source, QStringLiteral("Record not terminated or too long"));
 }
 
-void ProtBlockClass::DropTimedOutRecordMs(qint64 readCharMs)
+void ProtBlockClass::DropTimedOutRecordMs(qint32 readCharMs)
 {
     stopReadChar();
     OnMonDisplay(MonRecSendRepeat, m_buffer);
@@ -188,13 +188,13 @@ bool ProtBlockClass::TransmitUntilAcked(const QString &frame, const QString &mon
 }
 
 bool ProtBlockClass::SendLine(const QString &Buffer, const QString &end, qint32 &piResult, const QString &psMonBuffer,
-                              qint64 readCharMs, const QString &className, const QString &ownSource)
+                              qint32 readCharMs, const QString &className, const QString &ownSource)
 {
     return SendFramed(Buffer, piResult, psMonBuffer, readCharMs, className, ownSource,
                       [&end](const QString &text, bool) { return text + end; });
 }
 
-bool ProtBlockClass::SendFramed(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer, qint64 readCharMs,
+bool ProtBlockClass::SendFramed(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer, qint32 readCharMs,
                                 const QString &className, const QString &ownSource,
                                 const std::function<QString(const QString &, bool)> &frame)
 {

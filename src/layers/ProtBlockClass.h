@@ -72,7 +72,7 @@ protected:
     // a record a character that begins none is dropped, as noise unless
     // quiet accepts it, and the result is false; otherwise the timer is
     // started afresh with readCharMs and the result is true.
-    bool TakeRecordChar(QChar c, qint64 readCharMs, const std::function<bool(QChar)> &startsRecord,
+    bool TakeRecordChar(QChar c, qint32 readCharMs, const std::function<bool(QChar)> &startsRecord,
                         const std::function<bool(QChar)> &quiet = {});
     // A record grown beyond its maximum length: shows it as shown, stops
     // the read-char timer, drops it and raises Prot_Frame "Record not
@@ -81,7 +81,7 @@ protected:
     // The read-char time-out where the framing keeps it in milliseconds:
     // stops the timer, shows the partial record, reports "RecBuffTimeOut["
     // readCharMs "ms] in Data-$" and drops the record.
-    void DropTimedOutRecordMs(qint64 readCharMs);
+    void DropTimedOutRecordMs(qint32 readCharMs);
     // Hands a record up without holding the owner's queue: refused
     // (Prot_Stack) beyond the maximum delivery depth; the depth is restored
     // whatever the owner's handlers do.
@@ -92,10 +92,10 @@ protected:
     // end go down, the monitor copy likewise. A failure is reported under
     // className with its send bits and gives false.
     bool SendLine(const QString &Buffer, const QString &end, qint32 &piResult, const QString &psMonBuffer,
-                  qint64 readCharMs, const QString &className, const QString &ownSource);
+                  qint32 readCharMs, const QString &className, const QString &ownSource);
     // The same for a framing that builds its own frame: frame(text, false)
     // frames the record, frame(text, true) the monitor copy.
-    bool SendFramed(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer, qint64 readCharMs,
+    bool SendFramed(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer, qint32 readCharMs,
                     const QString &className, const QString &ownSource,
                     const std::function<QString(const QString &, bool)> &frame);
 

@@ -6,6 +6,7 @@
 #include "core/RecordFields.h"
 #include "core/TimerControl.h"
 #include "xml/XmlConfigModule.h"
+#include "layers/FramingSupport.h"
 #include "layers/LayerSettings.h"
 #include "layers/SendResult.h"
 #include "monitor/Masking.h"
@@ -135,8 +136,11 @@ bool ProtClass::Init(ObjPropertyCol &poComm)
     m_replyTimeOut = row.replyDefault;
     bool ok = false;
     const qint64 replyMs = LayerSettings::read(framingPath, QStringLiteral("ReplyTimeOut"), true).toLongLong(&ok);
+    // Whole seconds, the fraction dropped, answered as a 16-bit number: one
+    // beyond that width fails Init with the overflow error naming the
+    // setting, rather than a cap taking its place.
     if (ok && replyMs / 1000 > 0)
-        m_replyTimeOut = qint16(qMin<qint64>(replyMs / 1000, std::numeric_limits<qint16>::max()));
+        m_replyTimeOut = ReplyTimeOutSeconds(double(replyMs / 1000), QStringLiteral("ReplyTimeOut"));
     if (LayerSettings::read(GetCommPath(poComm), QStringLiteral("Layer1"), true).startsWith(QStringLiteral("WCF")))
         m_replyTimeOut = 7;
 

@@ -39,14 +39,16 @@ bool ProtFDXClass::Init(ObjPropertyCol &poComm)
     m_ackTimeOut = FramingWhole(fdx, QStringLiteral("LLC_ACKTimeOut")) / 1000.0;
     m_enqTimeOut = FramingWhole(fdx, QStringLiteral("LLC_ENQTimeOut")) / 1000.0;
     m_ackValidity = FramingWhole(fdx, QStringLiteral("LLC_ACKValidity")) / 1000.0;
-    m_xonMs = int(std::clamp<qint64>(FramingWhole(fdx, QStringLiteral("LLC_XONTimeout")), 0, INT_MAX));
-    const qint64 enqRetries = FramingWhole(fdx, QStringLiteral("LLC_ENQRetries"));
-    m_enqRetries = int(qAbs(enqRetries));
+    m_xonMs = qMax<qint32>(0, FramingWhole32(fdx, QStringLiteral("LLC_XONTimeout")));
+    // Both counts are 16-bit, their sign the unlimited flag: one beyond that
+    // width, or -32768 without an absolute value there, fails Init.
+    const qint16 enqRetries = FramingWhole16(fdx, QStringLiteral("LLC_ENQRetries"));
+    m_enqRetries = SettingAbs16(enqRetries, QStringLiteral("LLC_ENQRetries"));
     m_enqUnlimited = enqRetries < 0;
-    const qint64 sendRetries = FramingWhole(fdx, QStringLiteral("LLC_SendRetries"));
-    m_sendRetries = int(qAbs(sendRetries));
+    const qint16 sendRetries = FramingWhole16(fdx, QStringLiteral("LLC_SendRetries"));
+    m_sendRetries = SettingAbs16(sendRetries, QStringLiteral("LLC_SendRetries"));
     m_sendUnlimited = sendRetries < 0;
-    m_postAckDelayMs = FramingWhole(fdx, QStringLiteral("FDX_PostACKDelay"));
+    m_postAckDelayMs = FramingWhole32(fdx, QStringLiteral("FDX_PostACKDelay"));
     m_xonTimer = FramingTimer(poComm, QStringLiteral("XonProt"), this, initSource,
                               [this] { moXONTimer_Timer(); });
     m_xonTimer->setInterval(m_xonMs);
@@ -86,7 +88,7 @@ void ProtFDXClass::sendAck(bool answerToEnq, qint32 &result)
         return;
     }
     if (m_postAckDelayMs > 0)
-        FramingSleep(int(m_postAckDelayMs), 25);
+        FramingSleep(m_postAckDelayMs, 25);
     OnSend(Ctl::str(Ctl::ACK), result, QString());
 }
 
@@ -135,7 +137,7 @@ void ProtFDXClass::ReadChar(QChar psChar)
                 return;
             }
         }
-        restartReadChar(int(std::lround(m_readCharTimeOut * 1000)));
+        restartReadChar(FramingIntervalMs(m_readCharTimeOut, QStringLiteral("RecBuffTimeOut")));
         if (m_buffer.size() - m_n > m_maxRecLen)
             DropOverlongRecord(m_buffer, kOwnSource);
         const qsizetype etxAt = m_buffer.size() - 1 - m_n;

@@ -38,7 +38,7 @@ private:
     int m_xonMs = 10000;
     int m_enqRetries = 3, m_sendRetries = 3;
     bool m_enqUnlimited = false, m_sendUnlimited = false;
-    qint64 m_postAckDelayMs = 0;
+    qint32 m_postAckDelayMs = 0;
 
     QString m_checkField;
     bool m_ackReceived = false, m_nakReceived = false;

@@ -37,7 +37,9 @@ bool ProtHDXClass::Init(ObjPropertyCol &poComm)
     const FramingBasics basics = BeginInit(poComm, QStringLiteral("Prot"), initSource);
     const QString hdx = LayerProtPath(poComm) + QStringLiteral("/LLC_HDX");
     m_readCharTimeOut = basics.readCharMs / 1000.0;
-    m_checkPos = int(FramingWhole(hdx, QStringLiteral("HDX_CheckSumPos")));
+    // The check position and the ENQ count are 16-bit settings: one beyond
+    // that width fails Init with the overflow error.
+    m_checkPos = FramingWhole16(hdx, QStringLiteral("HDX_CheckSumPos"));
     m_checkIgnored = FramingYes(hdx, QStringLiteral("HDX_IgnoreChecksum"));
     bool isNumber = false;
     const double mode = FramingText(hdx, QStringLiteral("LLC_ACK_Mode")).trimmed().toDouble(&isNumber);
@@ -45,9 +47,12 @@ bool ProtHDXClass::Init(ObjPropertyCol &poComm)
     m_answerEnqWithNak = FramingText(hdx, QStringLiteral("HDX_AnswerENQWithNAK"));
     m_startRetriesWithEnq = FramingText(hdx, QStringLiteral("HDX_StartRetriesWithENQ"));
     m_enqTimeOut = FramingWhole(hdx, QStringLiteral("LLC_ENQTimeOut")) / 1000.0;
-    const qint64 retries = FramingWhole(hdx, QStringLiteral("LLC_ENQRetries"));
+    // The end-of-exchange timer's interval, worked out here so that one
+    // beyond 32 bits fails Init rather than a delivery.
+    m_enqIntervalMs = FramingIntervalMs(m_enqTimeOut, QStringLiteral("LLC_ENQTimeOut"));
+    const qint16 retries = FramingWhole16(hdx, QStringLiteral("LLC_ENQRetries"));
     m_enqUnlimited = retries <= 0;
-    m_enqRetries = int(qMax<qint64>(0, retries));
+    m_enqRetries = qMax<qint16>(0, retries);
     m_endOfExchangeTimer = FramingTimer(poComm, QStringLiteral("ProtWaitForEot"), this, initSource,
                                         [this] { moEndOfExchangeTimer_Timer(); });
     // A record still held from before goes to the owner now.
@@ -169,7 +174,7 @@ void ProtHDXClass::ReadChar(QChar psChar)
             if (!m_inRecord)
                 return;
         }
-        restartReadChar(int(std::lround(m_readCharTimeOut * 1000)));
+        restartReadChar(FramingIntervalMs(m_readCharTimeOut, QStringLiteral("RecBuffTimeOut")));
         if (m_buffer.size() - m_n > m_maxRecLen) {
             OnMonDisplay(MonRecSendRepeat, m_buffer);
             stopReadChar();
@@ -259,7 +264,7 @@ void ProtHDXClass::ReadRec(const QString &frameRef)
             m_heldBidSerial = m_peerBidSerial;
             if (m_releasesPending == 1) {
                 m_eotDeadline = GetClock() + m_enqTimeOut;
-                RestartFramingTimer(m_endOfExchangeTimer, int(std::lround(m_enqTimeOut * 1000)));
+                RestartFramingTimer(m_endOfExchangeTimer, m_enqIntervalMs);
             }
         }
     } catch (const RaisedError &e) {

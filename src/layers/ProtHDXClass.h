@@ -45,6 +45,7 @@ private:
     QString m_answerEnqWithNak, m_startRetriesWithEnq;
     double m_enqTimeOut = 8;
     int m_enqRetries = 4;
+    int m_enqIntervalMs = 0;
     bool m_enqUnlimited = false;
     int m_replyTimeOut = 3;
 

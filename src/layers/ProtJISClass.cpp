@@ -37,7 +37,7 @@ bool ProtJISClass::Init(ObjPropertyCol &poComm)
 {
     const QString initSource = kClass + QStringLiteral("/Init/");
     const FramingBasics basics = BeginInit(poComm, QStringLiteral("Prot"), initSource);
-    m_readCharMs = qMin<qint64>(basics.readCharMs, 65535);
+    m_readCharMs = qMin<qint32>(basics.readCharMs, 65535);
     m_stateTimer = FramingTimer(poComm, QStringLiteral("ProtPoll"), this, initSource, [this] { moStateTimer_Timer(); });
     m_lastAnswerTimer = FramingTimer(poComm, QStringLiteral("ProtPollAnswer"), this, initSource,
                                      [this] { moLastAnswerTimer_Timer(); });
@@ -51,7 +51,9 @@ bool ProtJISClass::Init(ObjPropertyCol &poComm)
     m_enqEndless = retries <= 0;
     if (retries > 0)
         m_enqRetries = int(qMin<qint64>(retries, 32767));
-    m_removeHeader = int(FramingWhole(jis, QStringLiteral("JIS_IncomingRecord_RemoveHeader")));
+    // Only 1 and 2 have a meaning of their own: any other value, however
+    // wide, removes the configured header.
+    m_removeHeader = FramingWhole(jis, QStringLiteral("JIS_IncomingRecord_RemoveHeader"));
     m_buffer.clear();
     m_inRecord = m_waitingForRecord = false;
     m_ackPending = false;
@@ -118,7 +120,7 @@ void ProtJISClass::StopStateTimer()
 
 void ProtJISClass::restartReadChar()
 {
-    RestartFramingTimer(m_readCharTimer, int(m_readCharMs));
+    RestartFramingTimer(m_readCharTimer, m_readCharMs);
 }
 
 void ProtJISClass::Received(const QString &psBuffer)

@@ -44,7 +44,7 @@ private:
     void moStateTimer_Timer();
     void moLastAnswerTimer_Timer();
 
-    qint64 m_readCharMs = 0;
+    qint32 m_readCharMs = 0;
     double m_enqTimeOut = 5;
     int m_replyTimeOut = 3;
     int m_enqRetries = 3;
@@ -53,7 +53,7 @@ private:
     bool m_answerRviWithEot = false;
     QString m_enqSequence;
     QString m_header;
-    int m_removeHeader = 0;
+    qint64 m_removeHeader = 0;
 
     // Characters of the current delivery that follow the one being read.
     qsizetype m_following = 0;

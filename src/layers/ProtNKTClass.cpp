@@ -2,6 +2,8 @@
 // records, the polling ENQ, and the send with its ENQ bid and repetitions.
 #include "layers/ProtNKTClass.h"
 
+#include "core/CheckedArithmetic.h"
+
 #include "core/Checksum.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
@@ -43,7 +45,10 @@ bool ProtNKTClass::Init(ObjPropertyCol &poComm)
     m_ackTimeOut = ReplyTimeOutSeconds(double(FramingWhole(m_nktPath, QStringLiteral("LLC_ACKTimeOut"))) / 1000.0,
                                        QStringLiteral("LLC_ACKTimeOut"));
     const qint64 enqRetries = FramingWhole(m_nktPath, QStringLiteral("LLC_ENQRetries"));
-    m_enqRetries = enqRetries == 0 ? 4 : int(std::min<qint64>(qAbs(enqRetries), 1 << 30));
+    // The count is held to 2^30; the smallest setting, whose absolute value
+    // has no place in 64 bits, is beyond that hold as well.
+    const qint64 magnitude = CheckedAbs<qint64>(enqRetries).value_or(qint64(1) << 30);
+    m_enqRetries = enqRetries == 0 ? 4 : int(std::min<qint64>(magnitude, 1 << 30));
     m_enqUnlimited = enqRetries <= 0;
     m_pollMs = int(std::clamp<qint64>(FramingWhole(m_nktPath, QStringLiteral("NKT_PollingTimeout")), 0, MaxTimerMs));
     m_pollAnswerMs = int(std::clamp<qint64>(enqMs, 0, MaxTimerMs));

@@ -43,7 +43,7 @@ private:
 
     QString m_nktPath;
     bool m_ignoreCheck = false, m_eotIsAck = false, m_sendEnq = false;
-    qint64 m_readCharMs = 500;
+    qint32 m_readCharMs = 500;
     qint16 m_ackTimeOut = 3; // whole seconds
     double m_enqTimeOut = 3; // seconds
     int m_enqRetries = 4;

@@ -70,7 +70,9 @@ bool ProtUNIClass::Init(ObjPropertyCol &poComm)
     m_recordAnswer = CodeChars(FramingText(u, QStringLiteral("UNI_Record_ACKDefinition")));
     m_replyTimeOut = FramingWhole(u, QStringLiteral("LLC_TimeOutWaitingForACK")) / 1000.0;
     m_ackDelay = FramingDecimal(u, QStringLiteral("UNI_ACKAnswerDelay")) / 1000.0;
-    m_remove = int(FramingWhole(u, QStringLiteral("UNI_Remove_STX_ETX")));
+    // Only 1 to 3 remove anything: any other value, however wide, keeps
+    // the record whole.
+    m_remove = FramingWhole(u, QStringLiteral("UNI_Remove_STX_ETX"));
 
     m_buffer.clear();
     m_inRecord = false;
@@ -153,7 +155,7 @@ void ProtUNIClass::ReadChar(QChar psChar)
         }
         m_inRecord = true;
     }
-    RestartFramingTimer(m_readCharTimer, int(m_readCharMs));
+    RestartFramingTimer(m_readCharTimer, m_readCharMs);
     const qsizetype dataLength = m_buffer.size() - m_n;
     if (dataLength > m_maxRecLen) {
         if (!IsMaskNeeded(*m_col, MonRecSend))

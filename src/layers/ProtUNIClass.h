@@ -39,7 +39,7 @@ private:
     void moPollTimer_Timer();
 
     // Settings.
-    qint64 m_readCharMs = 500;
+    qint32 m_readCharMs = 500;
     qint64 m_startChar = -1;
     QString m_startList;
     qint64 m_stopChar = -1;
@@ -52,7 +52,7 @@ private:
     QString m_enqAnswer, m_recordAnswer;
     double m_replyTimeOut = 3;
     double m_ackDelay = 0;
-    int m_remove = 0;
+    qint64 m_remove = 0;
 
     // Run-time state.
     qint32 m_deliverWord = 0;

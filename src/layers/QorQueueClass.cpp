@@ -1,6 +1,8 @@
 // The request queue.
 #include "layers/QorQueueClass.h"
 
+#include "core/CheckedArithmetic.h"
+
 #include "core/ValueTests.h"
 #include "core/EventLoop.h"
 #include "core/ObjPropertyCol.h"
@@ -255,7 +257,14 @@ qint16 QorQueueClass::SetQueue(const Variant &poQueueObj, const Variant &psActRe
 
     if (m_items.last().State != 0)
         m_items.push_back(QueueEntry());
-    const qint16 index = qint16(m_items.size() - 1);
+    // The index answered is a 16-bit number: an item beyond it is the
+    // overflow error, reported as SetQueue's; the grown item stays free.
+    const std::optional<qint16> fitted = CheckedFit<qint16>(m_items.size() - 1);
+    if (!fitted) {
+        report(RaisedError(System_Overflow, QString(), QStringLiteral("Overflow")), QStringLiteral("/SetQueue/"));
+        return 0;
+    }
+    const qint16 index = *fitted;
     QueueEntry &item = m_items.last();
     item.State = piState;
     item.QueueObj = poQueueObj;

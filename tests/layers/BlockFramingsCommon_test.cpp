@@ -104,6 +104,22 @@ TEST_P(BlockFramingsCommon, LineNoiseIsShownAsOneLinePerRunWithItsCount)
     EXPECT_TRUE(rig.sink.records().isEmpty());
 }
 
+// The read-char time-out, the longest record and the delivery depth are
+// 32-bit settings: one beyond fails Init rather than turning into another
+// number (a time-out of 2^32 + 500 ms would become 500 ms).
+TEST_P(BlockFramingsCommon, AGeneralSettingBeyondThirtyTwoBitsFailsInit)
+{
+    expectSettingEdges({{"RecBuffTimeOut", "2147483647", 0, true},
+                        {"RecBuffTimeOut", "2147483648", 32, true},
+                        {"RecBuffTimeOut", "4294967796", 32, true},
+                        {"RecBuffTimeOut", "-2147483649", 32, true},
+                        {"RecMaxLength", "2147483647", 0, true},
+                        {"RecMaxLength", "2147483648", 32, true},
+                        {"MaxStackCount", "-2147483648", 0, true},
+                        {"MaxStackCount", "2147483648", 32, true}},
+                       [this] { return std::unique_ptr<ProtMainClass>(kind->make()); }, layer.get());
+}
+
 TEST_P(BlockFramingsCommon, EveryMissingKeyFailsInit)
 {
     std::vector<std::pair<QString, const char *>> keys;

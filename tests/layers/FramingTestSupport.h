@@ -12,7 +12,13 @@
 #include "layers/ProtMainClass.h"
 #include "layers/SendResult.h"
 
+#include "core/QorErrorModule.h"
+
+#include <functional>
+#include <initializer_list>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -168,6 +174,7 @@ class FramingFixture : public VirtualTimeTest
 protected:
     void useDefaults(const FramingDefaults &defaults)
     {
+        m_defaults = defaults;
         m_layer2 = QString::fromLatin1(defaults.layer2);
         for (const auto &[k, v] : defaults.prot)
             rig.setProt(QString::fromLatin1(k), QString::fromLatin1(v));
@@ -267,7 +274,66 @@ protected:
 
     FramingRig rig;
 
+    // One whole-number setting at a value just inside or just beyond the
+    // width Init converts it to: bits 0 when Init goes through, else the
+    // width whose overflow error, naming the setting, fails Init.
+    struct SettingEdge
+    {
+        const char *key;
+        const char *value;
+        int bits;
+        bool prot = false;
+    };
+    // Runs Init on a fresh Layer for each edge, the other settings at their
+    // defaults; the layer under test is attached again afterwards.
+    template <typename Layer>
+    void expectSettingEdges(std::initializer_list<SettingEdge> edges, qor::ProtMainClass *restore = nullptr)
+    {
+        expectSettingEdges(edges, [] { return std::unique_ptr<qor::ProtMainClass>(new Layer); }, restore);
+    }
+    void expectSettingEdges(std::initializer_list<SettingEdge> edges,
+                            const std::function<std::unique_ptr<qor::ProtMainClass>()> &make,
+                            qor::ProtMainClass *restore)
+    {
+        for (const SettingEdge &edge : edges) {
+            SCOPED_TRACE(std::string(edge.key) + "=" + edge.value);
+            const QString value = QString::fromLatin1(edge.value);
+            edge.prot ? setProt(edge.key, value) : set(edge.key, value);
+            const std::unique_ptr<qor::ProtMainClass> fresh = make();
+            rig.attach(fresh.get());
+            std::optional<qor::RaisedError> failure;
+            try {
+                fresh->Init(rig.col);
+            } catch (const qor::RaisedError &e) {
+                failure = e;
+            }
+            restoreDefault(edge.key, edge.prot);
+            if (edge.bits == 0) {
+                EXPECT_FALSE(failure) << (failure ? failure->description().toStdString() : std::string());
+                continue;
+            }
+            EXPECT_TRUE(failure);
+            if (!failure)
+                continue;
+            EXPECT_EQ(failure->number(), qor::System_Overflow);
+            EXPECT_EQ(failure->description(), QStringLiteral("Overflow: %1 is beyond the %2-bit range")
+                                                  .arg(QString::fromLatin1(edge.key))
+                                                  .arg(edge.bits));
+        }
+        rig.framing = nullptr;
+        if (restore)
+            rig.attach(restore);
+    }
+
 private:
+    void restoreDefault(const char *key, bool prot)
+    {
+        for (const auto &[k, v] : prot ? m_defaults.prot : m_defaults.own) {
+            if (std::string_view(k) == key)
+                prot ? setProt(key, QString::fromLatin1(v)) : set(key, QString::fromLatin1(v));
+        }
+    }
+    FramingDefaults m_defaults;
     QString m_layer2;
     std::vector<std::unique_ptr<qor::Timer>> m_timers;
 };

@@ -188,6 +188,19 @@ TEST_F(BlkTest, CharacterSettings)
         EXPECT_EQ(ProtBLKClass::CharactersOf(QString::fromLatin1(c.value), c.which), c.chars) << c.value;
 }
 
+// The check position and the remove-start setting are 16-bit, the delays
+// 32-bit: one beyond fails Init.
+TEST_F(BlkTest, ASettingBeyondItsWidthFailsInit)
+{
+    expectSettingEdges<ProtBLKClass>({{"BLK_CheckSumPos", "32767", 0},
+                                      {"BLK_CheckSumPos", "4294967297", 16},
+                                      {"BLK_Remove_STX", "65537", 16},
+                                      {"BLK_InitialDelay", "2147483647", 0},
+                                      {"BLK_InitialDelay", "2147483648", 32},
+                                      {"BLK_InterbyteDelay", "-2147483649", 32}},
+                                     &blk);
+}
+
 TEST_F(BlkTest, CheckBeforeTheStop)
 {
     set("BLK_CheckSumPos", QStringLiteral("1"));

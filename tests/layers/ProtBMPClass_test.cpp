@@ -168,6 +168,11 @@ TEST_F(BmpTest, FrameLayoutsAreBuiltAndReadBack)
          Bytes({0x02, 'A', 0x10, 0x10, 0x10, 0x03, 'A' ^ 0x10 ^ 0x10 ^ 0x10 ^ 0x03})},
         {{{"BMP_AddDLEtoCtrlChars", "T"}}, Bytes({'A', 0x10}),
          Bytes({0x02, 'A', 0x10, 0x10, 0x03, 'A' ^ 0x03})},
+        // A selector beyond 32 bits is no value of the table: the default
+        // sequences, not those of the selector its low bits would give.
+        {{{"BMP_STXSelector", "4294967299"}, {"BMP_ETXSelector", "4294967299"}},
+         "AB",
+         Bytes({0x02, 'A', 'B', 0x03, 'A' ^ 'B' ^ 0x03})},
     };
     for (const LayoutCase &c : table) {
         FramingRig &r = rig;
@@ -492,6 +497,28 @@ TEST_F(BmpTest, AReplyTimeOutBeyondSixteenBitsFailsInit)
             EXPECT_NE(line.value.toString(), QStringLiteral("Init ProtBMPClass-->done"));
     }
     rig.attach(&bmp);
+}
+
+// The check position, the NUL and in-record modes and the ENQ count are
+// 16-bit settings, the minimum check length and the data time-out's
+// interval 32-bit: one beyond fails Init. A count of -32768 has no absolute
+// value at that width.
+TEST_F(BmpTest, ASettingBeyondItsWidthFailsInit)
+{
+    expectSettingEdges<ProtBMPClass>({{"BMP_CheckSumPos", "32767", 0},
+                                      {"BMP_CheckSumPos", "65537", 16},
+                                      {"BMP_SendLeadingZero", "65537", 16},
+                                      {"BMP_SendTrailingZero", "-32769", 16},
+                                      {"BMP_SupportACKsInRecord", "65537", 16},
+                                      {"BMP_MinimumLengthForChecksum", "2147483647", 0},
+                                      {"BMP_MinimumLengthForChecksum", "2147483648", 32},
+                                      {"LLC_ENQRetries", "-32767", 0},
+                                      {"LLC_ENQRetries", "-32768", 16},
+                                      {"LLC_ENQRetries", "32768", 16},
+                                      {"LLC_ENQRetries", "-9223372036854775808", 16},
+                                      {"LLC_DataTimeOut", "2147483647", 0},
+                                      {"LLC_DataTimeOut", "2147483648", 32}},
+                                     &bmp);
 }
 
 TEST_F(BmpTest, PartialRecordTimesOut)

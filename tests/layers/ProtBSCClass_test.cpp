@@ -239,6 +239,23 @@ TEST_F(BscTest, EotInTheSamePieceAsTheRecordEndsTheExchangeAtOnce)
     EXPECT_EQ(writtenHex(), QStringList({"06", "06", "06", "06"}));
 }
 
+// The ENQ count is a 16-bit setting whose sign is its unlimited flag, the
+// data time-out a 32-bit one: one beyond fails Init, and so does a count of
+// -32768, which has no absolute value at that width.
+TEST_F(BscTest, ASettingBeyondItsWidthFailsInit)
+{
+    expectSettingEdges<ProtBSCClass>({{"LLC_ENQRetries", "32767", 0},
+                                      {"LLC_ENQRetries", "-32767", 0},
+                                      {"LLC_ENQRetries", "-32768", 16},
+                                      {"LLC_ENQRetries", "32768", 16},
+                                      {"LLC_ENQRetries", "-9223372036854775808", 16},
+                                      {"LLC_DataTimeOut", "2147483647", 0},
+                                      {"LLC_DataTimeOut", "2147483648", 32},
+                                      {"LLC_ENQTimeOut", "2147483647", 0},
+                                      {"LLC_ENQTimeOut", "2147483648", 32}},
+                                     &bsc);
+}
+
 TEST_F(BscTest, RecordStartedDuringTheEotWaitIsKept)
 {
     init();

@@ -12,6 +12,7 @@
 #include "core/RaisedError.h"
 
 #include <QPointer>
+#include <optional>
 
 using namespace qor;
 using namespace qortest;
@@ -205,6 +206,39 @@ TEST_F(ProtClassTest, ReplyTimeOutSettings)
     rig.settings.set(GetCommPath(rig.col), QStringLiteral("Layer1"), QStringLiteral("WCFClient"));
     ASSERT_TRUE(prot.Init(rig.col));
     EXPECT_EQ(prot.ReplyTimeOut(), 7);
+}
+
+// The reply time-out is answered in 16-bit whole seconds, the fraction
+// dropped: a setting that gives more than 32767 s fails Init with the
+// overflow error instead of being held at the largest value.
+TEST_F(ProtClassTest, AReplyTimeOutBeyondSixteenBitsFailsInit)
+{
+    const struct
+    {
+        const char *ms;
+        int seconds; // 0: Init fails
+    } cases[] = {{"32767999", 32767}, {"32768000", 0}, {"99999999999", 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.ms);
+        configure(QStringLiteral("STD"), QStringLiteral("N"));
+        setFraming(QStringLiteral("ReplyTimeOut"), QString::fromLatin1(c.ms));
+        rig.attach(&prot);
+        std::optional<RaisedError> failure;
+        try {
+            prot.Init(rig.col);
+        } catch (const RaisedError &e) {
+            failure = e;
+        }
+        if (c.seconds) {
+            ASSERT_FALSE(failure);
+            EXPECT_EQ(prot.ReplyTimeOut(), c.seconds);
+            continue;
+        }
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->number(), System_Overflow);
+        EXPECT_EQ(failure->description(),
+                  QStringLiteral("Overflow: ReplyTimeOut gives a reply time-out beyond 32767 seconds"));
+    }
 }
 
 TEST_F(ProtClassTest, MissingRequiredSettingFailsInit)

@@ -202,6 +202,23 @@ TEST_F(FdxTest, StopRequestEndsTheWaitForAnUnfinishedRecordAfterTenSeconds)
     EXPECT_EQ(descriptions().last(), QStringLiteral("Error ShutDown while ReceivingData & sending: \"ABC\""));
 }
 
+// Both retry counts are 16-bit, their sign the unlimited flag; the XON
+// time-out and the post-ACK delay are 32-bit. One beyond fails Init, and so
+// does a count of -32768, which has no absolute value at that width.
+TEST_F(FdxTest, ASettingBeyondItsWidthFailsInit)
+{
+    expectSettingEdges<ProtFDXClass>({{"LLC_ENQRetries", "-32767", 0},
+                                      {"LLC_ENQRetries", "-32768", 16},
+                                      {"LLC_ENQRetries", "-9223372036854775808", 16},
+                                      {"LLC_SendRetries", "32767", 0},
+                                      {"LLC_SendRetries", "32768", 16},
+                                      {"LLC_SendRetries", "-32768", 16},
+                                      {"LLC_XONTimeout", "2147483647", 0},
+                                      {"LLC_XONTimeout", "2147483648", 32},
+                                      {"FDX_PostACKDelay", "2147483648", 32}},
+                                     &fdx);
+}
+
 TEST_F(FdxTest, PostAckDelayComesBeforeEveryAck)
 {
     set("FDX_PostACKDelay", QStringLiteral("100"));

@@ -221,6 +221,19 @@ TEST_F(HdxTest, SecondSendDuringTheWaitIsRefused)
     EXPECT_EQ(writtenHex(), QStringList({"05", "02 41 42 43 03 43", "04"}));
 }
 
+// The check position and the ENQ count are 16-bit settings, and the ENQ
+// time-out gives a 32-bit timer interval: one beyond fails Init.
+TEST_F(HdxTest, ASettingBeyondItsWidthFailsInit)
+{
+    expectSettingEdges<ProtHDXClass>({{"HDX_CheckSumPos", "-32768", 0},
+                                      {"HDX_CheckSumPos", "4294967297", 16},
+                                      {"LLC_ENQRetries", "32767", 0},
+                                      {"LLC_ENQRetries", "32768", 16},
+                                      {"LLC_ENQTimeOut", "2147483647", 0},
+                                      {"LLC_ENQTimeOut", "2147483648", 32}},
+                                     &hdx);
+}
+
 TEST_F(HdxTest, EmptyRecordSendsNothing)
 {
     init();

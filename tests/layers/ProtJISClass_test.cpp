@@ -229,6 +229,10 @@ TEST_F(JisTest, HeaderRemovalModes)
         {"1", "48;32;15;76", Bytes({0x02, '0', ' ', 0x0F, 'L', 'A', 0x03, 0x30 ^ 0x20 ^ 0x0F ^ 'L' ^ 'A' ^ 0x03}),
          Bytes({0x0F, 'L', 'A'})},
         {"2", "48;32;15", N2sABC, Bytes({'0', ' ', 0x0F, 'A', 'B', 'C'})},
+        // Beyond 32 bits the mode is no 1 or 2, whatever its low bits: the
+        // configured header goes.
+        {"4294967297", "48;32;15", N2sABC, "ABC"},
+        {"4294967298", "48;32;15", N2sABC, "ABC"},
     };
     init();
     for (const Mode &c : cases) {

@@ -355,6 +355,15 @@ TEST_F(NktTest, AStopRequestEndsAnEndlessEnqBid)
     EXPECT_EQ(result, SendOtherError);
 }
 
+// The ENQ count is held to 2^30, the smallest setting included: its
+// absolute value is beyond 64 bits, and Init goes through all the same.
+TEST_F(NktTest, TheSmallestEnqCountIsHeldLikeAnyOther)
+{
+    expectSettingEdges<ProtNKTClass>({{"LLC_ENQRetries", "-9223372036854775807", 0},
+                                      {"LLC_ENQRetries", "-9223372036854775808", 0}},
+                                     &nkt);
+}
+
 TEST_F(NktTest, ATransportThatCannotWriteEndsTheSendAtOnce)
 {
     init();

@@ -82,6 +82,10 @@ TEST_F(UniTest, RecordsAreCutByStartStopLengthAndCheckField)
         {{{"UNI_StartCharacter", "2"}, {"UNI_StopCharacter", "3"}, {"UNI_Remove_STX_ETX", "2"}},
          STX + "AB" + ETX,
          {STX + "AB"}},
+        // A setting beyond 32 bits is none of 1 to 3, whatever its low bits.
+        {{{"UNI_StartCharacter", "2"}, {"UNI_StopCharacter", "3"}, {"UNI_Remove_STX_ETX", "4294967299"}},
+         STX + "AB" + ETX,
+         {STX + "AB" + ETX}},
         {{{"UNI_RecordLength", "10"}}, "0123456789abcdefghij", {"0123456789", "abcdefghij"}},
         {{{"UNI_StopCharacter", "13"}, {"UNI_RecordLength", "20"}},
          "0123456789" + CR + "123456789012" + CR,
@@ -276,6 +280,16 @@ TEST_F(UniTest, ARecordTooLongOrCutOffByTheTimeOutIsDroppedWithAnError)
     uni.Received(QStringLiteral("endless"));
     loop.advance(600);
     EXPECT_EQ(rig.sink.errorNumbers(), QList<qint32>{Prot_TimeOut});
+}
+
+// The read-char time-out is a 32-bit setting: one beyond fails Init rather
+// than turning into another interval (2^32 + 500 ms into 500 ms).
+TEST_F(UniTest, AReadCharTimeOutBeyondThirtyTwoBitsFailsInit)
+{
+    expectSettingEdges<ProtUNIClass>({{"RecBuffTimeOut", "2147483647", 0, true},
+                                      {"RecBuffTimeOut", "4294967796", 32, true},
+                                      {"RecBuffTimeOut", "-2147483649", 32, true}},
+                                     &uni);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "layers/ParseMainClass.h"
 #include "layers/QorQueueClass.h"
+#include "core/QorErrorModule.h"
 #include "core/TimerControl.h"
 
 #include <QRandomGenerator>
@@ -108,6 +109,22 @@ TEST_F(QueueTest, NewQueueHoldsOneFreeItem)
     // The only item stays as a free item and is reused.
     EXPECT_EQ(queue.count(), 1);
     EXPECT_EQ(queue.SetQueue(QStringLiteral("r3"), QStringLiteral("C")), 0);
+}
+
+// The index is a 16-bit number: the item that would be number 32768 is the
+// overflow error of SetQueue, and the items stored before it keep theirs.
+TEST_F(QueueTest, AnIndexBeyondSixteenBitsIsTheOverflowOfSetQueue)
+{
+    for (int i = 0; i < 32768; ++i)
+        ASSERT_EQ(queue.SetQueue(i, QStringLiteral("A")), i);
+    EXPECT_TRUE(driverSink.errors.empty());
+    EXPECT_EQ(queue.SetQueue(32768, QStringLiteral("B")), 0);
+    ASSERT_EQ(driverSink.errors.size(), 1u);
+    EXPECT_EQ(driverSink.errors[0].number, qor::System_Overflow);
+    EXPECT_TRUE(driverSink.errors[0].source.startsWith(QStringLiteral("QorQueueClass/SetQueue/")));
+    EXPECT_EQ(queue.at(0).ActRef.toString(), QStringLiteral("A"));
+    EXPECT_EQ(queue.at(32767).QueueObj.toString(), QStringLiteral("32767"));
+    EXPECT_FALSE(refs().contains(QStringLiteral("B")));
 }
 
 TEST(QueueRefs, ReferenceMatchesWholeFieldsOnly)

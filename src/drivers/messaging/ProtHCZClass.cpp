@@ -116,7 +116,7 @@ void ProtHCZClass::ReadChar(QChar psChar)
                 return;
             }
         }
-        RestartFramingTimer(m_readCharTimer, int(m_readCharMs));
+        RestartFramingTimer(m_readCharTimer, m_readCharMs);
         if (m_buffer.size() - m_n > m_maxRecLen)
             DropOverlongRecord(m_buffer, kOwnSource);
         if (!m_buffer.endsWith(kEnd))

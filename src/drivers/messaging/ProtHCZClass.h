@@ -40,7 +40,7 @@ private:
     void moENQValidTimer_Timer();
 
     // Settings.
-    qint64 m_readCharMs = 2000;
+    qint32 m_readCharMs = 2000;
     double m_ackSeconds = 5;
     qint64 m_enqValidMs = 25000;
     qint64 m_sendRetries = 4;

@@ -39,9 +39,11 @@ bool ProtPRNClass::Init(ObjPropertyCol &poComm)
     m_readCharTimer = FramingTimer(poComm, QStringLiteral("Prot"), this, initSource, [this] { moReadCharTimer_Timer(); });
     // The records carry no check field: CheckSum is not read.
     m_n = 0;
-    m_readCharMs = qMax<qint64>(0, FramingWhole(prot, QStringLiteral("RecBuffTimeOut")));
-    m_maxRecLen = FramingWhole(prot, QStringLiteral("RecMaxLength"));
-    m_maxDepth = FramingWhole(prot, QStringLiteral("MaxStackCount"));
+    // 32-bit settings, as the other framings hold them: one beyond fails
+    // Init with the overflow error.
+    m_readCharMs = qMax<qint32>(0, FramingWhole32(prot, QStringLiteral("RecBuffTimeOut")));
+    m_maxRecLen = FramingWhole32(prot, QStringLiteral("RecMaxLength"));
+    m_maxDepth = FramingWhole32(prot, QStringLiteral("MaxStackCount"));
     const QString own = prot + QStringLiteral("/LLC_PRN");
     m_lineCount = FramingWhole(own, QStringLiteral("PRN_LineCount"));
     SetLineEndCharacter(FramingText(own, QStringLiteral("PRN_LineEndCharacter")));
@@ -152,7 +154,7 @@ void ProtPRNClass::ReadChar(QChar psChar)
             return;
         }
         if (!m_buffer.isEmpty())
-            RestartFramingTimer(m_readCharTimer, int(m_readCharMs));
+            RestartFramingTimer(m_readCharTimer, m_readCharMs);
     } catch (const RaisedError &e) {
         OnError(e.number(), kClass + QStringLiteral("/ReadChar/") + e.source(), e.description());
     }

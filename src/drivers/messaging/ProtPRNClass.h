@@ -41,7 +41,7 @@ private:
     void moReadCharTimer_Timer() override;
     void moPollTimer_Timer();
 
-    qint64 m_readCharMs = 500;
+    qint32 m_readCharMs = 500;
     qint64 m_lineCount = 1;
     QString m_lineEnds = QStringLiteral("\n");
     QString m_sync;

@@ -36,10 +36,13 @@ bool ProtNCSClass::Init(ObjPropertyCol &poComm)
     BeginBlockInit(poComm);
     ReadAckTimeOut(true);
     m_enqTimeOut = double(FramingWhole(m_optionPath, QStringLiteral("LLC_ENQTimeOut"))) / 1000.0;
-    const qint16 enq = qint16(FramingWhole(m_optionPath, QStringLiteral("LLC_ENQRetries")));
+    // Both counts are 16-bit settings: one beyond fails Init with the
+    // overflow error rather than wrapping into another count (or the
+    // endless flag).
+    const qint16 enq = FramingWhole16(m_optionPath, QStringLiteral("LLC_ENQRetries"));
     m_enqEndless = enq < 0;
     m_enqRetries = std::abs(enq);
-    const qint16 send = qint16(FramingWhole(m_optionPath, QStringLiteral("LLC_SendRetries")));
+    const qint16 send = FramingWhole16(m_optionPath, QStringLiteral("LLC_SendRetries"));
     m_sendEndless = send < 0;
     m_sendRetries = std::abs(send);
     // The reply time-out is worked out here once: one beyond 16 bits fails

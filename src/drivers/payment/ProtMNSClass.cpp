@@ -37,10 +37,11 @@ bool ProtMNSClass::Init(ObjPropertyCol &poComm)
     m_col = &poComm;
     const QString prot = LayerProtPath(poComm);
     m_readCharTimer = FramingTimer(poComm, QStringLiteral("Prot"), this, initSource, [this] { moReadCharTimer_Timer(); });
-    m_recBuffMs = FramingWhole(prot, QStringLiteral("RecBuffTimeOut"));
-    m_maxRecLen = FramingWhole(prot, QStringLiteral("RecMaxLength"));
-    m_posInterfaceId = qint32(FramingWhole(prot + QStringLiteral("/LLC_MNS"), QStringLiteral("MNS_POS_Interface_ID")));
-    m_maxDepth = FramingWhole(prot, QStringLiteral("MaxStackCount"));
+    // Each is a 32-bit setting: one beyond fails Init with the overflow error.
+    m_recBuffMs = FramingWhole32(prot, QStringLiteral("RecBuffTimeOut"));
+    m_maxRecLen = FramingWhole32(prot, QStringLiteral("RecMaxLength"));
+    m_posInterfaceId = FramingWhole32(prot + QStringLiteral("/LLC_MNS"), QStringLiteral("MNS_POS_Interface_ID"));
+    m_maxDepth = FramingWhole32(prot, QStringLiteral("MaxStackCount"));
     m_buffer.clear();
     m_inRecord = false;
     m_depth = 0;
@@ -98,7 +99,7 @@ void ProtMNSClass::ReadChar(QChar psChar)
             }
             if (m_buffer.size() >= 3)
                 m_inRecord = true;
-            RestartFramingTimer(m_readCharTimer, int(m_recBuffMs));
+            RestartFramingTimer(m_readCharTimer, m_recBuffMs);
             return;
         }
         if (m_buffer.size() > m_maxRecLen)
@@ -115,7 +116,7 @@ void ProtMNSClass::ReadChar(QChar psChar)
                 return;
             }
         }
-        RestartFramingTimer(m_readCharTimer, int(m_recBuffMs));
+        RestartFramingTimer(m_readCharTimer, m_recBuffMs);
     } catch (const RaisedError &e) {
         OnError(e.number(), kClass + QStringLiteral("/ReadChar/") + e.source(), e.description());
     }

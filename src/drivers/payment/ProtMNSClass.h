@@ -36,7 +36,7 @@ private:
     void ReadChar(QChar psChar) override;
     void moReadCharTimer_Timer() override;
 
-    qint64 m_recBuffMs = 500;
+    qint32 m_recBuffMs = 500;
     qint32 m_posInterfaceId = 23555;
     LinkMaskDecision m_maskDecision;
 };

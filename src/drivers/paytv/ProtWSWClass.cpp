@@ -103,7 +103,7 @@ void ProtWSWClass::ReadRec()
         OnMonDisplay(MonRecSend, FrameMonValue(*m_col, m_buffer, text.chopped(text.endsWith(QChar(Ctl::ETX)) ? 1 : 0)));
         if (!text.endsWith(QChar(Ctl::ETX))) {
             // The CR was data or a check character: the record goes on.
-            RestartFramingTimer(m_readCharTimer, int(m_readCharMs));
+            RestartFramingTimer(m_readCharTimer, m_readCharMs);
             return;
         }
         ResetRecord();

@@ -30,7 +30,7 @@ private:
     void ResetRecord();
     void moReadCharTimer_Timer() override;
 
-    qint64 m_readCharMs = 500;
+    qint32 m_readCharMs = 500;
     bool m_ignoreCheck = true;
     QString m_checkText;
 };

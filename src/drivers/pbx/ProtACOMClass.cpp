@@ -172,7 +172,7 @@ void ProtACOMClass::ReadChar(QChar psChar)
             return;
         }
         if (m_buffer.size() > 1 && m_buffer.endsWith(QChar(Ctl::ETX))) {
-            RestartFramingTimer(m_readCharTimer, int(m_readCharMs));
+            RestartFramingTimer(m_readCharTimer, m_readCharMs);
             return;
         }
         const QChar last = m_buffer.back();
@@ -194,7 +194,7 @@ void ProtACOMClass::ReadChar(QChar psChar)
         }
         if (m_state == AcomIdle)
             m_state = AcomRecvRec;
-        RestartFramingTimer(m_readCharTimer, int(m_readCharMs));
+        RestartFramingTimer(m_readCharTimer, m_readCharMs);
     } catch (const RaisedError &e) {
         OnError(e.number(), kClass + QStringLiteral("/ReadChar/") + e.source(), e.description());
     }

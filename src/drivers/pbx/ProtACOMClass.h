@@ -48,7 +48,7 @@ private:
     void moReadCharTimer_Timer() override;
     void moInitTimer_Timer();
 
-    qint64 m_readCharMs = 500;
+    qint32 m_readCharMs = 500;
     bool m_ignoreChecksum = false;
     int m_ackTimeOut = 5;
     qint64 m_sendRetries = 3;

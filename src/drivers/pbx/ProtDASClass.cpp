@@ -114,7 +114,7 @@ void ProtDASClass::ReadChar(QChar psChar)
             m_buffer.clear();
         }
         m_buffer += psChar;
-        RestartFramingTimer(m_readCharTimer, int(m_readCharMs));
+        RestartFramingTimer(m_readCharTimer, m_readCharMs);
         if (m_buffer.size() - m_n > m_maxRecLen)
             DropOverlongRecord(FrameMonValue(*m_col, m_buffer, m_buffer), kOwnSource);
         if (m_buffer.endsWith(Hash)) {

@@ -49,7 +49,7 @@ private:
     bool m_ignoreChecksum = true;
     int m_answerWaitS = 0;
     int m_retries = 5;
-    qint64 m_readCharMs = 0;
+    qint32 m_readCharMs = 0;
     QString m_lastCheck;
     QPointer<TimerControl> m_pollTimer;
 };

@@ -45,21 +45,22 @@ bool ProtEBPClass::Init(ObjPropertyCol &poComm)
     m_pollAnswerTimer = FramingTimer(poComm, QStringLiteral("ProtPollAnswer"), this, initSource,
                                      [this] { moPollAnswerTimer_Timer(); });
     const QString &ebp = m_optionPath;
-    m_checkPos = int(FramingWhole(ebp, QStringLiteral("EBP_CheckSumPos")));
+    // The check position and the ENQ count are 16-bit settings: one beyond
+    // that width (or a count of -32768, without an absolute value there)
+    // fails Init with the overflow error.
+    m_checkPos = FramingWhole16(ebp, QStringLiteral("EBP_CheckSumPos"));
     if (m_checkName.trimmed().toUpper() == QLatin1String("N") || m_n == 0)
         m_checkPos = 0;
     m_settings.checkAt = m_checkPos == 1 ? BlockCheckAt::BeforeEnd : BlockCheckAt::AfterEnd;
     m_answerEnqWithNak = FramingText(ebp, QStringLiteral("EBP_AnswerENQWithNAK")).trimmed() == QLatin1String("1");
     m_enqTimeOut = double(FramingWhole(ebp, QStringLiteral("LLC_ENQTimeOut"))) / 1000.0;
-    const qint64 retries = FramingWhole(ebp, QStringLiteral("LLC_ENQRetries"));
+    const qint16 retries = FramingWhole16(ebp, QStringLiteral("LLC_ENQRetries"));
     m_enqRetries = 4;
     m_enqEndless = true;
-    if (retries < 0) {
-        m_enqRetries = int(qMin<qint64>(-retries, 1000000));
-    } else if (retries > 0) {
-        m_enqRetries = int(qMin<qint64>(retries, 1000000));
+    if (retries != 0)
+        m_enqRetries = SettingAbs16(retries, QStringLiteral("LLC_ENQRetries"));
+    if (retries > 0)
         m_enqEndless = false;
-    }
     m_bidding = m_sending = false;
     StopFramingTimer(m_pollAnswerTimer);
     EndBlockInit();

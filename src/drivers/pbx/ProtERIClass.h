@@ -64,7 +64,7 @@ private:
     int m_pollMs = 10000;
     int m_ackMs = 3000;
     int m_enqMs = 3000;
-    qint64 m_readCharMs = 500;
+    qint32 m_readCharMs = 500;
     qint64 m_maxRecLen = 64000;
     qint64 m_maxDepth = 30;
     qint32 m_state = Idle;

@@ -105,7 +105,7 @@ void ProtHSKClass::ReadChar(QChar c)
                 answer(c);
                 m_buffer = QString(c);
                 m_state = HskReceiving;
-                RestartFramingTimer(m_readCharTimer, int(m_recBuffTimeOutMs));
+                RestartFramingTimer(m_readCharTimer, m_recBuffTimeOutMs);
             } else {
                 m_buffer.clear();
             }

@@ -53,7 +53,7 @@ private:
     qint32 m_sendPos = 1;
     qint32 m_retryCount = 0;
     qint32 m_sendRetries = 5;
-    qint64 m_recBuffTimeOutMs = 500;
+    qint32 m_recBuffTimeOutMs = 500;
 };
 
 } // namespace qor

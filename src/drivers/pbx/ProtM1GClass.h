@@ -31,7 +31,7 @@ private:
     void resetReceive();
 
     QString m_ownPath;
-    qint64 m_readCharMs = 500;
+    qint32 m_readCharMs = 500;
     qint16 m_ackTimeOut = 10;
     qint32 m_sendSeq = -1;
     bool m_acked = false;

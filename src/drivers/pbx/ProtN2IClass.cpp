@@ -47,7 +47,7 @@ bool ProtN2IClass::Init(ObjPropertyCol &poComm)
     const QString own = LayerProtPath(poComm) + QStringLiteral("/LLC_N2I");
     m_replyTimeOut = ReplyTimeOutSeconds(double(FramingWhole(own, QStringLiteral("LLC_ACKTimeOut"))) / 1000.0, QStringLiteral("LLC_ACKTimeOut"));
     m_ackHandling = FramingText(own, QStringLiteral("N2I_ACK_NAK_Handling")) != QLatin1String("N");
-    m_readCharMs = qMin(basics.readCharMs, MaxTimerMs);
+    m_readCharMs = qMin<qint32>(basics.readCharMs, MaxTimerMs);
     const qint64 pollMs = qMin(FramingWhole(own, QStringLiteral("N2I_PollingTimeout")), MaxTimerMs);
     m_pollTimer = FramingTimer(poComm, QStringLiteral("ProtPoll"), this, initSource, [this] { moPollTimer_Timer(); });
     RestartFramingTimer(m_pollTimer, pollMs >= 1 ? int(pollMs) : 0);
@@ -105,7 +105,7 @@ void ProtN2IClass::ReadChar(QChar psChar)
         }
         const qsizetype length = m_buffer.size();
         if (length < 5) {
-            RestartFramingTimer(m_readCharTimer, int(m_readCharMs));
+            RestartFramingTimer(m_readCharTimer, m_readCharMs);
             return;
         }
         if (length > m_maxRecLen)
@@ -113,7 +113,7 @@ void ProtN2IClass::ReadChar(QChar psChar)
         const QChar kind = m_buffer.at(0);
         if (kind == u'1' || kind == u'2') {
             if (length < 7) {
-                RestartFramingTimer(m_readCharTimer, int(m_readCharMs));
+                RestartFramingTimer(m_readCharTimer, m_readCharMs);
                 return;
             }
             if (m_buffer.at(5) != QChar(Ctl::STX)) {
@@ -122,7 +122,7 @@ void ProtN2IClass::ReadChar(QChar psChar)
                 return;
             }
             if (!m_buffer.endsWith(QChar(Ctl::ETX))) {
-                RestartFramingTimer(m_readCharTimer, int(m_readCharMs));
+                RestartFramingTimer(m_readCharTimer, m_readCharMs);
                 return;
             }
             const QString frame = m_buffer;
@@ -136,7 +136,7 @@ void ProtN2IClass::ReadChar(QChar psChar)
             return;
         }
         if ((kind == u'3' || kind == u'4') && length < 6) {
-            RestartFramingTimer(m_readCharTimer, int(m_readCharMs));
+            RestartFramingTimer(m_readCharTimer, m_readCharMs);
             return;
         }
         OnMonDisplay(MonRecSend, m_buffer);

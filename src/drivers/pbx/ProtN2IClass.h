@@ -38,7 +38,7 @@ private:
     void moReadCharTimer_Timer() override;
     void moPollTimer_Timer();
 
-    qint64 m_readCharMs = 500;
+    qint32 m_readCharMs = 500;
     int m_replyTimeOut = 3;
     bool m_ackHandling = true;
     qint32 m_seq = 0;

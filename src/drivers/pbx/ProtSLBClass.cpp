@@ -4,6 +4,7 @@
 #include "drivers/pbx/ProtSLBClass.h"
 
 #include "core/AmountFormat.h"
+#include "core/CheckedArithmetic.h"
 #include "core/Checksum.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
@@ -58,11 +59,21 @@ bool ProtSLBClass::Init(ObjPropertyCol &poComm)
     const QString prot = LayerProtPath(poComm);
     const QString &slb = m_optionPath;
     m_ignoreCheck = FramingText(slb, QStringLiteral("LLC_IgnoreChecksum")) == QLatin1String("Y");
-    m_ackTimeOut = RoundHalfEven(double(FramingWhole(slb, QStringLiteral("LLC_TimeOutWaitingForACK"))) / 1000.0);
+    // The answer wait is held in whole seconds, the 16-bit value that
+    // ReplyTimeOut answers: converted here, so that a wait beyond that width
+    // (or a setting beyond 32 bits) fails Init naming this setting, before
+    // the link starts.
+    const QString waitKey = QStringLiteral("LLC_TimeOutWaitingForACK");
+    m_ackTimeOut = ReplyTimeOutSeconds(double(FramingWhole32(slb, waitKey)) / 1000.0, waitKey);
     bool numeric = false;
     const qint64 retries = FramingText(slb, QStringLiteral("LLC_SendRetries")).trimmed().toLongLong(&numeric);
-    if (numeric)
-        m_sendRetries = retries;
+    if (numeric) {
+        // A 16-bit count: a number beyond that width fails Init.
+        const std::optional<qint16> count = CheckedFit<qint16>(retries);
+        if (!count)
+            RaiseSettingOverflow(QStringLiteral("LLC_SendRetries"), 16);
+        m_sendRetries = *count;
+    }
     m_reInitOnExpEnq = FramingText(prot, QStringLiteral("ReInit_On_ExpEnq")) == QLatin1String("Y");
     EndBlockInit();
     return true;
@@ -195,7 +206,7 @@ bool ProtSLBClass::transmit(const QString &Buffer, qint32 &piResult, const QStri
         // Every wait of this send is bounded by the repeats and the answer
         // time-out, so that a silent box cannot hold the link's sends for
         // ever: the record is then given up as not delivered.
-        const double bound = double(m_sendRetries + 1) * qMax(1.0, m_ackTimeOut);
+        const double bound = (double(m_sendRetries) + 1.0) * qMax(1.0, m_ackTimeOut);
         const bool lineFree = FramingWait(
             *this, bound, [this] { return !m_inRecord && m_sendState == SlbIdle; }, 25);
         if (!lineFree) {

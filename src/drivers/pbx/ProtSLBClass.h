@@ -44,7 +44,7 @@ private:
     void PollTick() override;
 
     bool m_reInitOnExpEnq = false;
-    qint64 m_sendRetries = 5;
+    qint16 m_sendRetries = 5;
     SendState m_sendState = SlbResync;
     qint32 m_pendingOpCode = 0;
     qint32 m_sendSeq = 1;

@@ -3,6 +3,8 @@
 // repetitions.
 #include "drivers/pos/ProtCMEClass.h"
 
+#include "core/CheckedArithmetic.h"
+
 #include "core/ObjPropertyCol.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
@@ -59,17 +61,24 @@ bool ProtCMEClass::Init(ObjPropertyCol &poComm)
     // Whole milliseconds for the timer, a half to the even neighbour.
     m_enqTimeOutMs
         = RoundToIntegerWithin<qint64>(FramingDecimal(m_cmePath, QStringLiteral("LLC_ENQTimeOut"))).value_or(0);
-    const qint64 enqRetries = FramingWhole(m_cmePath, QStringLiteral("LLC_ENQRetries"));
+    // The counts are 32-bit settings and the poll period a 16-bit one: one
+    // beyond its width fails Init with the overflow error, and so does an
+    // ENQ count of -2^31, whose absolute value has no place in 32 bits.
+    const QString enqKey = QStringLiteral("LLC_ENQRetries");
+    const qint32 enqRetries = FramingWhole32(m_cmePath, enqKey);
     m_pollLimit = 3;
     m_pollUnlimited = true;
     if (enqRetries < 0) {
-        m_pollLimit = -enqRetries;
+        const std::optional<qint32> limit = CheckedAbs<qint32>(enqRetries);
+        if (!limit)
+            RaiseSettingOverflow(enqKey, 32);
+        m_pollLimit = *limit;
     } else if (enqRetries > 0) {
         m_pollLimit = enqRetries;
         m_pollUnlimited = false;
     }
-    m_sendRetries = std::clamp<qint64>(FramingWhole(m_cmePath, QStringLiteral("LLC_SendRetries")), 0, 1 << 30);
-    m_pollSeconds = FramingWhole(m_cmePath, QStringLiteral("CME_ENQPollingTime"));
+    m_sendRetries = std::clamp<qint32>(FramingWhole32(m_cmePath, QStringLiteral("LLC_SendRetries")), 0, 1 << 30);
+    m_pollSeconds = FramingWhole16(m_cmePath, QStringLiteral("CME_ENQPollingTime"));
     const ConfObjRef obj(LayerObjName(poComm));
     m_xmlRecords = LayerSettings::read(GetParsePath(obj), QStringLiteral("FktLogo"), true) == QLatin1String("CME");
     m_pollTimer = FramingTimer(poComm, QStringLiteral("PollProt"), this, initSource, [this] { moPollTimer_Timer(); });

@@ -50,7 +50,7 @@ private:
 
     QString m_cmePath;
     bool m_xmlRecords = false; // the CME type: the text ends at its last ">"
-    qint64 m_readCharMs = 500;
+    qint32 m_readCharMs = 500;
     qint64 m_ackTimeOutMs = 15000;
     qint64 m_enqTimeOutMs = 15000;
     qint64 m_sendRetries = 2;

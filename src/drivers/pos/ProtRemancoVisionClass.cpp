@@ -38,7 +38,8 @@ bool ProtRemancoVisionClass::Init(ObjPropertyCol &poComm)
     m_endless = true;
     const qint64 retries = FramingWhole(rc2, QStringLiteral("LLC_ENQRetries"));
     if (retries < 0) {
-        m_retries = int(qMin<qint64>(-retries, 32767));
+        // Compared before negating: the smallest count has no negation.
+        m_retries = retries < -32767 ? 32767 : int(-retries);
     } else if (retries > 0) {
         m_retries = int(qMin<qint64>(retries, 32767));
         m_endless = false;

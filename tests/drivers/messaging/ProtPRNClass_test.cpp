@@ -133,6 +133,17 @@ TEST_F(PrnFramingTest, AFixedLengthEndsARecordBeforeItsLines)
     EXPECT_EQ(rig.sink.records(), QStringList({"ABCDEFGH", "IJ\rK\rL\r"}));
 }
 
+// The general settings are 32-bit: a read time-out of 2^32 + 500 ms fails
+// Init instead of timing a record out after 500 ms.
+TEST_F(PrnFramingTest, AGeneralSettingBeyondThirtyTwoBitsFailsInit)
+{
+    expectSettingEdges<ProtPRNClass>({{"RecBuffTimeOut", "2147483647", 0, true},
+                                      {"RecBuffTimeOut", "4294967796", 32, true},
+                                      {"RecMaxLength", "2147483648", 32, true},
+                                      {"MaxStackCount", "-2147483649", 32, true}},
+                                     &prn);
+}
+
 TEST_F(PrnFramingTest, AnUnfinishedRecordIsDroppedAfterTheReadTimeOut)
 {
     init();

@@ -180,6 +180,21 @@ TEST_F(NcsTest, TheRetriesEndTheSendWithTheirError)
     EXPECT_TRUE(result & SendEnqExpired);
 }
 
+// Both retry counts are 16-bit settings: a count beyond that width fails
+// Init, where a wrapped one would turn 40000 into an endless count.
+TEST_F(NcsTest, ARetryCountBeyondSixteenBitsFailsInit)
+{
+    expectSettingEdges<ProtNCSClass>({{"LLC_SendRetries", "32767", 0},
+                                      {"LLC_SendRetries", "-32768", 0},
+                                      {"LLC_SendRetries", "32768", 16},
+                                      {"LLC_SendRetries", "40000", 16},
+                                      {"LLC_SendRetries", "-32769", 16},
+                                      {"LLC_ENQRetries", "32767", 0},
+                                      {"LLC_ENQRetries", "40000", 16},
+                                      {"LLC_ENQRetries", "-32769", 16}},
+                                     &ncs);
+}
+
 TEST_F(NcsTest, TheReplyTimeOutIsTheAckWindowInWholeSeconds)
 {
     for (const auto &[ms, seconds] :

@@ -11,7 +11,11 @@
 #include "drivers/payment/ProtMNSClass.h"
 #include "monitor/MonHooks.h"
 
+#include "core/RaisedError.h"
+
 #include <gtest/gtest.h>
+#include <optional>
+#include <string>
 
 using namespace qor;
 using namespace qortest;
@@ -66,6 +70,47 @@ TEST_F(ProtMNSTest, HeadersOfSentRecords)
     EXPECT_EQ(ProtMNSClass::ReadNumber(Line(QByteArray("\x80\x00\x00\x05", 4))), 0);
     EXPECT_TRUE(prot.Send(QString(), result));
     EXPECT_EQ(rig.sink.sent.size(), 1u);
+}
+
+// Every setting of this framing is 32-bit: one beyond fails Init with the
+// overflow error naming it, where a plain narrowing would give another
+// number (an interface id of 2^32 + 23555 going out as 23555).
+TEST_F(ProtMNSTest, ASettingBeyondThirtyTwoBitsFailsInit)
+{
+    const struct
+    {
+        bool prot;
+        const char *key;
+        const char *value;
+        bool fits;
+    } cases[] = {
+        {false, "MNS_POS_Interface_ID", "2147483647", true}, {false, "MNS_POS_Interface_ID", "4294990851", false},
+        {true, "RecBuffTimeOut", "2147483647", true},        {true, "RecBuffTimeOut", "4294967796", false},
+        {true, "RecMaxLength", "-2147483649", false},        {true, "MaxStackCount", "2147483648", false},
+    };
+    init();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+        const QString key = QString::fromLatin1(c.key);
+        const QString value = QString::fromLatin1(c.value);
+        c.prot ? rig.setProt(key, value) : rig.setFraming(QStringLiteral("LLC_MNS"), key, value);
+        ProtMNSClass fresh;
+        rig.attach(&fresh);
+        std::optional<RaisedError> failure;
+        try {
+            fresh.Init(rig.col);
+        } catch (const RaisedError &e) {
+            failure = e;
+        }
+        init();
+        if (c.fits) {
+            EXPECT_FALSE(failure);
+            continue;
+        }
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->number(), System_Overflow);
+        EXPECT_EQ(failure->description(), QStringLiteral("Overflow: %1 is beyond the 32-bit range").arg(key));
+    }
 }
 
 TEST_F(ProtMNSTest, FramesAreCutOutOfTheStream)

@@ -241,4 +241,14 @@ TEST_F(AcomTest, OverlongRecordAndPause)
     EXPECT_EQ(rig.sink.errors[1].descr, QStringLiteral("RecBuffTimeOut[500ms] in Data-$"));
 }
 
+// The read-char time-out is a 32-bit setting: one beyond fails Init rather
+// than turning into another interval (2^32 + 500 ms into 500 ms).
+TEST_F(AcomTest, AReadCharTimeOutBeyondThirtyTwoBitsFailsInit)
+{
+    expectSettingEdges<ProtACOMClass>({{"RecBuffTimeOut", "2147483647", 0, true},
+                                       {"RecBuffTimeOut", "4294967796", 32, true},
+                                       {"RecBuffTimeOut", "-2147483649", 32, true}},
+                                      &acom);
+}
+
 } // namespace

@@ -197,4 +197,14 @@ TEST_F(DasTest, ALongAnswerWaitLastsWhatItIsSetTo)
     EXPECT_EQ(das.ReplyTimeOut(), 12);
 }
 
+// The read-char time-out is a 32-bit setting: one beyond fails Init rather
+// than turning into another interval (2^32 + 500 ms into 500 ms).
+TEST_F(DasTest, AReadCharTimeOutBeyondThirtyTwoBitsFailsInit)
+{
+    expectSettingEdges<ProtDASClass>({{"RecBuffTimeOut", "2147483647", 0, true},
+                                      {"RecBuffTimeOut", "4294967796", 32, true},
+                                      {"RecBuffTimeOut", "-2147483649", 32, true}},
+                                     &das);
+}
+
 } // namespace

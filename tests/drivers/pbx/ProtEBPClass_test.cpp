@@ -83,6 +83,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, EbpFrames,
                                                      Bytes({0x02, 'A', '1', 0x03})}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// The check position and the ENQ count are 16-bit: one beyond fails Init,
+// and so does a count of -32768, which has no absolute value at that width.
+TEST_F(EbpTest, ASettingBeyondItsWidthFailsInit)
+{
+    expectSettingEdges<ProtEBPClass>({{"EBP_CheckSumPos", "32767", 0},
+                                      {"EBP_CheckSumPos", "4294967297", 16},
+                                      {"LLC_ENQRetries", "-32767", 0},
+                                      {"LLC_ENQRetries", "-32768", 16},
+                                      {"LLC_ENQRetries", "32768", 16},
+                                      {"LLC_ENQRetries", "-9223372036854775808", 16}},
+                                     &ebp);
+}
+
 TEST_F(EbpTest, EmptyRecordSendsNothing)
 {
     init();

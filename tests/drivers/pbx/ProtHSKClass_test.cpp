@@ -233,7 +233,8 @@ TEST_F(HskTest, ASendWaitsAMinuteForARecordOfTheSwitchToEnd)
     qint32 result = 0;
     hsk.Send(QStringLiteral("AB"), result);
     EXPECT_EQ(rig.sink.records(), QStringList({STX + "A" + ETX}));
-    EXPECT_FALSE(descriptions().join(u'|').contains(QStringLiteral("State timeout"))) << descriptions().join(u'|').toStdString();
+    EXPECT_FALSE(descriptions().join(u'|').contains(QStringLiteral("State timeout")))
+        << descriptions().join(u'|').toStdString();
 
     // One that does not end fails the send after 60 s, and is abandoned.
     rig.sink.errors.clear();
@@ -248,6 +249,16 @@ TEST_F(HskTest, ASendWaitsAMinuteForARecordOfTheSwitchToEnd)
     EXPECT_EQ(hsk.state(), ProtHSKClass::HskIdle);
     hsk.Received(ETX);
     EXPECT_EQ(rig.sink.records().size(), 1);
+}
+
+// The read-char time-out is a 32-bit setting: one beyond fails Init rather
+// than turning into another interval (2^32 + 500 ms into 500 ms).
+TEST_F(HskTest, AReadCharTimeOutBeyondThirtyTwoBitsFailsInit)
+{
+    expectSettingEdges<ProtHSKClass>({{"RecBuffTimeOut", "32767000", 0, true},
+                                      {"RecBuffTimeOut", "4294967796", 32, true},
+                                      {"RecBuffTimeOut", "-2147483649", 32, true}},
+                                     &hsk);
 }
 
 } // namespace

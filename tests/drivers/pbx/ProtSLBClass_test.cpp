@@ -239,4 +239,50 @@ TEST_F(SlbTest, TheAnswerTimeOutIsInWholeSeconds)
     }
 }
 
+// The answer wait is converted in Init to the 16-bit seconds that
+// ReplyTimeOut answers: a wait beyond that width fails Init, naming this
+// framing's own setting, before the link starts.
+TEST_F(SlbTest, AnAnswerWaitBeyondSixteenBitsFailsInitNamingItsSetting)
+{
+    const struct
+    {
+        const char *ms;
+        int seconds;          // when Init goes through
+        const char *overflow; // else the overflow's text
+    } cases[] = {
+        {"32767499", 32767, nullptr},
+        {"32767500", 0, "Overflow: LLC_TimeOutWaitingForACK gives a reply time-out beyond 32767 seconds"},
+        {"2147483647", 0, "Overflow: LLC_TimeOutWaitingForACK gives a reply time-out beyond 32767 seconds"},
+        {"2147483648", 0, "Overflow: LLC_TimeOutWaitingForACK is beyond the 32-bit range"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.ms);
+        set("LLC_TimeOutWaitingForACK", QString::fromLatin1(c.ms));
+        ProtSLBClass fresh;
+        rig.attach(&fresh);
+        const std::optional<RaisedError> failure = InitFailure(fresh, rig.col);
+        if (!c.overflow) {
+            ASSERT_FALSE(failure);
+            EXPECT_EQ(fresh.ReplyTimeOut(), c.seconds);
+            continue;
+        }
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->number(), System_Overflow);
+        EXPECT_EQ(failure->description(), QString::fromLatin1(c.overflow));
+    }
+    rig.attach(&slb);
+}
+
+// The send count is a 16-bit number: one beyond that width fails Init; text
+// that is no number keeps the count of 5.
+TEST_F(SlbTest, ASendCountBeyondSixteenBitsFailsInit)
+{
+    expectSettingEdges<ProtSLBClass>({{"LLC_SendRetries", "32767", 0},
+                                      {"LLC_SendRetries", "-32768", 0},
+                                      {"LLC_SendRetries", "x", 0},
+                                      {"LLC_SendRetries", "32768", 16},
+                                      {"LLC_SendRetries", "9223372036854775807", 16}},
+                                     &slb);
+}
+
 } // namespace

@@ -248,6 +248,22 @@ TEST_F(CmeTest, SendHandshakes)
     rig.attach(&cme);
 }
 
+// The counts are 32-bit settings, the poll period a 16-bit one: one beyond
+// fails Init, and so does an ENQ count of -2^31, which has no absolute value
+// at that width.
+TEST_F(CmeTest, ACountOrPollPeriodBeyondItsWidthFailsInit)
+{
+    expectSettingEdges<ProtCMEClass>({{"LLC_ENQRetries", "-2147483647", 0},
+                                      {"LLC_ENQRetries", "-2147483648", 32},
+                                      {"LLC_ENQRetries", "2147483648", 32},
+                                      {"LLC_ENQRetries", "-9223372036854775808", 32},
+                                      {"LLC_SendRetries", "2147483647", 0},
+                                      {"LLC_SendRetries", "4294967298", 32},
+                                      {"CME_ENQPollingTime", "-32768", 0},
+                                      {"CME_ENQPollingTime", "65566", 16}},
+                                     &cme);
+}
+
 TEST_F(CmeTest, TheMonitorTextOfASendKeepsTheRecordsLength)
 {
     init();

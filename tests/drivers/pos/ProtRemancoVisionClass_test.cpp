@@ -114,6 +114,15 @@ TEST_F(Rc2Test, EndlessBiddingStartsAFreshRoundWithEotEnq)
     EXPECT_GE(rig.transport.written.count(Bid), 3);
 }
 
+// The ENQ count is held to 32767 either way, the smallest setting included:
+// it is compared before it is negated.
+TEST_F(Rc2Test, TheSmallestEnqCountIsHeldLikeAnyOther)
+{
+    expectSettingEdges<ProtRemancoVisionClass>({{"LLC_ENQRetries", "-9223372036854775807", 0},
+                                                {"LLC_ENQRetries", "-9223372036854775808", 0}},
+                                               &rc2);
+}
+
 TEST_F(Rc2Test, ReceivedBlocksAreHandedUpAndAcknowledgedAlternately)
 {
     init();
