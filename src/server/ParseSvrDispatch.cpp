@@ -210,7 +210,7 @@ void ParseSvrClass::linkDescriptionRoad(ActionValue &rec)
     if ((bits & 64) && moComm) {
         SetAttr(rec, QStringLiteral("PathId"), m_config.mvHotelId);
         QString defRef5, defRef6;
-        const qint64 cmdVn = SvrHandlerContext::switchValue(m_config.mvCmdVn);
+        const double cmdVn = SvrHandlerContext::switchNumber(m_config.mvCmdVn);
         SvrInterfaceLists::GetIrmsIaccList(*moComm, mlQorNum, cmdVn, m_config.miAcctType, defRef5, defRef6);
         SetAttr(rec, QStringLiteral("DefRef5"), Variant(defRef5));
         SetAttr(rec, QStringLiteral("DefRef6"), Variant(defRef6));

@@ -55,7 +55,7 @@ Variant SvrHandlerLookups::GetExtByDidNum(const SvrLookupContext &ctx, ActionVal
         setRequestType(rec, 0);
     const bool postSimple
         = PostAttr(rec, QStringLiteral("ActionName")).toString() == QLatin1String("Qor_In_Action_PostSimple");
-    const qint64 cmdVn = SvrHandlerContext::switchValue(ctx.config.mvCmdVn);
+    const double cmdVn = SvrHandlerContext::switchNumber(ctx.config.mvCmdVn);
     qint32 flags = requestType(rec);
     const auto asExtension = [&]() {
         flags = (flags & ~512) | 16;

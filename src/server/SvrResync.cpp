@@ -451,7 +451,7 @@ void SvrResync::walk()
                         QStringLiteral("IGST_ID")))
         lastOldId = db.ReadField(Variant(QStringLiteral("IGST_ID")));
 
-    const qint64 cmdVn = Ctx::switchValue(config.mvCmdVn);
+    const double cmdVn = Ctx::switchNumber(config.mvCmdVn);
     bool completed = true;
     if (igstUpd) {
         // The table alone: one transaction, nothing to the devices.

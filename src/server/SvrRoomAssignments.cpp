@@ -25,7 +25,7 @@ const QString kSep = QStringLiteral("|");
 
 bool SvrRoomAssignments::RoomAssignment_I(ActionValue &rec)
 {
-    const qint64 vn = Ctx::switchValue(m_context.config().mvCmdVn);
+    const double vn = Ctx::switchNumber(m_context.config().mvCmdVn);
     const bool messages = (Ctx::switchValue(m_context.config().mvCmdMsg) & 8) == 8;
     if (vn < 3 && !messages)
         return false;
@@ -77,7 +77,7 @@ bool SvrRoomAssignments::RoomAssignment_I(ActionValue &rec)
 
 bool SvrRoomAssignments::RoomAssignmentToPms(ActionValue &rec)
 {
-    const qint64 vn = Ctx::switchValue(m_context.config().mvCmdVn);
+    const double vn = Ctx::switchNumber(m_context.config().mvCmdVn);
     if (!Ctx::has(rec, QStringLiteral("EquipmentStatus"))
         || Ctx::attr(rec, QStringLiteral("SwapFlag")).toString() == QLatin1String("Y") || vn <= 0)
         return true;

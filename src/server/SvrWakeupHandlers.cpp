@@ -285,7 +285,7 @@ void SvrWakeupHandlers::evaluate(Row &row)
             if (send) {
                 const QString schema = GetRecSchemaName(row.record.record());
                 if (SchemaHasAttr(m_ctx.published(), schema, QStringLiteral("EquipmentNumber"))
-                    && Ctx::switchValue(m_ctx.config().mvCmdVn) > 0)
+                    && Ctx::switchNumber(m_ctx.config().mvCmdVn) > 0)
                     m_numbers.FillDidAssignments(row.record, m_slot);
                 m_ctx.passToQor(row.record);
             }

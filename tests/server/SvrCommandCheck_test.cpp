@@ -52,8 +52,8 @@ TEST(SvrCommandCheck, TheSwitchesDecideWhichActionsAreOn)
     EXPECT_EQ(events.mon[0].value.toString(), QStringLiteral("CheckSchemaToCmd: GuestIn_O / Active=True"));
 }
 
-// A switch is tested as the number it holds: one beyond 32 bits is on
-// (not read as 0), and its bits are its own.
+// A switch is tested as the number it holds: one beyond 32 bits, or with a
+// fraction, is on (not read as 0), and its bits are its own.
 TEST(SvrCommandCheck, ASwitchBeyondThirtyTwoBitsIsTheNumberItHolds)
 {
     const qint64 two31 = qint64(1) << 31;
@@ -80,6 +80,16 @@ TEST(SvrCommandCheck, ASwitchBeyondThirtyTwoBitsIsTheNumberItHolds)
         {&SvrInterfaceConfig::mvCmdBil, Variant(two32 + 2), "GuestBillOnline", true},
         {&SvrInterfaceConfig::mvCmdBil, Variant(two32), "GuestBillOnline", false},
         {&SvrInterfaceConfig::mvCmdBil, Variant(two32), "GuestBillItem", true},
+        // A fraction is a number other than 0; its bits are those of its
+        // whole number, halves to even.
+        {&SvrInterfaceConfig::mvCmdRm, Variant(0.5), "GuestdataChange", true},
+        {&SvrInterfaceConfig::mvCmdVn, Variant(QStringLiteral("0.4")), "RoomAssignment", true},
+        {&SvrInterfaceConfig::mvCmdKey, Variant(-0.5), "KeyRequest", true},
+        {&SvrInterfaceConfig::mvCmdBil, Variant(0.5), "GuestBillItem", true},
+        {&SvrInterfaceConfig::mvCmdBil, Variant(0.5), "GuestBillOnline", false},
+        {&SvrInterfaceConfig::mvCmdBil, Variant(1.5), "GuestBillOnline", true},
+        {&SvrInterfaceConfig::mvCmdMsg, Variant(2.5), "GuestMess", true},
+        {&SvrInterfaceConfig::mvCmdMsg, Variant(0.5), "GuestMess", false},
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(testing::Message() << k.action << " " << k.value.toString().toStdString());
