@@ -1,6 +1,7 @@
 // A configuration attribute kept until the configuration changes.
 #include "controller/CachedConfValue.h"
 
+#include "core/Variant.h"
 #include "xml/XmlConfigModule.h"
 #include "xml/XmlDocClass.h"
 
@@ -28,7 +29,9 @@ void CachedConfValue::refresh(const QString &path)
     // A read that raises keeps nothing: the next one raises again.
     m_read = false;
     m_text = ReadConf(path, m_attr, m_noError);
-    m_number = m_text.toDouble();
+    // The number as the regional settings read it ("2,5" where the comma
+    // is the decimal separator); 0 for a text that is no number.
+    m_number = Variant(m_text).numericForm().value_or(0.0);
     m_path = path;
     m_revision = revision;
     m_read = true;

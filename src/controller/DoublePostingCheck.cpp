@@ -139,7 +139,7 @@ void DoublePostingCheck::ReadSettings(const QString &drvOptPath, const QString &
     const QString size = ReadConf(drvOptPath, QStringLiteral("DoublePostingSize"), true);
     if (!HasNumber(Variant(size), false))
         return;
-    const double n = size.toDouble();
+    const double n = Variant(size).numericForm().value_or(0.0);
     m_size = WholeSetting(std::fabs(n), 32767.0);
     m_mode = n < 0 ? 1 : 2;
     if (ReadConf(drvOptPath, QStringLiteral("DoublePostingType"), true) == QStringLiteral("ProtRec"))

@@ -14,6 +14,7 @@
 #include "actions/ActionNames.h"
 #include "actions/ActionRecord.h"
 #include "actions/AnswerStatus.h"
+#include "core/CheckedArithmetic.h"
 #include "core/ValueTests.h"
 #include "core/CollectionRoutines.h"
 #include "core/EventLoop.h"
@@ -62,7 +63,9 @@ void MultiPmsAnswers::Setup(qint32 pmsNum)
 {
     if (pmsNum > 1 && !m_inquiries)
         m_inquiries = std::make_unique<QorQueueClass>();
-    m_mergeLimit = qint16(pmsNum * 3);
+    // The merged list's default size is 16-bit: a count of PMS objects
+    // whose triple does not fit is the overflow error of Init.
+    m_mergeLimit = MultiplyOrOverflow<qint16>(pmsNum, 3);
 }
 
 void MultiPmsAnswers::ReadCrossPosting(const QString &objPath, bool device)
@@ -73,7 +76,7 @@ void MultiPmsAnswers::ReadCrossPosting(const QString &objPath, bool device)
         return;
     const QString addX = ReadConf(objPath, QStringLiteral("AddXPost"), true);
     if (HasNumber(Variant(addX), false)) {
-        m_addXPost = WholeSetting(addX.toDouble(), 2147483647.0);
+        m_addXPost = WholeSetting(Variant(addX).numericForm().value_or(0.0), 2147483647.0);
         if (m_addXPost > 0)
             m_crossPosts = std::make_unique<QorQueueClass>();
     }

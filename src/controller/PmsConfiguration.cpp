@@ -9,6 +9,7 @@
 #include "controller/SettingValues.h"
 
 #include "actions/XmlLogicModule.h"
+#include "core/CheckedArithmetic.h"
 #include "core/CollectionRoutines.h"
 #include "core/ObjPropertyCol.h"
 #include "core/QorErrorModule.h"
@@ -83,8 +84,9 @@ void PmsConfiguration::ReadRequestTimeOuts()
                                      std::pair{QStringLiteral("DLS_RequestTimeout"), &m_dls}}) {
         kind->set = false;
         const QString v = ReadConf(m_drvOptPath, attr, true);
-        if (HasNumber(Variant(v), true)) {
-            kind->seconds = WholeSetting(v.toDouble(), 2147483647.0);
+        // A number is read by the regional settings, as the test reads it.
+        if (const Variant number(v); HasNumber(number, true)) {
+            kind->seconds = WholeSetting(number.numericForm().value_or(0.0), 2147483647.0);
             continue;
         }
         if (v.indexOf(u'%') >= 1) {
@@ -188,8 +190,10 @@ void PmsConfiguration::takePmsTimeOuts(XmlDocClass &record)
     for (const auto &[value, kind, attr, tag] : kinds) {
         if (HasNumber(Variant(value), true) && HasValue(Variant(kind.pct))) {
             WriteConf(m_drvOptPath, attr, false, kind.pct);
-            const qint64 pms = RoundToIntegerOrOverflow<qint32>(value.toDouble());
-            const qint64 pct = RoundToIntegerOrOverflow<qint32>(kind.pct.left(kind.pct.size() - 1).toDouble());
+            // Both factors are 32-bit whole numbers read by the regional
+            // settings ("60,5" is 60 where the comma is the separator).
+            const qint64 pms = RoundToIntegerOrOverflow<qint32>(Variant(value));
+            const qint64 pct = RoundToIntegerOrOverflow<qint32>(Variant(kind.pct.left(kind.pct.size() - 1)));
             kind.seconds = RoundToIntegerOrOverflow<qint32>(double(pms * pct) / 100.0);
             m_owner.ShowMonText(MonMessLvl2, QStringLiteral("Calculate %1ReqTimeOut: %2sec. * %3 = %4sec.")
                                                  .arg(tag, value, kind.pct, QString::number(kind.seconds)));
@@ -255,7 +259,12 @@ bool PmsConfiguration::countPmsPrinters(const QString &defRef9)
     qsizetype len = 0;
     while (len < rest.size() && rest.at(len).isDigit())
         ++len;
-    m_printers = qint16(qMin<qint64>(m_printers + rest.left(len).toLongLong(), 7));
+    // At most 7 printers: a count beyond 64 bits, or one whose sum leaves
+    // them, is beyond that cap too.
+    bool ok = len == 0;
+    const qint64 count = len == 0 ? 0 : rest.left(len).toLongLong(&ok);
+    const std::optional<qint64> sum = ok ? CheckedAdd<qint64>(m_printers, count) : std::nullopt;
+    m_printers = qint16(qMin<qint64>(sum.value_or(7), 7));
     return true;
 }
 
@@ -476,7 +485,8 @@ void PmsConfiguration::notePathObject(qint32 n, const QString &owner, bool chang
         m_owner.ShowMonText(MonMessLvl2, message);
         refresh = true;
     } else {
-        refresh = ReadConf(m_objPath, QStringLiteral("AddXPost"), true).toDouble() > 0 || changed;
+        refresh = Variant(ReadConf(m_objPath, QStringLiteral("AddXPost"), true)).numericForm().value_or(0.0) > 0
+                  || changed;
     }
     // The editor then offers the new path numbers and cross-posting payment
     // methods.

@@ -413,7 +413,7 @@ void QOR5Form::readSettings()
     if (isDevice()) {
         const QString la = ReadConf(msParsePath, QStringLiteral("LA_TimeOut"), true);
         if (HasNumber(Variant(la), true))
-            miLaTimeOut = WholeSetting(la.toDouble() / 1000.0, 32767.0);
+            miLaTimeOut = WholeSetting(Variant(la).numericForm().value_or(0.0) / 1000.0, 32767.0);
     }
 }
 
@@ -706,7 +706,8 @@ qint32 QOR5Form::refNumLimit() const
 
 qint32 QOR5Form::globalDbsNum() const
 {
-    return WholeSetting(ReadConf(GetCommPath(msObjName), QStringLiteral("Param")).toDouble(), 2147483647.0);
+    return WholeSetting(Variant(ReadConf(GetCommPath(msObjName), QStringLiteral("Param"))).numericForm().value_or(0.0),
+                        2147483647.0);
 }
 
 bool QOR5Form::comBufferMode() const

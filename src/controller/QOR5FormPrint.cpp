@@ -232,7 +232,9 @@ bool QOR5Form::PrintRoadRecord(XmlDocClass &poXml, const QString &psActionName, 
     if (!PrintOutAction(poXml))
         return false;
     const Variant requestType = poXml.GetAttrNameVal(QStringLiteral("RequestType"));
-    const qint32 flags = HasNumber(requestType) ? requestType.toString().trimmed().toInt() : 0;
+    // The flags are the record's number, a fraction rounded ("64.4" has
+    // flag 64) and a value beyond 32 bits kept; one beyond 64 bits has none.
+    const qint64 flags = RoundToInteger<qint64>(requestType).value_or(0);
     if (roomEquipment || (flags != 0 && (flags & 64)))
         return true;
     poXml.SetAttrNameVal(QStringLiteral("PrinterPort"), Variant(QString()));

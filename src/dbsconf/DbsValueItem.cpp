@@ -1,7 +1,10 @@
 // The item format of the pickers' value lists.
 #include "dbsconf/DbsValueItem.h"
 
+#include "core/RegionalSettings.h"
 #include "core/Rounding.h"
+#include "core/Variant.h"
+
 #include <QStringList>
 #include <cmath>
 
@@ -38,24 +41,27 @@ std::optional<double> DbsValueItem::number(const QString &text)
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return std::nullopt;
-    bool ok = false;
-    const double d = trimmed.toDouble(&ok);
-    if (!ok || !std::isfinite(d))
+    // Read by the regional settings, as the grid shows a number.
+    const std::optional<double> d = Variant(trimmed).numericForm();
+    if (!d || !std::isfinite(*d))
         return std::nullopt;
     return d;
 }
 
 std::optional<qint64> DbsValueItem::wholeNumber(const QString &text)
 {
-    const std::optional<double> n = number(text);
-    return n ? RoundToInteger<qint64>(*n) : std::nullopt;
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    return RoundToInteger<qint64>(Variant(trimmed));
 }
 
 QString DbsValueItem::numberText(double number)
 {
     if (std::trunc(number) == number && std::fabs(number) < 1e15)
         return QString::number(*RoundToInteger<qint64>(number));
-    return QString::number(number, 'g', 15);
+    // In the regional form, which number() reads back.
+    return RegionalSettings::current().numberText(number);
 }
 
 } // namespace qor

@@ -101,11 +101,16 @@ QString rightCode(const QString &attr, const QString &value)
     }
     if (attr == QLatin1String("Tvright")) {
         static const char *codes[] = {"TN", "TM", "TX", "TU"};
-        bool ok = false;
-        const int n = value.toInt(&ok);
-        if (!ok)
+        // Any number counts, read by the regional settings: 0 to 3 are the
+        // codes, every other number (a fraction, one beyond 32 bits) stays.
+        const Variant number(value);
+        if (!HasNumber(number, true))
             return QString();
-        return n >= 0 && n <= 3 ? QString(QLatin1String(codes[n])) : value;
+        const double n = number.numericForm().value_or(-1.0);
+        for (int code = 0; code <= 3; ++code)
+            if (n == code)
+                return QString(QLatin1String(codes[code]));
+        return value;
     }
     if (attr == QLatin1String("VideoRight")) {
         static const char *codes[] = {"VN", "VB", "VA"};

@@ -3,6 +3,7 @@
 
 #include "actions/ActionNames.h"
 #include "actions/CardDataCrypt.h"
+#include "core/CheckedArithmetic.h"
 #include "core/CryptKeys.h"
 #include "core/DateTimeFormat.h"
 #include "core/EventLoop.h"
@@ -394,9 +395,14 @@ bool BusiConnection::Init(const InitArgs &args, QList<qint32> &activeQor)
             result = false;
         } else if (m_dbs.RecCount(slot) > 0) {
             m_dbs.FirstRec(slot);
-            do
-                m_activeQor.append(qint32(m_dbs.ReadField(Variant(QStringLiteral("ICFG_ID")), slot).integerValue()));
-            while (m_dbs.NextRec(slot));
+            // An interface number is 32-bit: a row beyond that width names
+            // no interface the library can connect, and is never cut down
+            // to the number of another one.
+            do {
+                const Variant id = m_dbs.ReadField(Variant(QStringLiteral("ICFG_ID")), slot);
+                if (const std::optional<qint32> number = CheckedFit<qint32>(id.integerValue()))
+                    m_activeQor.append(*number);
+            } while (m_dbs.NextRec(slot));
         }
         m_config.setDbid(m_server->databaseId());
     }

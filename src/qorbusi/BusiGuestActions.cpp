@@ -97,7 +97,7 @@ bool BusiGuestActions::Handles(const QString &name) const
     return name == u"GuestIn" || name == u"GuestOut" || name == u"GuestdataChange" || name == u"RoomEquipment";
 }
 
-qint32 BusiGuestActions::cmd(const char *name) const
+qint64 BusiGuestActions::cmd(const char *name) const
 {
     return m_settings.icfgCmd ? m_settings.icfgCmd(QString::fromLatin1(name)) : 0;
 }
@@ -230,7 +230,7 @@ bool BusiGuestActions::GuestIn(ActionRecord &action)
     if (!m_rooms.SetDestQuery(room, 2))
         return false;
     const bool assignOnly = requestType(action) & 2;
-    const qint32 chk = cmd("CHK");
+    const qint64 chk = cmd("CHK");
     m_result = true;
     const bool counted = forEachExtension([&](const QString &extension) {
         BusiDbRecord db(action);
@@ -329,7 +329,7 @@ bool BusiGuestActions::GuestOut(ActionRecord &action)
         }
     }
     const bool assignOnly = requestType(action) & 2;
-    const qint32 chk = cmd("CHK");
+    const qint64 chk = cmd("CHK");
     m_result = true;
     const bool counted = forEachExtension([&](const QString &extension) {
         BusiDbRecord db(action);
@@ -379,7 +379,7 @@ bool BusiGuestActions::GuestdataChange(ActionRecord &action)
     if (text(action, QStringLiteral("GuestShareflag")).isEmpty())
         setAttr(action, QStringLiteral("GuestShareflag"), Variant(DefaultYN()));
     const bool move = !text(action, QStringLiteral("RoomOldNum")).isEmpty();
-    const qint32 chk = cmd("CHK");
+    const qint64 chk = cmd("CHK");
     QList<BusiDbRecord> records;
 
     if (move) {

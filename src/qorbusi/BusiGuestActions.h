@@ -30,7 +30,7 @@ public:
     struct Settings
     {
         qint32 qorNum = 0;
-        std::function<qint32(const QString &name)> icfgCmd;
+        std::function<qint64(const QString &name)> icfgCmd;
         // The version of the PMS interface component; empty where there is
         // none, which counts as older than any.
         QString componentVersion;
@@ -55,7 +55,7 @@ public:
 private:
     enum class Sent { NotConverted, Accepted, Refused };
     Sent sendOut(const QString &name, const ActionRecord &record);
-    qint32 cmd(const char *name) const;
+    qint64 cmd(const char *name) const;
     // Each row of result set 0 that has an extension number, in order; false
     // when there was none.
     bool forEachExtension(const std::function<void(const QString &extension)> &visit);

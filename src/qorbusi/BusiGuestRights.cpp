@@ -233,7 +233,7 @@ void BusiGuestRights::SetDbRights(BusiDbRecord &db, ActionRecord &out)
         setOut(out, QStringLiteral("Tvright"), Variant(1));
         setOut(out, QStringLiteral("MinibarRights"), Variant(0));
     }
-    const qint32 chk = m_settings.icfgCmd ? m_settings.icfgCmd(QStringLiteral("CHK")) : 0;
+    const qint64 chk = m_settings.icfgCmd ? m_settings.icfgCmd(QStringLiteral("CHK")) : 0;
     for (const Right &right : Rights()) {
         const QString name = QString::fromLatin1(right.name);
         const Variant current = unmarked(Variant(field(QStringLiteral("IRMS_ST_") + QString::fromLatin1(right.column))));
@@ -351,7 +351,7 @@ bool BusiGuestRights::GetRoomAsgmInfo(const Variant &poolList, QString &poolIds,
     try {
         if (numbers.isEmpty() && !pools.isEmpty())
             numbers = QStringList(pools.split(u'|').size(), QStringLiteral("*")).join(u'|');
-        const qint32 vn = m_settings.icfgCmd ? m_settings.icfgCmd(QStringLiteral("VN")) : 0;
+        const qint64 vn = m_settings.icfgCmd ? m_settings.icfgCmd(QStringLiteral("VN")) : 0;
         const auto mismatch = [&] {
             return RaisedError(Parse_InvAttrValue, QString(),
                                QStringLiteral("Not matching elements in attributes: EqipmentPoolId=\"%1\" "

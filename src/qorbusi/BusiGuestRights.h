@@ -53,8 +53,8 @@ public:
     struct Settings
     {
         qint32 qorNum = 0;
-        std::function<qint32(const QString &name)> icfgCmd; // ICFG_CMD_<name>
-        std::function<qint32()> noPost;                     // IDRV_NO_POST
+        std::function<qint64(const QString &name)> icfgCmd; // ICFG_CMD_<name>
+        std::function<qint64()> noPost;                     // IDRV_NO_POST
         std::function<void(const QString &)> messLine;
     };
 

@@ -53,7 +53,9 @@ bool BusiInterfaceConfig::Read()
         const QString column = name.toString().toUpper();
         if (column.startsWith(u"ICFG_CMD_")) {
             const Variant value = m_dbs.ReadField(Variant(column), slot);
-            m_cmd[column.mid(9)] = HasNumber(value, true) ? qint32(value.integerValue()) : 0;
+            // Kept as the number the column holds: a switch beyond 32 bits
+            // is on, not cut down to another value.
+            m_cmd[column.mid(9)] = HasNumber(value, true) ? value.integerValue() : 0;
         }
     }
     // A check-in flag of 8 alone is a setting of the server only.
@@ -71,16 +73,16 @@ bool BusiInterfaceConfig::Read()
         m_features = m_dbs.ReadField(Variant(QStringLiteral("IDRV_FEATURES")), slot).toString();
         if (m_dbs.FieldExist(Variant(QStringLiteral("IDRV_IHST")), slot)) {
             const Variant ihst = m_dbs.ReadField(Variant(QStringLiteral("IDRV_IHST")), slot);
-            m_ihst = HasNumber(ihst, true) ? qint32(ihst.integerValue()) : 0;
+            m_ihst = HasNumber(ihst, true) ? ihst.integerValue() : 0;
         }
         if (m_dbs.FieldExist(Variant(QStringLiteral("IDRV_NO_POST")), slot)) {
             const Variant noPost = m_dbs.ReadField(Variant(QStringLiteral("IDRV_NO_POST")), slot);
-            m_noPost = HasNumber(noPost, true) ? qint32(noPost.integerValue()) : 0;
+            m_noPost = HasNumber(noPost, true) ? noPost.integerValue() : 0;
         }
         if (m_dbs.FieldExist(Variant(QStringLiteral("IDRV_WAK_RETNUM")), slot)) {
             const Variant retry = m_dbs.ReadField(Variant(QStringLiteral("IDRV_WAK_RETNUM")), slot);
             if (HasNumber(retry, true))
-                m_wakeRetry = qint32(retry.integerValue());
+                m_wakeRetry = retry.integerValue();
         }
     }
     // A wake-up flag of 2 leaves the repeats to the device.
@@ -107,7 +109,7 @@ qint32 BusiInterfaceConfig::ActiveQorPos()
     return pos + 1;
 }
 
-qint32 BusiInterfaceConfig::GetIcfgCmd(const QString &name) const
+qint64 BusiInterfaceConfig::GetIcfgCmd(const QString &name) const
 {
     const auto it = m_cmd.find(name.toUpper());
     return it == m_cmd.end() ? 0 : it->second;
@@ -127,7 +129,7 @@ qint32 BusiInterfaceConfig::GetIcfgStatus(bool refresh)
     }
     if (!HasNumber(m_status, true))
         return -2;
-    const qint32 status = qint32(m_status.integerValue());
+    const qint64 status = m_status.integerValue();
     if (status == 0)
         return 0;
     return status >= -2 && status < 0 ? -1 : -2;
@@ -153,7 +155,7 @@ QString BusiInterfaceConfig::GetBusiFeature(const QString &name) const
     return BusiFeatureOf(m_features, name);
 }
 
-BusiInterfaceConfig::Channel BusiInterfaceConfig::ChooseChannel(const QString &mqName, qint32 port,
+BusiInterfaceConfig::Channel BusiInterfaceConfig::ChooseChannel(const QString &mqName, qint64 port,
                                                                 const QString &serverComputer,
                                                                 const QString &workstation, bool forcedDbsQueue)
 {
@@ -240,7 +242,9 @@ bool BusiInterfaceConfig::GetImsq(Channel &channel, bool forcedDbsQueue)
                                   : Variant();
     m_imsqPort = m_dbs.ReadField(Variant(QStringLiteral("IMSQ_PORT")), slot);
     m_imsqMqName = m_dbs.ReadField(Variant(QStringLiteral("IMSQ_MQ_NAME")), slot);
-    const qint32 port = HasNumber(m_imsqPort, true) ? qint32(m_imsqPort.integerValue()) : 0;
+    // The port goes to the transport as it stands; one beyond 32 bits is
+    // refused there, never cut down to another port.
+    const qint64 port = HasNumber(m_imsqPort, true) ? m_imsqPort.integerValue() : 0;
     channel = ChooseChannel(m_imsqMqName.toString(), port, pcQor.toString(), GetHostName(QString()), forcedDbsQueue);
     if (channel.kind == 2)
         return true;

@@ -61,7 +61,7 @@ public:
     // ICFG_ID); their count plus 1 when it is not active.
     qint32 ActiveQorPos();
     // The flag ICFG_CMD_<name>; 0 when it has no value.
-    qint32 GetIcfgCmd(const QString &name) const;
+    qint64 GetIcfgCmd(const QString &name) const;
     // ICFG_STATUS as a channel state: 0 running, -1 starting, -2 other.
     qint32 GetIcfgStatus(bool refresh);
     QString LongDescription() const { return m_longDesc; }
@@ -69,11 +69,11 @@ public:
     // actions.
     bool HasRow() const { return m_hasRow; }
     // IDRV_IHST: answers to postings are kept in table IHST.
-    qint32 IdrvIhst() const { return m_ihst; }
+    qint64 IdrvIhst() const { return m_ihst; }
     // IDRV_NO_POST: 1 gives a guest without posting rights reduced rights.
-    qint32 IdrvNoPost() const { return m_noPost; }
+    qint64 IdrvNoPost() const { return m_noPost; }
     // IDRV_WAK_RETNUM: how often a wake-up call is repeated; 3 when empty.
-    qint32 WakeRetry() const { return m_wakeRetry; }
+    qint64 WakeRetry() const { return m_wakeRetry; }
     // The library's feature item ("Busi_..." of IDRV_FEATURES) when name is
     // empty, else its first word that begins with name.
     QString GetBusiFeature(const QString &name) const;
@@ -83,7 +83,7 @@ public:
     // its authorisation; false (reported) when it may not be opened.
     bool GetImsq(Channel &channel, bool forcedDbsQueue);
     // The channel a row names.
-    static Channel ChooseChannel(const QString &mqName, qint32 port, const QString &serverComputer,
+    static Channel ChooseChannel(const QString &mqName, qint64 port, const QString &serverComputer,
                                  const QString &workstation, bool forcedDbsQueue);
     // "<in>|<out>|<dbid>" keyed by the site key (Base64 of HMAC-SHA-512).
     static QString AuthDigest(const QString &authText, const QByteArray &siteKey);
@@ -107,13 +107,13 @@ private:
     BusiErrorClass &m_error;
     Host m_host;
     qint32 m_qorNum = 0;
-    std::map<QString, qint32> m_cmd;
+    std::map<QString, qint64> m_cmd;
     QString m_longDesc;
     QString m_features;
     bool m_hasRow = false;
-    qint32 m_ihst = 0;
-    qint32 m_noPost = 0;
-    qint32 m_wakeRetry = 3;
+    qint64 m_ihst = 0;
+    qint64 m_noPost = 0;
+    qint64 m_wakeRetry = 3;
     Variant m_status;
     Variant m_imsqPort;
     Variant m_imsqMqName;

@@ -30,12 +30,12 @@ public:
     {
         qint32 qorNum = 0;
         // The interface's wake-up retry count.
-        std::function<qint32()> wakeRetry;
+        std::function<qint64()> wakeRetry;
         // The workstation's name for WSNum and UserID.
         std::function<QString()> clientName;
         std::function<void(const QString &)> messLine;
         // An ICFG_CMD_ setting of the interface ("VN", "CHK" ...).
-        std::function<qint32(const QString &name)> icfgCmd;
+        std::function<qint64(const QString &name)> icfgCmd;
     };
 
     BusiRoomActions(ParseBusiClass &parse, BusiErrorClass &error, CommWsDbsClass &dbs)

@@ -43,9 +43,11 @@ CommTcpClass::Options CommTcpClass::ReadOptions(const QString &featureItem)
     Options options;
     const auto value = [&](qint32 index, double &out) {
         const QString item = GetListItem(featureItem, index, QStringLiteral("/"));
-        if (!HasNumber(Variant(item), false))
+        // Read by the regional settings, as the number test above reads it.
+        const Variant number(item);
+        if (!HasNumber(number, false))
             return false;
-        out = item.toDouble();
+        out = number.numericForm().value_or(0.0);
         return true;
     };
     double v = 0;
@@ -126,9 +128,22 @@ bool CommTcpClass::Init(const QString &psOutName, const QString &psInName, Parse
     }
     m_options = ReadOptions(m_services.busiFeature ? m_services.busiFeature(QStringLiteral("TCP/")) : QString());
     m_host = psOutName;
-    bool numeric = false;
-    const uint port = psInName.trimmed().toUInt(&numeric);
-    m_port = numeric && port <= 65535 ? quint16(port) : 0;
+    // The port is a 32-bit number: one beyond that width is the overflow
+    // error of Init, never another port; a number that is no port, or a
+    // text that is no number, is an invalid address.
+    const Variant portText(psInName.trimmed());
+    std::optional<qint32> port;
+    if (HasNumber(portText, true)) {
+        port = RoundToInteger<qint32>(portText);
+        if (!port) {
+            m_port = 0;
+            if (m_parse && m_parse->QorError())
+                m_parse->QorError()->SetError(Comm_Connect, QStringLiteral("CommTcp/Init/"),
+                                              QStringLiteral("Overflow"));
+            return false;
+        }
+    }
+    m_port = port && *port > 0 && *port <= 65535 ? quint16(*port) : 0;
     m_lastState = CommOff;
     if (m_port == 0 || m_host.isEmpty()) {
         if (m_parse && m_parse->QorError())

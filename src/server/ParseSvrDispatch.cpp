@@ -20,6 +20,7 @@
 #include "layers/CommMainSvrClass.h"
 #include "layers/DriverHost.h"
 #include "layers/QorQueueClass.h"
+#include "server/SvrHandlerContext.h"
 #include "monitor/LinkStateNames.h"
 #include "monitor/QorErrorClass.h"
 #include "monitor/MonLineTags.h"
@@ -209,7 +210,7 @@ void ParseSvrClass::linkDescriptionRoad(ActionValue &rec)
     if ((bits & 64) && moComm) {
         SetAttr(rec, QStringLiteral("PathId"), m_config.mvHotelId);
         QString defRef5, defRef6;
-        const qint32 cmdVn = RoundToInteger<qint32>(m_config.mvCmdVn).value_or(0);
+        const double cmdVn = SvrHandlerContext::switchNumber(m_config.mvCmdVn);
         SvrInterfaceLists::GetIrmsIaccList(*moComm, mlQorNum, cmdVn, m_config.miAcctType, defRef5, defRef6);
         SetAttr(rec, QStringLiteral("DefRef5"), Variant(defRef5));
         SetAttr(rec, QStringLiteral("DefRef6"), Variant(defRef6));

@@ -96,7 +96,7 @@ void SvrBillView::answerRoom(ActionValue &answer, const Guest &guest, const QStr
 
 QString SvrBillView::billStatement(const Guest &guest, const ActionValue &request, bool sum, Variant &params) const
 {
-    const qint32 bill = Ctx::whole(m_context.config().mvCmdBil);
+    const qint64 bill = Ctx::switchValue(m_context.config().mvCmdBil);
     const qint32 type = Ctx::whole(guest.destType);
     const Variant guestNum = Ctx::attr(request, QStringLiteral("GuestNum"));
     QString view, idColumn, where;
@@ -137,7 +137,7 @@ QString SvrBillView::billStatement(const Guest &guest, const ActionValue &reques
 qint32 SvrBillView::buildItems(ActionValue &answer) const
 {
     CommMainClass &comm = *m_context.transport();
-    const qint32 bill = Ctx::whole(m_context.config().mvCmdBil);
+    const qint64 bill = Ctx::switchValue(m_context.config().mvCmdBil);
     ActionRecord &record = answer.record();
     const QString itemType = record.itemTypeOf(kItems);
     // Columns a view of an older PMS lacks read as empty.
@@ -209,7 +209,7 @@ bool SvrBillView::GuestRemoteChko_I(ActionValue &rec)
     try {
         SvrHandlerTransaction transaction(m_context);
         transaction.raiseIfRefused();
-        if ((Ctx::whole(m_context.config().mvCmdBil) & 16) != 16) {
+        if ((Ctx::switchValue(m_context.config().mvCmdBil) & 16) != 16) {
             Ctx::setAttr(answer, QStringLiteral("AnswerStat"), Variant(QStringLiteral("NF")));
             throw RaisedError(Config_Global, QStringLiteral("GuestRemoteChko_I"),
                               QStringLiteral("GuestRemoteChko feature not active in ICFG_CMD_BIL"));
@@ -307,7 +307,7 @@ bool SvrBillView::GuestBillRequest_I(ActionValue &rec)
     };
     ActionValue answer = fresh();
     try {
-        if ((Ctx::whole(m_context.config().mvCmdBil) & 1) == 0) {
+        if ((Ctx::switchValue(m_context.config().mvCmdBil) & 1) == 0) {
             m_context.error(Config_Global, QStringLiteral("GuestBillRequest_I"),
                             QStringLiteral("BillView feature not active in ICFG_CMD_BIL"));
             Ctx::setAttr(answer, QStringLiteral("AnswerStat"), Variant(QStringLiteral("NF")));

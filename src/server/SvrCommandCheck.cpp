@@ -30,26 +30,26 @@ bool SvrCommandCheck::IsActionActive(const QString &a, const SvrInterfaceConfig 
         return false;
     };
     if (in({"GuestIn", "GuestOut"}))
-        return Ctx::whole(c.mvCmdChk) != 0;
+        return Ctx::switchNumber(c.mvCmdChk) != 0;
     if (in({"GuestdataChange"}))
-        return Ctx::whole(c.mvCmdRm) != 0 || Ctx::whole(c.mvCmdVn) != 0 || (Ctx::whole(c.mvCmdChk) & 4) == 4;
+        return Ctx::switchNumber(c.mvCmdRm) != 0 || Ctx::switchNumber(c.mvCmdVn) != 0 || (Ctx::switchValue(c.mvCmdChk) & 4) == 4;
     if (in({"GuestMess", "GuestMessText", "GuestMessDelete"}))
-        return (Ctx::whole(c.mvCmdMsg) & 10) > 0;
+        return (Ctx::switchValue(c.mvCmdMsg) & 10) > 0;
     if (in({"WakeupSet", "WakeupClear"}))
-        return Ctx::whole(c.mvCmdWak) != 0;
+        return Ctx::switchNumber(c.mvCmdWak) != 0;
     if (in({"RoomAssignment"}))
-        return Ctx::whole(c.mvCmdVn) != 0;
+        return Ctx::switchNumber(c.mvCmdVn) != 0;
     if (in({"CcUsage", "CcCourtesy", "CcAuthor", "CcSettl", "CcPayOnly", "CcCurrency", "CcBatchStart", "CcBatchEnd",
             "CpUsage", "CpAuthor", "CpSettl", "CpPayOnly"}))
-        return Ctx::whole(c.mvCmdCc) != 0;
+        return Ctx::switchNumber(c.mvCmdCc) != 0;
     if (in({"KeyRequest", "KeydataChange", "KeyDelete", "KeyRead"}))
-        return Ctx::whole(c.mvCmdKey) != 0;
+        return Ctx::switchNumber(c.mvCmdKey) != 0;
     if (in({"NightauditStart", "NightauditEnd"}))
-        return Ctx::whole(c.mvCmdNa) != 0;
+        return Ctx::switchNumber(c.mvCmdNa) != 0;
     if (in({"GuestBillOnline"}))
-        return (Ctx::whole(c.mvCmdBil) & 2) == 2;
+        return (Ctx::switchValue(c.mvCmdBil) & 2) == 2;
     if (in({"GuestBillItem", "GuestBillBalance"}))
-        return Ctx::whole(c.mvCmdBil) != 0;
+        return Ctx::switchNumber(c.mvCmdBil) != 0;
     if (in({"GuestRemoteChko"}))
         return c.mbVidChko;
     return true;

@@ -360,6 +360,16 @@ qint32 SvrHandlerContext::whole(const Variant &value, qint32 fallback)
     return RoundToInteger<qint32>(value).value_or(fallback);
 }
 
+double SvrHandlerContext::switchNumber(const Variant &value)
+{
+    return HasNumber(value, true) ? value.numericForm().value_or(0.0) : 0.0;
+}
+
+qint64 SvrHandlerContext::switchValue(const Variant &value)
+{
+    return HasNumber(value, true) ? value.integerValue() : 0;
+}
+
 ActionValue SvrHandlerContext::newRecord(const QString &actionName)
 {
     ActionValue record(*ActionRecord::create(GlobalActionType));

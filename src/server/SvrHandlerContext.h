@@ -131,6 +131,14 @@ public:
     // when it is none or does not fit 32 bits).
     static qint32 flags(const ActionValue &record, const QString &name);
     static qint32 whole(const Variant &value, qint32 fallback = 0);
+    // An interface's command switch or flag as the number it holds, for the
+    // tests "is 0", "above 0" or "is n": 0 when it is no number; no rounding
+    // and no width (0.5 and 2^32 are both on).
+    static double switchNumber(const Variant &value);
+    // The same switch as a whole number for its bit tests, at one width for
+    // every reader: a fraction rounded halves to even, a value beyond 32
+    // bits kept, one beyond 64 bits at the nearest end.
+    static qint64 switchValue(const Variant &value);
     // A fresh global record of the action (full record-type name).
     static ActionValue newRecord(const QString &actionName);
     // A new global record with the attributes of record and the given name.

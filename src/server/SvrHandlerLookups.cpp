@@ -11,6 +11,7 @@
 #include "layers/ParseMainClass.h"
 #include "monitor/MonLineTags.h"
 #include "server/SqlParamList.h"
+#include "server/SvrHandlerContext.h"
 #include "server/SvrInterfaceConfig.h"
 #include "server/SvrPostSplit.h"
 
@@ -54,7 +55,7 @@ Variant SvrHandlerLookups::GetExtByDidNum(const SvrLookupContext &ctx, ActionVal
         setRequestType(rec, 0);
     const bool postSimple
         = PostAttr(rec, QStringLiteral("ActionName")).toString() == QLatin1String("Qor_In_Action_PostSimple");
-    const qint32 cmdVn = RoundToIntegerWithin<qint32>(ctx.config.mvCmdVn).value_or(0);
+    const double cmdVn = SvrHandlerContext::switchNumber(ctx.config.mvCmdVn);
     qint32 flags = requestType(rec);
     const auto asExtension = [&]() {
         flags = (flags & ~512) | 16;

@@ -68,7 +68,7 @@ QString SvrInterfaceLists::CompressRuns(const QStringList &values)
     return list;
 }
 
-bool SvrInterfaceLists::GetIrmsIaccList(CommMainClass &comm, qint32 qorNum, qint32 cmdVn, qint32 acctType,
+bool SvrInterfaceLists::GetIrmsIaccList(CommMainClass &comm, qint32 qorNum, double cmdVn, qint32 acctType,
                                         QString &defRef5, QString &defRef6)
 {
     bool rows = false;

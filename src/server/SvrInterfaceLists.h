@@ -23,7 +23,7 @@ public:
     // Runs the query; true when it returned a row whose idColumn has a
     // value (a query without rows reads no field).
     static bool QueryRows(CommMainClass &comm, const QString &statement, const QString &idColumn);
-    static bool GetIrmsIaccList(CommMainClass &comm, qint32 qorNum, qint32 cmdVn, qint32 acctType, QString &defRef5,
+    static bool GetIrmsIaccList(CommMainClass &comm, qint32 qorNum, double cmdVn, qint32 acctType, QString &defRef5,
                                 QString &defRef6);
     // The active department codes ("number=description|...").
     static bool GetZdcoList(CommMainClass &comm, QString &defRef7);

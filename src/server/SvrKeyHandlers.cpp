@@ -54,7 +54,7 @@ QString SvrKeyHandlers::StandardTrack2(const QString &hotelId, const QString &ro
 
 void SvrKeyHandlers::checkSwitch(const QString &action) const
 {
-    if (Ctx::whole(m_context.config().mvCmdKey) == 0)
+    if (Ctx::switchNumber(m_context.config().mvCmdKey) == 0)
         throw RaisedError(DataBase_InvValue, QString(), action + QStringLiteral(" not supported (ICFG_CMD_KEY=\"0\")"));
 }
 

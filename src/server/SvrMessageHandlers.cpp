@@ -35,7 +35,7 @@ QString DestText(const Variant &type, const Variant &id)
 
 void SvrMessageHandlers::checkFeature(qint32 mask, const QString &source) const
 {
-    if ((Ctx::whole(m_context.config().mvCmdMsg) & mask) == 0)
+    if ((Ctx::switchValue(m_context.config().mvCmdMsg) & mask) == 0)
         throw RaisedError(Config_Global, source, QStringLiteral("GuestMessage feature not active in ICFG_CMD_MSG"));
 }
 

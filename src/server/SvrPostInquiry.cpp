@@ -6,6 +6,7 @@
 #include "actions/ActionViews.h"
 #include "actions/XmlLogicModule.h"
 #include "core/AmountFormat.h"
+#include "core/CheckedArithmetic.h"
 #include "core/DateTimeFormat.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
@@ -563,7 +564,11 @@ bool SvrPostInquiry::GetPostListDest(const SvrLookupContext &ctx, ActionValue &r
             if (!refuse(Parse_InvAttrValue, QStringLiteral("Invalid PostListItemNum=%1").arg(quoted(itemNum)), "UR"))
                 return false;
         } else {
-            itemIndex = itemNum.integerValue() - 1 + slot.PageFirstItem;
+            // An item number so far below the list that the index has no
+            // 64-bit value lies outside the list as well.
+            const std::optional<qint64> index
+                = CheckedAdd<qint64>(itemNum.integerValue(), qint64(slot.PageFirstItem) - 1);
+            itemIndex = index.value_or(-1);
             if (itemIndex < 0 || itemIndex >= slot.Items.size()) {
                 ctx.driver.OnError(
                     Parse_InvAttrValue, QStringLiteral("PostSimple_I"),

@@ -145,7 +145,7 @@ void SvrResync::SetRoomRight(const QString &code, qint32 fallback, bool hard, Ac
     if (it == table.constEnd())
         return;
     const QString attribute = it->first;
-    if (attribute == QLatin1String("MessageLightstatus") && !(Ctx::whole(m_ctx.config().mvCmdMsg) & 1))
+    if (attribute == QLatin1String("MessageLightstatus") && !(Ctx::switchValue(m_ctx.config().mvCmdMsg) & 1))
         return;
     if (!record.isRecord() || !SchemaHasAttr(m_ctx.published(), GetRecSchemaName(record.record()), attribute))
         return;
@@ -235,12 +235,12 @@ void SvrResync::walk()
             return;
         }
         qint32 r = Ctx::whole(asked);
-        const bool chk = Ctx::whole(config.mvCmdChk) & 1;
+        const bool chk = Ctx::switchValue(config.mvCmdChk) & 1;
         if (!chk || !isPublished("GuestInSchema_O"))
             r &= ~8;
         if (!chk || !isPublished("GuestOutSchema_O"))
             r &= ~256;
-        if (!(Ctx::whole(config.mvCmdMsg) & 2) || !isPublished("GuestMessTextSchema_O"))
+        if (!(Ctx::switchValue(config.mvCmdMsg) & 2) || !isPublished("GuestMessTextSchema_O"))
             r &= ~64;
         if (!isPublished("RoomEquipmentSchema_O"))
             r &= ~32;
@@ -451,7 +451,7 @@ void SvrResync::walk()
                         QStringLiteral("IGST_ID")))
         lastOldId = db.ReadField(Variant(QStringLiteral("IGST_ID")));
 
-    const qint32 cmdVn = Ctx::whole(config.mvCmdVn);
+    const double cmdVn = Ctx::switchNumber(config.mvCmdVn);
     bool completed = true;
     if (igstUpd) {
         // The table alone: one transaction, nothing to the devices.

@@ -25,8 +25,8 @@ const QString kSep = QStringLiteral("|");
 
 bool SvrRoomAssignments::RoomAssignment_I(ActionValue &rec)
 {
-    const qint32 vn = Ctx::whole(m_context.config().mvCmdVn);
-    const bool messages = (Ctx::whole(m_context.config().mvCmdMsg) & 8) == 8;
+    const double vn = Ctx::switchNumber(m_context.config().mvCmdVn);
+    const bool messages = (Ctx::switchValue(m_context.config().mvCmdMsg) & 8) == 8;
     if (vn < 3 && !messages)
         return false;
     ParseSvrClass &server = m_context.server();
@@ -77,7 +77,7 @@ bool SvrRoomAssignments::RoomAssignment_I(ActionValue &rec)
 
 bool SvrRoomAssignments::RoomAssignmentToPms(ActionValue &rec)
 {
-    const qint32 vn = Ctx::whole(m_context.config().mvCmdVn);
+    const double vn = Ctx::switchNumber(m_context.config().mvCmdVn);
     if (!Ctx::has(rec, QStringLiteral("EquipmentStatus"))
         || Ctx::attr(rec, QStringLiteral("SwapFlag")).toString() == QLatin1String("Y") || vn <= 0)
         return true;

@@ -147,7 +147,7 @@ bool SvrRoomEquipment::RoomEquipment_I(ActionValue &rec)
         } else {
             result = true;
             const bool withGuests = comm->FieldExist(Variant(QStringLiteral("IGST_YRES_ID")));
-            const bool voiceMailOn = (Ctx::whole(m_context.config().mvCmdMsg) & 4) == 4 && HasValue(voiceMail);
+            const bool voiceMailOn = (Ctx::switchValue(m_context.config().mvCmdMsg) & 4) == 4 && HasValue(voiceMail);
             const Variant status = Ctx::attr(equipment, QStringLiteral("RoomStatus"));
             // The second room status travels in WSNum of the record, which
             // no device fills.

@@ -24,7 +24,7 @@ using Ctx = SvrHandlerContext;
 
 bool hasBits(const Variant &value, qint64 bits)
 {
-    return (Ctx::whole(value) & bits) == bits;
+    return (Ctx::switchValue(value) & bits) == bits;
 }
 
 // One attribute of a built-in schema with its property, if any.
@@ -248,7 +248,7 @@ bool SvrSchemaLogic::CheckSchemaToLogic(const XmlDocClass &xmlOut, const XmlDocC
         if (!carries(in, "GuestdataChangeSchema_O", "GuestShareflagOld")
             && carries(in, "GuestdataChangeSchema_O", "RoomOldNum"))
             r.add(in, gChg, S("GuestShareflagOld"));
-        if (Ctx::whole(config.mvCmdRm) == 0)
+        if (Ctx::switchNumber(config.mvCmdRm) == 0)
             r.markUnused(in, gChg,
                          {S("RoomOldNum"), S("GuestShareflagOld"), S("EquipmentOldNumber"), S("EquipmentOldStatus"),
                           S("EquipmentOldPoolId")});
@@ -279,7 +279,7 @@ bool SvrSchemaLogic::CheckSchemaToLogic(const XmlDocClass &xmlOut, const XmlDocC
             && !carries(in, "GuestdataChangeSchema_O", "EquipmentStatus"))
             return;
         const QStringList equipment = {S("EquipmentNumber"), S("EquipmentStatus"), S("EquipmentPoolId")};
-        if (Ctx::whole(config.mvCmdVn) == 0) {
+        if (Ctx::switchNumber(config.mvCmdVn) == 0) {
             r.markUnused(in, gIn, equipment);
             r.markUnused(in, gOut, equipment);
             r.markUnused(in, gChg,
@@ -312,7 +312,7 @@ bool SvrSchemaLogic::CheckSchemaToLogic(const XmlDocClass &xmlOut, const XmlDocC
     // Wake-up calls.
     r.guarded([&] {
         const QString wake = QStringLiteral("Wakeup handling might not be possible.");
-        const bool wak2 = Ctx::whole(config.mvCmdWak) == 2;
+        const bool wak2 = Ctx::switchNumber(config.mvCmdWak) == 2;
         if (present(out, "WakeupSetSchema_I")
             && !(carries(out, "WakeupSetSchema_I", "RoomNum") && carries(out, "WakeupSetSchema_I", "Time")))
             r.warn(QStringLiteral("Attributes \"RoomNum\" and \"Time\" must exist in \"WakeupSetSchema_I\"."), wake);

@@ -1,6 +1,7 @@
 // Pricing calls by the interface's tariffs.
 #include "server/SvrTariffs.h"
 
+#include "core/CheckedArithmetic.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "core/Rounding.h"
@@ -66,13 +67,22 @@ double SvrTariffs::PriceUnits(const QList<SvrTariffStep> &steps, qint32 units)
 {
     if (units > 32767 || units < -32768)
         throw RaisedError(6, QStringLiteral("GetIctt"), QStringLiteral("Overflow"));
-    qint32 remaining = units;
+    // The remaining units and each step's count are 16-bit: a count beyond
+    // that width, or a remainder that leaves it, is the overflow error.
+    const auto overflow = [] { return RaisedError(6, QStringLiteral("GetIctt"), QStringLiteral("Overflow")); };
+    qint16 remaining = qint16(units);
     double total = 0;
     for (const SvrTariffStep &step : steps) {
-        if (step.units == -1 || step.units >= remaining)
+        const std::optional<qint16> count = CheckedFit<qint16>(step.units);
+        if (!count)
+            throw overflow();
+        if (*count == -1 || *count >= remaining)
             return total + remaining * step.price;
-        total += step.units * step.price;
-        remaining -= step.units;
+        total += *count * step.price;
+        const std::optional<qint16> rest = CheckedSubtract<qint16>(remaining, *count);
+        if (!rest)
+            throw overflow();
+        remaining = *rest;
     }
     throw RaisedError(DataBase_InvValue, QStringLiteral("GetIctt"),
                       QStringLiteral("Invalid ICTT configuration: no final step for %1 units").arg(units));
@@ -80,8 +90,10 @@ double SvrTariffs::PriceUnits(const QList<SvrTariffStep> &steps, qint32 units)
 
 qint32 SvrTariffs::ChargedSeconds(qint32 seconds, qint32 grace)
 {
+    // |grace| in 64 bits: the longest grace a row can give still frees
+    // every shorter call.
     if (grace < 0)
-        return seconds < -grace ? 0 : seconds + grace;
+        return seconds < *CheckedNegate<qint64>(grace) ? 0 : seconds + grace;
     return seconds < grace ? 0 : seconds;
 }
 
@@ -147,7 +159,9 @@ bool SvrTariffs::InWindow(const SvrDiscountWindow &window, const QDateTime &when
         return false;
     const qint32 w = callDate.dayOfWeek();
     const qint32 ds = window.dayStart;
-    const qint32 last = window.dayStart + window.dayDiff;
+    // The window's last day in 64 bits: the row's two numbers are added
+    // exactly, whatever their size.
+    const qint64 last = *CheckedAdd<qint64>(window.dayStart, window.dayDiff);
     if (!((ds <= w && w <= last) || (w < ds && w + 7 <= last)))
         return false;
     const QString t = when.time().toString(QStringLiteral("HHmm"));

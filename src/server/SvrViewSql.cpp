@@ -7,6 +7,7 @@
 #include "layers/CommMainClass.h"
 #include "layers/LayerObject.h"
 #include "monitor/MonLineTags.h"
+#include "server/SvrHandlerContext.h"
 #include "server/SvrInterfaceConfig.h"
 #include "xml/XmlDocClass.h"
 
@@ -515,7 +516,8 @@ QStringList SvrViewSql::GetReViewsSql(qint32 qorNum, const Variant &cmdMsg, cons
         const QString name = QString::fromLatin1(field);
         return SchemaHasAttr(busiOut, guestChange, name) || SchemaHasAttr(busiOut, equipment, name);
     };
-    const qint64 msg = RoundToInteger<qint64>(cmdMsg.numericForm().value_or(0)).value_or(0);
+    // The switch at the width every reader takes it, its low bits exact.
+    const qint64 msg = SvrHandlerContext::switchValue(cmdMsg);
     const double wak = cmdWak.numericForm() ? *cmdWak.numericForm() : 0;
 
     const OptionalColumn pairs[] = {

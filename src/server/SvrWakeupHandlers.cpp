@@ -80,9 +80,9 @@ SvrWakeupHandlers::SvrWakeupHandlers(SvrHandlerContext &context, SvrVirtualNumbe
 
 SvrWakeupHandlers::~SvrWakeupHandlers() = default;
 
-qint32 SvrWakeupHandlers::wakeMode() const
+qint64 SvrWakeupHandlers::wakeMode() const
 {
-    return IntOf(m_ctx.config().mvCmdWak);
+    return Ctx::switchValue(m_ctx.config().mvCmdWak);
 }
 
 qint32 SvrWakeupHandlers::retryCount() const
@@ -141,7 +141,7 @@ bool SvrWakeupHandlers::rowTransient(qint32 number) const
 
 bool SvrWakeupHandlers::IwkcChk()
 {
-    const qint32 mode = wakeMode();
+    const qint64 mode = wakeMode();
     const qint32 count = retryCount();
     const qint64 interval = retrySeconds();
     const qint64 offset = offsetSeconds();
@@ -285,7 +285,7 @@ void SvrWakeupHandlers::evaluate(Row &row)
             if (send) {
                 const QString schema = GetRecSchemaName(row.record.record());
                 if (SchemaHasAttr(m_ctx.published(), schema, QStringLiteral("EquipmentNumber"))
-                    && IntOf(m_ctx.config().mvCmdVn) > 0)
+                    && Ctx::switchNumber(m_ctx.config().mvCmdVn) > 0)
                     m_numbers.FillDidAssignments(row.record, m_slot);
                 m_ctx.passToQor(row.record);
             }

@@ -73,7 +73,7 @@ public:
     qint32 retryCount() const;
     qint64 retrySeconds() const;
     qint64 offsetSeconds() const;
-    qint32 wakeMode() const;
+    qint64 wakeMode() const;
 
 private:
     struct Row

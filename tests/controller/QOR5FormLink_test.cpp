@@ -255,6 +255,29 @@ TEST_F(LinkTest, TheRequestBitsFollowTheTimeOutSettingsAndTheNumberOfPms)
     }
 }
 
+// A device object's merged-list size is three per PMS object, 16-bit: a
+// count whose triple does not fit fails Init with the overflow.
+TEST_F(LinkTest, APmsCountWhoseTripleLeavesSixteenBitsFailsInit)
+{
+    const struct
+    {
+        qint32 pmsNum;
+        bool overflow;
+    } cases[] = {{10922, false}, {10923, true}, {-10922, false}, {-10923, true}, {715827883, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.pmsNum);
+        extraCol = {{QStringLiteral("PmsNum"), Variant(c.pmsNum)}};
+        try {
+            EXPECT_TRUE(make(QStringLiteral("QOR1")));
+            EXPECT_FALSE(c.overflow);
+        } catch (const RaisedError &e) {
+            EXPECT_TRUE(c.overflow);
+            EXPECT_EQ(e.number(), 6);
+            EXPECT_EQ(e.description(), QStringLiteral("Overflow"));
+        }
+    }
+}
+
 TEST_F(LinkTest, ADriverWithoutDescriptionCannotBuildOne)
 {
     ASSERT_TRUE(make());

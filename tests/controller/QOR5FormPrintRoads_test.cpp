@@ -108,10 +108,23 @@ const RoadCase kCases[] = {
     {"<CcAuthor RoomNum=\"101\" RequestType=\"64\" PrinterPort=\"0\" "
      "ClearText=\"Receipt\"/>",
      "Receipt", ""},
+    // The flags are a number: one with a fraction is its whole number.
+    {"<CcAuthor RoomNum=\"101\" RequestType=\"64.4\" PrinterPort=\"0\" "
+     "ClearText=\"Receipt\"/>",
+     "Receipt", ""},
+    {"<CcAuthor RoomNum=\"101\" RequestType=\"63.5\" PrinterPort=\"0\" "
+     "ClearText=\"Receipt\"/>",
+     "Receipt", ""},
+    {"<CcAuthor RoomNum=\"101\" RequestType=\"4294967360\" PrinterPort=\"0\" "
+     "ClearText=\"Receipt\"/>",
+     "Receipt", ""},
     // Printed, and goes on without its print text.
     {"<CcAuthor RoomNum=\"101\" RequestType=\"1\" PrinterPort=\"0\" "
      "ClearText=\"Receipt\"/>",
      "Receipt", "<CcAuthor RoomNum=\"101\" RequestType=\"1\" PrinterPort=\"\" ClearText=\"\"/>"},
+    {"<CcAuthor RoomNum=\"101\" RequestType=\"64.5e-1\" PrinterPort=\"0\" "
+     "ClearText=\"Receipt\"/>",
+     "Receipt", "<CcAuthor RoomNum=\"101\" RequestType=\"64.5e-1\" PrinterPort=\"\" ClearText=\"\"/>"},
     {"<CpUsage RoomNum=\"101\" PrinterPort=\"0\" ClearText=\"Points\"/>", "Points",
      "<CpUsage RoomNum=\"101\" PrinterPort=\"\" ClearText=\"\"/>"},
     // No printer port, or a record that is not printed: goes on as it is.

@@ -3,6 +3,7 @@
 #include "monitor/MonLineTags.h"
 #include "ControllerRig.h"
 
+#include "core/RegionalSettings.h"
 #include "core/UserPrompt.h"
 #include "core/QorErrorModule.h"
 
@@ -117,6 +118,45 @@ TEST_F(PropertiesTest, APmsConfigurationGivesTheDriverItsTimeOuts)
         ASSERT_EQ(sentNames(), std::vector<QString>{"LinkPmsConf"});
         EXPECT_EQ(AttrOf(driver().sent[0], QStringLiteral("DefRef1")), QString::fromLatin1(c.expected));
         EXPECT_TRUE(AttrOf(driver().sent[0], QStringLiteral("DefRef2")).isEmpty()) << "flag 4 is not set";
+        EXPECT_TRUE(hasMonText(QString::fromLatin1(c.line)));
+    }
+}
+
+// The PMS's and the configuration's numbers are read by the regional
+// settings: with a comma as decimal separator "60,5" is 60.5 seconds,
+// taken as the whole number 60.
+TEST_F(PropertiesTest, ThePmsTimeOutIsReadByTheRegionalSettings)
+{
+    struct Case
+    {
+        const char *eft;
+        const char *defRef1;
+        const char *expected;
+        const char *line;
+    };
+    const Case cases[] = {
+        {"150%", "60,5", "90", "Calculate EftReqTimeOut: 60,5sec. * 150% = 90sec."},
+        {"150%", "61,5", "93", "Calculate EftReqTimeOut: 61,5sec. * 150% = 93sec."},
+        {"30,4", "", "30", "Static EftReqTimeOut definition in ConfXml = 30sec."},
+    };
+    struct CommaSeparator
+    {
+        const QString before = GetNumSeparator();
+        CommaSeparator() { SetNumSeparator(QStringLiteral(",")); }
+        ~CommaSeparator() { SetNumSeparator(before); }
+    } comma;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        ASSERT_TRUE(make(QStringLiteral("QOR1"), ObjectConf({{"CSB", "EFT_RequestTimeout", c.eft},
+                                                             {"CSB", "DLS_RequestTimeout", "30"}})));
+        driver().desc.LoadXml(QStringLiteral("<LinkDescription InterfaceFamily=\"PB\" RequestType=\"2\"/>"));
+        bringAlive();
+        driver().sent.clear();
+        form->Send(QStringLiteral("<LinkPmsConf Date=\"260101\" Time=\"120000\" DefRef1=\"%1\"/>")
+                       .arg(QString::fromLatin1(c.defRef1)),
+                   QOR5Form::PrioLink);
+        ASSERT_EQ(sentNames(), std::vector<QString>{"LinkPmsConf"});
+        EXPECT_EQ(AttrOf(driver().sent[0], QStringLiteral("DefRef1")), QString::fromLatin1(c.expected));
         EXPECT_TRUE(hasMonText(QString::fromLatin1(c.line)));
     }
 }

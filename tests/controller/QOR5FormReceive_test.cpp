@@ -346,4 +346,18 @@ TEST_F(ReceiveTest, APmsConfigurationIsKeptInTheCollection)
     EXPECT_EQ(errors.back().number, Parse_InvRecType);
 }
 
+// The PMS's printer count adds to the installed ones and is capped at 7;
+// a count at or beyond the 64-bit end is beyond the cap too.
+TEST_F(ReceiveTest, AHugePmsPrinterCountIsCappedAtSeven)
+{
+    for (const char *count : {"9223372036854775807", "99999999999999999999", "9223372036854775806"}) {
+        SCOPED_TRACE(count);
+        ASSERT_TRUE(make(QStringLiteral("PMS1")));
+        bringAlive();
+        driver().Received(
+            QStringLiteral("<LinkPmsConf PathId=\"2\" DefRef9=\"PmsPrnConf:%1\"/>").arg(QLatin1String(count)));
+        EXPECT_EQ(form->PrnCount(), 7);
+    }
+}
+
 } // namespace

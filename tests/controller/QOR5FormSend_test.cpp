@@ -2,6 +2,7 @@
 // priority order, and the local answers of requests that time out.
 #include "ControllerRig.h"
 
+#include "core/RegionalSettings.h"
 #include "core/QorErrorModule.h"
 #include "xml/XmlConfigModule.h"
 #include "xml/XmlSchemaCache.h"
@@ -219,6 +220,24 @@ TEST_F(SendTest, TooManyWaitingRecordsAreReportedAndStillQueued)
     EXPECT_TRUE(hasError(Parse_Global, QStringLiteral("RefNum overflow, RefNum=\"6\"")));
     loop.pump(100);
     EXPECT_EQ(driver().sent.size(), 6u);
+}
+
+// The limit is read by the regional settings: with a comma as decimal
+// separator "2,4" is the limit 2.
+TEST_F(SendTest, TheWaitingRecordsLimitIsReadByTheRegionalSettings)
+{
+    struct CommaSeparator
+    {
+        const QString before = GetNumSeparator();
+        CommaSeparator() { SetNumSeparator(QStringLiteral(",")); }
+        ~CommaSeparator() { SetNumSeparator(before); }
+    } comma;
+    aliveDevice();
+    WriteConf(GetRootPath() + QStringLiteral("/QOR1"), QStringLiteral("RefNum"), false, QStringLiteral("2,4"));
+    for (int i = 1; i <= 3; ++i)
+        form->Send(QStringLiteral("<WakeupSet RoomNum=\"%1\"/>").arg(i), 0);
+    EXPECT_FALSE(hasError(Parse_Global, QStringLiteral("RefNum overflow, RefNum=\"2\"")));
+    EXPECT_TRUE(hasError(Parse_Global, QStringLiteral("RefNum overflow, RefNum=\"3\"")));
 }
 
 // The limit is kept between records and follows a change of the

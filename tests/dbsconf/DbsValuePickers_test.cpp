@@ -3,6 +3,7 @@
 // column rule, the program's pre-selection that writes nothing, closing that
 // always hands the cell to the column rules, the split slider and the data
 // list with the generated description of a department code.
+#include "core/RegionalSettings.h"
 #include "dbsconf/DbsDataListPicker.h"
 #include "dbsconf/DbsMultiPicker.h"
 #include "dbsconf/DbsPickCell.h"
@@ -51,6 +52,39 @@ TEST(DbsValueItem, ValueIsBehindTheFirstSeparatorAndQuotesAreOneEachSide)
     EXPECT_EQ(DbsValueItem::numberText(2.5), QStringLiteral("2.5"));
     EXPECT_FALSE(DbsValueItem::isNumber(QStringLiteral("\"5\"")));
     EXPECT_FALSE(DbsValueItem::isNumber(QString()));
+}
+
+// Numbers are read and written by the regional settings, as the grid shows
+// them: with a comma as decimal separator "2,5" is two and a half.
+TEST(DbsValueItem, NumbersFollowTheRegionalDecimalSeparator)
+{
+    struct CommaSeparator
+    {
+        const QString before = GetNumSeparator();
+        CommaSeparator() { SetNumSeparator(QStringLiteral(",")); }
+        ~CommaSeparator() { SetNumSeparator(before); }
+    } comma;
+    const struct
+    {
+        const char *text;
+        std::optional<double> number;
+        std::optional<qint64> whole;
+    } cases[] = {
+        {"2,5", 2.5, 2},
+        {"3,5", 3.5, 4},
+        {" 60,5 ", 60.5, 60},
+        {"7", 7.0, 7},
+        {"x", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+        {"1e300", 1e300, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(DbsValueItem::number(QString::fromLatin1(c.text)), c.number);
+        EXPECT_EQ(DbsValueItem::wholeNumber(QString::fromLatin1(c.text)), c.whole);
+    }
+    EXPECT_EQ(DbsValueItem::numberText(2.5), QStringLiteral("2,5"));
+    EXPECT_EQ(DbsValueItem::number(DbsValueItem::numberText(0.125)), 0.125);
 }
 
 // ---- Single choice ----

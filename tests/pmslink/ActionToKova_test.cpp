@@ -148,6 +148,14 @@ const ValueCase ValueCases[] = {
     {"<CcAuthor TotalAmount=\"5.125\"/>", "$A|TA5.125|"},
     {"<RoomEquipment DoNotdisturb=\"*1\" Tvright=\"7\" VideoRight=\"x\" MinibarRights=\"2\"/>",
      "RE|DNY|TV7|MRMU|"},
+    // Another number stays as it is, one with a fraction or beyond 32 bits
+    // too; what is no number gives nothing.
+    {"<RoomEquipment Tvright=\"3\"/>", "RE|TVTU|"},
+    {"<RoomEquipment Tvright=\"1.5\"/>", "RE|TV1.5|"},
+    {"<RoomEquipment Tvright=\"2147483647\"/>", "RE|TV2147483647|"},
+    {"<RoomEquipment Tvright=\"4294967296\"/>", "RE|TV4294967296|"},
+    {"<RoomEquipment Tvright=\"-1\"/>", "RE|TV-1|"},
+    {"<RoomEquipment Tvright=\"x\"/>", "RE|"},
     {"<GuestOut SwapFlag=\"N\" RoomNum=\"1\"/>", "GO|RN1|"},
     {"<CcAuthor Installments=\"\"/>", "$A|IM1|"},
     {"<CcAuthor AvsInfo=\"a;b|c\"/>", "$A|$Wa;;b;c|"},

@@ -8,6 +8,7 @@
 #include "support/TestWaits.h"
 
 #include "core/QorErrorModule.h"
+#include "core/RegionalSettings.h"
 #include "qorbusi/BusiErrorClass.h"
 #include "qorbusi/CommMsqDbsClass.h"
 #include "qorbusi/CommTcpClass.h"
@@ -66,6 +67,19 @@ TEST(CommTcpOptions, TheFeatureItemSetsTimerReportAndTolerance)
         EXPECT_EQ(o.reportMs, c.reportMs) << c.item;
         EXPECT_EQ(o.tolerance, c.tolerance) << c.item;
     }
+}
+
+// The feature item's numbers are read by the regional settings, as every
+// number of the item is tested.
+TEST(CommTcpOptions, TheItemsNumbersFollowTheRegionalDecimalSeparator)
+{
+    const QString separator = GetNumSeparator();
+    SetNumSeparator(QStringLiteral(","));
+    const CommTcpClass::Options o = CommTcpClass::ReadOptions(QStringLiteral("TCP/2,5/3,5/2,5"));
+    SetNumSeparator(separator);
+    EXPECT_EQ(o.timerMs, 2500);
+    EXPECT_EQ(o.reportMs, 3500);
+    EXPECT_EQ(o.tolerance, 2);
 }
 
 TEST(CommTcpSplitter, RecordsEndAtU0004AcrossArrivals)
@@ -287,6 +301,33 @@ TEST_F(ChannelTest, AnAddressThatIsNoPortIsReported)
     CommTcpClass channel(services);
     EXPECT_FALSE(channel.Init(QStringLiteral("127.0.0.1"), QStringLiteral("50x"), &parse, nullptr));
     EXPECT_EQ(error.Number(), qint32(Comm_Connect));
+}
+
+// The port is read as a 32-bit number: beyond that width Init fails with the
+// overflow, never connecting to the port that the lower bits name.
+TEST_F(ChannelTest, APortBeyondThirtyTwoBitsFailsInitWithTheOverflow)
+{
+    const struct
+    {
+        const char *port;
+        const char *description;
+    } cases[] = {
+        {"2147483647", "Invalid TcpServer address:\"127.0.0.1:2147483647\""},
+        {"2147483648", "Overflow"},
+        {"4294975296", "Overflow"},
+        {"-2147483649", "Overflow"},
+        {"1e300", "Overflow"},
+        {"0", "Invalid TcpServer address:\"127.0.0.1:0\""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.port);
+        CommTcpClass channel(services);
+        error.SetError(0, QString(), QString());
+        EXPECT_FALSE(channel.Init(QStringLiteral("127.0.0.1"), QString::fromLatin1(c.port), &parse, nullptr));
+        EXPECT_EQ(error.Number(), qint32(Comm_Connect));
+        EXPECT_EQ(error.Sorce(), QStringLiteral("CommTcp/Init/"));
+        EXPECT_EQ(error.Description(), QString::fromLatin1(c.description));
+    }
 }
 
 } // namespace

@@ -483,6 +483,22 @@ protected:
     std::unique_ptr<qorbusitest::TestDatabase> database;
 };
 
+// The active interfaces are kept by their 32-bit numbers: a row beyond that
+// width is left out, not taken for the interface its lower bits name.
+TEST_F(LogOnTest, AnActiveInterfaceNumberBeyondThirtyTwoBitsIsLeftOut)
+{
+    QSqlQuery q(QSqlDatabase::database(database->connectionName()));
+    for (const char *statement : {"INSERT INTO ICFG VALUES (2147483647, 'Last', 1, 0)",
+                                  "INSERT INTO ICFG VALUES (4294967298, 'Beyond', 1, 0)",
+                                  "INSERT INTO ICFG VALUES (7, 'Off', 0, 0)"})
+        ASSERT_TRUE(q.exec(QString::fromLatin1(statement))) << statement;
+    BusiConnection connection;
+    connection.setDatabase(std::make_unique<SqlDbsServer>(database->connectionName()));
+    QList<qint32> active;
+    connection.Init(FastInit, active);
+    EXPECT_EQ(active, (QList<qint32>{2, 2147483647}));
+}
+
 TEST_F(LogOnTest, TheLogKeepsTheLinesFromBeforeItWasSwitchedOn)
 {
     BusiConnection connection;

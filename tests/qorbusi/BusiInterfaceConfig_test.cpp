@@ -254,10 +254,41 @@ TEST_F(ImsqTest, TheStatusReadsAsAChannelState)
 {
     imsqTable(true);
     const std::pair<const char *, qint32> cases[]
-        = {{"0", 0}, {"-1", -1}, {"-2", -1}, {"-3", -2}, {"3", -2}, {"NULL", -2}};
+        = {{"0", 0},           {"-1", -1},          {"-2", -1},         {"-3", -2},
+           {"3", -2},           {"NULL", -2},        {"4294967296", -2}, {"-4294967297", -2},
+           {"-4294967294", -2}, {"2147483648", -2}};
     for (const auto &[value, state] : cases) {
         exec(QStringLiteral("UPDATE ICFG SET ICFG_STATUS = %1").arg(QString::fromLatin1(value)));
         EXPECT_EQ(config.GetIcfgStatus(true), state) << value;
+    }
+}
+
+// The row's port goes to the channel as it stands: one beyond 32 bits is
+// not cut down to the port its lower bits name.
+TEST_F(ImsqTest, ThePortOfTheRowIsTakenAsItStands)
+{
+    imsqTable(true);
+    exec(QStringLiteral("UPDATE ICFG SET ICFG_CMD_CC = 0"));
+    for (const char *port : {"5020", "2147483647", "2147483648", "4294975296"}) {
+        SCOPED_TRACE(port);
+        exec(QStringLiteral("UPDATE IMSQ SET IMSQ_PORT = %1").arg(QLatin1String(port)));
+        ASSERT_TRUE(getImsq());
+        EXPECT_EQ(channel.kind, 1);
+        EXPECT_EQ(channel.inName, QString::fromLatin1(port));
+    }
+}
+
+// A command switch beyond 32 bits is on: the card switch asks for the
+// authorisation, which without a site key is refused.
+TEST_F(ImsqTest, ACardSwitchBeyondThirtyTwoBitsIsOn)
+{
+    imsqTable(true);
+    const std::pair<const char *, bool> cases[]
+        = {{"0", true}, {"2147483647", false}, {"4294967296", false}, {"-4294967296", false}};
+    for (const auto &[value, opens] : cases) {
+        exec(QStringLiteral("UPDATE ICFG SET ICFG_CMD_CC = %1").arg(QString::fromLatin1(value)));
+        EXPECT_EQ(getImsq(), opens) << value;
+        EXPECT_EQ(config.GetIcfgCmd(QStringLiteral("CC")), QByteArray(value).toLongLong()) << value;
     }
 }
 

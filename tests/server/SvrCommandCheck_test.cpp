@@ -52,6 +52,53 @@ TEST(SvrCommandCheck, TheSwitchesDecideWhichActionsAreOn)
     EXPECT_EQ(events.mon[0].value.toString(), QStringLiteral("CheckSchemaToCmd: GuestIn_O / Active=True"));
 }
 
+// A switch is tested as the number it holds: one beyond 32 bits, or with a
+// fraction, is on (not read as 0), and its bits are its own.
+TEST(SvrCommandCheck, ASwitchBeyondThirtyTwoBitsIsTheNumberItHolds)
+{
+    const qint64 two31 = qint64(1) << 31;
+    const qint64 two32 = qint64(1) << 32;
+    const struct
+    {
+        Variant SvrInterfaceConfig::*column;
+        Variant value;
+        const char *action;
+        bool active;
+    } cases[] = {
+        {&SvrInterfaceConfig::mvCmdRm, Variant(qint32(2147483647)), "GuestdataChange", true},
+        {&SvrInterfaceConfig::mvCmdRm, Variant(two31), "GuestdataChange", true},
+        {&SvrInterfaceConfig::mvCmdRm, Variant(two32), "GuestdataChange", true},
+        {&SvrInterfaceConfig::mvCmdRm, Variant(QStringLiteral("9223372036854775807")), "GuestdataChange", true},
+        {&SvrInterfaceConfig::mvCmdRm, Variant(qint32(0)), "GuestdataChange", false},
+        {&SvrInterfaceConfig::mvCmdVn, Variant(two32), "RoomAssignment", true},
+        {&SvrInterfaceConfig::mvCmdVn, Variant(-two32), "RoomAssignment", true},
+        {&SvrInterfaceConfig::mvCmdKey, Variant(two31), "KeyRequest", true},
+        {&SvrInterfaceConfig::mvCmdNa, Variant(1e10), "NightauditStart", true},
+        {&SvrInterfaceConfig::mvCmdCc, Variant(two32), "CcUsage", true},
+        {&SvrInterfaceConfig::mvCmdMsg, Variant(two32 + 2), "GuestMess", true},
+        {&SvrInterfaceConfig::mvCmdMsg, Variant(two32 + 1), "GuestMess", false},
+        {&SvrInterfaceConfig::mvCmdBil, Variant(two32 + 2), "GuestBillOnline", true},
+        {&SvrInterfaceConfig::mvCmdBil, Variant(two32), "GuestBillOnline", false},
+        {&SvrInterfaceConfig::mvCmdBil, Variant(two32), "GuestBillItem", true},
+        // A fraction is a number other than 0; its bits are those of its
+        // whole number, halves to even.
+        {&SvrInterfaceConfig::mvCmdRm, Variant(0.5), "GuestdataChange", true},
+        {&SvrInterfaceConfig::mvCmdVn, Variant(QStringLiteral("0.4")), "RoomAssignment", true},
+        {&SvrInterfaceConfig::mvCmdKey, Variant(-0.5), "KeyRequest", true},
+        {&SvrInterfaceConfig::mvCmdBil, Variant(0.5), "GuestBillItem", true},
+        {&SvrInterfaceConfig::mvCmdBil, Variant(0.5), "GuestBillOnline", false},
+        {&SvrInterfaceConfig::mvCmdBil, Variant(1.5), "GuestBillOnline", true},
+        {&SvrInterfaceConfig::mvCmdMsg, Variant(2.5), "GuestMess", true},
+        {&SvrInterfaceConfig::mvCmdMsg, Variant(0.5), "GuestMess", false},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(testing::Message() << k.action << " " << k.value.toString().toStdString());
+        SvrInterfaceConfig c;
+        c.*k.column = k.value;
+        EXPECT_EQ(SvrCommandCheck::IsActionActive(QString::fromLatin1(k.action), c), k.active);
+    }
+}
+
 class SvrRoomRightsTest : public CommDbsTest
 {
 };

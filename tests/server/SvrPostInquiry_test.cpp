@@ -142,6 +142,48 @@ TEST_P(SvrPostInquiryTest, APostingByItemGoesToTheGuestOfThatItem)
     EXPECT_EQ(AttrText(answers[2], "AnswerStat"), QStringLiteral("NG"));
 }
 
+// An item number outside the list, however far, refuses the posting; the
+// index of one near the 64-bit end is worked out without wrapping.
+TEST_P(SvrPostInquiryTest, APostingByAnItemNumberOutsideTheListIsRefused)
+{
+    SvrPostInquiry pi = inquiry();
+    SvrPostingHandlers h([this] { return ctx(&refs); }, [this](ActionValue &a) { answers.append(a); });
+    h.setPostInquiry(&pi);
+    struct Case
+    {
+        const char *item;
+        const char *status;
+    };
+    const Case cases[] = {
+        {"1", "OK"},
+        {"0", "UR"},
+        {"2", "UR"},
+        {"-9223372036854775807", "UR"},
+        {"-9223372036854775808", "UR"},
+        {"-1e30", "UR"},
+        {"9223372036854775807", "UR"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.item);
+        answers.clear();
+        events.errors.clear();
+        ActionValue rec = ask("mil");
+        ASSERT_TRUE(pi.PostInquiry_I(rec));
+        ActionValue post = GlobalAction(QStringLiteral("Qor_In_Action_PostRequest"));
+        PutAttr(post, "PostListItemNum", Variant(QString::fromLatin1(c.item)));
+        PutAttr(post, "WSNum", Variant(QStringLiteral("1")));
+        PutAttr(post, "PostType", Variant(QStringLiteral("C")));
+        PutAttr(post, "TotalAmount", Variant(QStringLiteral("700")));
+        h.PostRequest_I(post);
+        ASSERT_EQ(answers.size(), 2);
+        EXPECT_EQ(AttrText(answers[1], "AnswerStat"), QString::fromLatin1(c.status));
+        bool invalid = false;
+        for (const auto &e : events.errors)
+            invalid = invalid || e.descr.startsWith(QStringLiteral("Invalid PostListItemNum="));
+        EXPECT_EQ(invalid, QByteArray(c.status) == "UR");
+    }
+}
+
 // The credit left on an item is in major units, the posting in minor units
 // of the configured currency.
 TEST_P(SvrPostInquiryTest, APostingByItemComparesTheCreditLeftInTheCurrencysMinorUnits)

@@ -74,6 +74,41 @@ TEST(SvrPostingRules, TariffStepsPriceTheUnits)
     EXPECT_THROW(SvrTariffs::PriceUnits({{1, 10}, {1, 10}}, 5), RaisedError);
 }
 
+// A tariff row's unit counts and the units left over are 16-bit: a count
+// beyond that width, or a remainder pushed past it, is the overflow error
+// of GetIctt, never a price from a wrapped count.
+TEST(SvrPostingRules, TariffUnitCountsBeyondSixteenBitsAreAnOverflow)
+{
+    const struct
+    {
+        QList<SvrTariffStep> steps;
+        qint32 units;
+        bool overflow;
+        double total;
+    } cases[] = {
+        {{{32767, 1}}, 5, false, 5},
+        {{{32768, 1}}, 5, true, 0},
+        {{{-32768, 1}}, 5, true, 0},
+        {{{-32767, 1}, {-1, 1}}, 0, false, 0},
+        {{{-32768, 1}, {-1, 1}}, 0, true, 0},
+        {{{-1, 2}}, 32767, false, 65534},
+        // A step after the final one is never read.
+        {{{-1, 2}, {70000, 1}}, 3, false, 6},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.steps.first().units << " with " << c.units << " units");
+        try {
+            const double total = SvrTariffs::PriceUnits(c.steps, c.units);
+            EXPECT_FALSE(c.overflow) << "priced " << total;
+            EXPECT_DOUBLE_EQ(total, c.total);
+        } catch (const RaisedError &e) {
+            EXPECT_TRUE(c.overflow) << e.description().toStdString();
+            EXPECT_EQ(e.number(), 6);
+            EXPECT_EQ(e.source(), QStringLiteral("GetIctt"));
+        }
+    }
+}
+
 TEST(SvrPostingRules, CallAccountingUnits)
 {
     const struct
@@ -83,6 +118,9 @@ TEST(SvrPostingRules, CallAccountingUnits)
         qint32 units;
     } cases[] = {
         {9, 10, 0}, {10, 10, 1}, {61, 10, 2}, {9, -10, 0}, {70, -10, 1}, {71, -10, 2}, {0, 0, 0}, {60, 0, 1},
+        // The longest deduction a row can give still frees the call.
+        {10, -2147483647, 0}, {10, std::numeric_limits<qint32>::min(), 0},
+        {359999, 2147483647, 0},
     };
     for (const auto &c : cases)
         EXPECT_EQ(SvrTariffs::UnitsOf(SvrTariffs::ChargedSeconds(c.seconds, c.grace), 60), c.units)
@@ -178,6 +216,37 @@ TEST(SvrPostingRules, DiscountWindows)
     };
     for (const auto &c : cases)
         EXPECT_EQ(SvrTariffs::InWindow(*c.window, c.when), c.in) << c.when.toString().toStdString();
+}
+
+// The window's last weekday is DAY_START + DAY_DIFF as it stands, also for
+// a row's numbers near the 32-bit ends (a wrapped sum would turn the test
+// around).
+TEST(SvrPostingRules, DiscountWeekdaysAddTheRowsNumbersExactly)
+{
+    const QDateTime wednesday(QDate(2026, 5, 6), QTime(12, 0));
+    const struct
+    {
+        qint32 dayStart;
+        qint32 dayDiff;
+        bool in;
+    } cases[] = {
+        {std::numeric_limits<qint32>::min(), 0, false},
+        {std::numeric_limits<qint32>::min(), -1, false},
+        {std::numeric_limits<qint32>::max(), 0, true},
+        {std::numeric_limits<qint32>::max(), 1, true},
+        {1, std::numeric_limits<qint32>::max(), true},
+        {4, std::numeric_limits<qint32>::min(), false},
+    };
+    for (const auto &c : cases) {
+        SvrDiscountWindow w;
+        w.dateStart = QDate(2026, 1, 1);
+        w.dateStop = QDate(2026, 12, 31);
+        w.dayStart = c.dayStart;
+        w.dayDiff = c.dayDiff;
+        w.timeStart = QStringLiteral("0000");
+        w.timeStop = QStringLiteral("2359");
+        EXPECT_EQ(SvrTariffs::InWindow(w, wednesday), c.in) << c.dayStart << "+" << c.dayDiff;
+    }
 }
 
 } // namespace

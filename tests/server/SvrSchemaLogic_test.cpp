@@ -213,6 +213,17 @@ TEST_F(SvrSchemaLogicTest, RoomAssignmentIsAddedAndCompletedForEquipment)
     EXPECT_EQ(xmlOut.GetSchemaNum(QStringLiteral("RoomAssignmentSchema_I")), -1);
 }
 
+// The virtual-number switch is the number it holds: one beyond 32 bits is
+// on, as every other reader of the switch takes it.
+TEST_F(SvrSchemaLogicTest, AVirtualNumberSwitchBeyondThirtyTwoBitsIsOn)
+{
+    in(QStringLiteral("GuestInSchema_O"), {QStringLiteral("RoomNum"), QStringLiteral("EquipmentStatus")});
+    config.mvCmdVn = Variant(qint64(1) << 32);
+    run();
+    EXPECT_FALSE(attrs(busiOut, QStringLiteral("RoomAssignmentSchema_I")).isEmpty());
+    EXPECT_TRUE(attrs(busiIn, QStringLiteral("GuestInSchema_O")).contains(QStringLiteral("EquipmentStatus")));
+}
+
 TEST_F(SvrSchemaLogicTest, PaymentSchemasGainTheirAttributesInOrder)
 {
     out(QStringLiteral("CcAuthorSchema_I"), {QStringLiteral("AnswerStat")});

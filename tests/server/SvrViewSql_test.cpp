@@ -148,12 +148,16 @@ TEST_P(SvrViewSqlTest, PerObjectViewsCarryTheColumnsTheSwitchesAndSchemasAskFor)
     busiOut.AddSchemaCache(Schema(QStringLiteral("WakeupSetSchema_O"), {QStringLiteral("RoomNum")}));
     const struct
     {
-        qint32 msg;
+        qint64 msg;
         qint32 wak;
         QStringList columns;
     } cases[] = {
         {3, 0, {QStringLiteral("MESSAGELIGHTSTATUS"), QStringLiteral("MESSAGELIGHTSTATUSALLOWED"), QStringLiteral("ROOMSTATUS")}},
         {2, 1, {QStringLiteral("WAKEUPSETALLOWED"), QStringLiteral("ROOMSTATUS")}},
+        // A switch far beyond 32 bits keeps its low bits.
+        {(qint64(1) << 60) + 3, 0,
+         {QStringLiteral("MESSAGELIGHTSTATUS"), QStringLiteral("MESSAGELIGHTSTATUSALLOWED"), QStringLiteral("ROOMSTATUS")}},
+        {(qint64(1) << 60) + 2, 1, {QStringLiteral("WAKEUPSETALLOWED"), QStringLiteral("ROOMSTATUS")}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.msg);
