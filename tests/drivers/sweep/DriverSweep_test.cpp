@@ -12,6 +12,7 @@
 #include "drivers/common/EveryDeviceDriver.h"
 #include "drivers/sweep/SweepInput.h"
 
+#include "layers/KeptLinkRecords.h"
 #include "layers/SimUserInput.h"
 #include "monitor/LinkStateNames.h"
 #include "xml/XmlDocClass.h"
@@ -38,20 +39,40 @@ const QHash<QString, QString> WithoutSamples = {
     {"ParseTLX", "the input document holds no schema"},
     {"ParseSRP", "the record-entry box always starts empty"},
     {"ParseZVT", "the driver has no sample terminal records"},
+    {"ParseTP2", "its samples are lines of the charge port, which its default port selection does not read"},
 };
 
 // The drivers whose link start waits for the device: no LinkAlive comes
 // from a LinkStart alone, so the sweep cannot bring them up.
 const QHash<QString, QString> WaitingForTheDevice = {
+    {"ParseA26", "the session at link start (FIN;, then EM and the login) waits for the switch's prompts"},
+    {"ParseAOM", "a record of the switch beginning with @ or $ brings the link up"},
+    {"ParseATD", "the switch's link-maintenance records bring the link up"},
+    {"ParseATV", "the link is reported alive only when the system answers the status enquiry"},
+    {"ParseBUT", "the minibar's answer to the restart brings the link up"},
+    {"ParseCAX", "the link is alive once the server acknowledged the point of sale's activation"},
+    {"ParseCBX", "the switch's answer to the link start brings the link up"},
+    {"ParseCC9", "the period start is repeated while the link is down until the service answers"},
+    {"ParseCCC", "the server's answer to the link start brings the link up"},
+    {"ParseDIS", "the switch acknowledges the link start's record id"},
+    {"ParseLAS", "the switch brings the link up with its status records"},
+    {"ParseNK1", "it logs in when the switch prompts for the password"},
+    {"ParseNRG", "the alive record ROOM waits for any record of the system"},
+    {"ParseSLK", "the init record is sent every 20 seconds until the lock system answers with its link numbers"},
+    {"ParseSOP", "the synchronisation record 99 is sent until the switch acknowledges one"},
+    {"ParseVCT", "the login at link start waits for the lock server's answer"},
+    {"ParseWSW", "under link supervision the next record from the system brings the link back"},
+    {"ParseXML_Dls", "the lock system opens the link with its LinkDescription"},
+    {"ParseXML_Pos", "the point-of-sale system opens the link with its LinkDescription"},
+    {"ParseZVT", "the terminal's answer to the registration brings the link up"},
 };
 
-// The drivers whose LinkStart does not return until the device answered:
-// their session at link start is written again and again while the link
-// error handling asks for it, so the sweep cannot start them without a
-// device.
-const QHash<QString, QString> BlockingAtLinkStart = {
-    {"ParseA26", "the session at link start (FIN;, then the login) is written again until the switch answers"},
+// The drivers whose every record towards the device waits, inside Send,
+// for what only the device gives: their outgoing actions are not swept.
+const QHash<QString, QString> SendingOnlyToAnAnsweringDevice = {
+    {"ParseNHC", "a record waits for a free channel, which only the device's heartbeat frees"},
 };
+
 
 // Numbers for a digit run of a device record: the run's own width of 9s,
 // the edges of 32 bits, 2^32, a number of 20 digits beyond 64 bits, and the
@@ -152,9 +173,12 @@ protected:
 
     void SetUp() override
     {
-        if (BlockingAtLinkStart.contains(stem()))
-            GTEST_SKIP() << BlockingAtLinkStart.value(stem()).toStdString();
+        const bool sending = ::testing::UnitTest::GetInstance()->current_test_info()->name()
+                             != std::string("EdgeNumbersInTheSampleRecordsGoThroughTheReceivePath/") + StemName();
+        if (sending && SendingOnlyToAnAnsweringDevice.contains(stem()))
+            GTEST_SKIP() << SendingOnlyToAnAnsweringDevice.value(stem()).toStdString();
     }
+    std::string StemName() const { return stem().mid(5).toStdString(); }
 
     // Creates the driver and brings its link up: LinkStart from the
     // controller, then Alive once the driver reported it. False when it
@@ -165,6 +189,9 @@ protected:
         if (HasFatalFailure())
             return false;
         driver->SetParseEvt(&events);
+        // No device answers here: a link start gives up a kept command
+        // that is not answered instead of writing it again without end.
+        host.reInitOnExpEnq = 2;
         const bool alive = linkStart();
         if (WaitingForTheDevice.contains(stem())) {
             EXPECT_FALSE(alive) << "named as waiting for the device, but its LinkStart brought it alive";
@@ -245,8 +272,12 @@ protected:
         sweepInput().set(stem(), QStringLiteral("the clock stepped past the time-outs"), QString());
         loop.advance(PastTimeOutsMs);
         forget();
-        if (!events.alive)
+        if (!events.alive) {
+            // The command the driver kept at its LinkEnd would go out again
+            // at every start until a device answers it; none does here.
+            ClearLinkParseRec(objName);
             EXPECT_TRUE(linkStart()) << "the link did not come alive again after " << sweepInput().text();
+        }
     }
     // What the driver put into the controller's send road is not kept.
     void forget() { host.queued.clear(); }
@@ -255,6 +286,8 @@ protected:
     void expectLinkGoesOn()
     {
         EXPECT_NE(host.linkAllow.value_or(LinkAlive), LinkCommOff) << "the driver held the link down";
+        if (!events.alive)
+            ClearLinkParseRec(objName);
         EXPECT_TRUE(events.alive || linkStart()) << "the link did not come alive again";
     }
 
