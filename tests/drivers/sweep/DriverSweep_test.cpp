@@ -347,15 +347,17 @@ TEST_P(DriverSweep, EdgeValuesInTheOutgoingAttributesGoToTheDevice)
     expectLinkGoesOn();
 }
 
-TEST_P(DriverSweep, EdgeValuesOfDefRef1AreFollowedByAnOrdinaryRequest)
+TEST_P(DriverSweep, EdgeValuesOfDefRef1AreFollowedByOrdinaryRequests)
 {
     if (!bringUp())
         return;
     const QStringList actions = outgoingActions();
     for (const QString &value : DefRef1Values()) {
         sendAction(QStringLiteral("DefRef1"), QStringLiteral("<LinkPmsConf DefRef1=\"%1\"/>").arg(value));
-        if (!actions.isEmpty())
-            sendAction(QStringLiteral("the request after DefRef1=") + value, actions.first());
+        // The time-out counts where a request waits for the device: each
+        // outgoing action once, as it comes from the PMS.
+        for (const QString &action : actions)
+            sendAction(QStringLiteral("after DefRef1=") + value, action);
         stepPastTimeOuts();
     }
     expectLinkGoesOn();

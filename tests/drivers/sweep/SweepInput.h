@@ -18,6 +18,7 @@
 #endif
 
 #ifdef QOR_SWEEP_DEATH_CALLBACK
+#include <dlfcn.h>
 #include <sanitizer/common_interface_defs.h>
 #endif
 
@@ -30,6 +31,14 @@ public:
     {
 #ifdef QOR_SWEEP_DEATH_CALLBACK
         __sanitizer_set_death_callback(&SweepInput::printCurrent);
+        // GCC links the undefined-behaviour runtime as a library of its own,
+        // with its own copy of the callback: a signed overflow ends the
+        // program through that one.
+        if (void *ubsan = dlopen("libubsan.so.1", RTLD_NOW | RTLD_NOLOAD)) {
+            using SetCallback = void (*)(void (*)());
+            if (auto set = reinterpret_cast<SetCallback>(dlsym(ubsan, "__sanitizer_set_death_callback")))
+                set(&SweepInput::printCurrent);
+        }
 #endif
     }
     void set(const QString &driver, const QString &what, const QString &text)
