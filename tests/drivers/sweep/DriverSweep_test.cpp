@@ -43,25 +43,22 @@ const QHash<QString, QString> WithoutSamples = {
 };
 
 // The drivers whose link start waits for the device: no LinkAlive comes
-// from a LinkStart alone, so the sweep cannot bring them up.
+// from a LinkStart, nor from one of their sample records after it, so the
+// sweep cannot bring them up.
 const QHash<QString, QString> WaitingForTheDevice = {
     {"ParseA26", "the session at link start (FIN;, then EM and the login) waits for the switch's prompts"},
     {"ParseAOM", "a record of the switch beginning with @ or $ brings the link up"},
     {"ParseATD", "the switch's link-maintenance records bring the link up"},
     {"ParseATV", "the link is reported alive only when the system answers the status enquiry"},
-    {"ParseBUT", "the minibar's answer to the restart brings the link up"},
     {"ParseCAX", "the link is alive once the server acknowledged the point of sale's activation"},
     {"ParseCBX", "the switch's answer to the link start brings the link up"},
     {"ParseCC9", "the period start is repeated while the link is down until the service answers"},
     {"ParseCCC", "the server's answer to the link start brings the link up"},
     {"ParseDIS", "the switch acknowledges the link start's record id"},
-    {"ParseLAS", "the switch brings the link up with its status records"},
     {"ParseNK1", "it logs in when the switch prompts for the password"},
-    {"ParseNRG", "the alive record ROOM waits for any record of the system"},
     {"ParseSLK", "the init record is sent every 20 seconds until the lock system answers with its link numbers"},
     {"ParseSOP", "the synchronisation record 99 is sent until the switch acknowledges one"},
     {"ParseVCT", "the login at link start waits for the lock server's answer"},
-    {"ParseWSW", "under link supervision the next record from the system brings the link back"},
     {"ParseXML_Dls", "the lock system opens the link with its LinkDescription"},
     {"ParseXML_Pos", "the point-of-sale system opens the link with its LinkDescription"},
     {"ParseZVT", "the terminal's answer to the registration brings the link up"},
@@ -201,8 +198,8 @@ protected:
         return alive;
     }
     // The controller's LinkStart while the link is below Start; true once
-    // the driver reported its link alive (at once, or after the loop
-    // turned for a while).
+    // the driver reported its link alive (at once, after the loop turned
+    // for a while, or after a record of the device).
     bool linkStart()
     {
         host.linkState = LinkStartReq;
@@ -212,6 +209,17 @@ protected:
         driver->Send(QStringLiteral("<LinkStart/>"), result);
         for (int turn = 0; !events.alive && turn < 3; ++turn)
             loop.advance(1000);
+        // A device that a record of its own brings up: its sample records,
+        // one at a time, as the device's first records.
+        if (!events.alive) {
+            for (const auto &[schema, sample] : sampleRecords()) {
+                loop.advance(TurnMs);
+                driver->Received(sample);
+                loop.advance(1000);
+                if (events.alive)
+                    break;
+            }
+        }
         return events.alive;
     }
 
