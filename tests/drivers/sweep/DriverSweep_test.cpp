@@ -120,10 +120,9 @@ public:
     QString EditRecord(const QString &text) override
     {
         offered = text;
-        return returnOffered ? text : QString();
+        return QString();
     }
     QString offered;
-    bool returnOffered = false;
 
 private:
     SimUserInput *m_previous;
@@ -131,13 +130,13 @@ private:
 
 // What the controller does with the link records a driver raises, as far
 // as a driver waits on it: LinkAlive brings the link state to Alive,
-// LinkEnd takes it down. The monitor lines and the raised actions are only
-// counted, so that a long run keeps no history.
+// LinkEnd takes it down. Nothing else is kept, so that a long run holds no
+// history.
 class SweepSink : public ParseMainEvents
 {
 public:
     explicit SweepSink(FakeDriverHost &host) : m_host(host) {}
-    void OnSend(const QString &, qint32 &, const QString &) override { ++sent; }
+    void OnSend(const QString &, qint32 &, const QString &) override {}
     void OnReceived(XmlDocClass *poXmlIn) override
     {
         const QString root = RootNames({WithoutSchemaRef(poXmlIn->Xml(false, true))}).value(0);
@@ -148,16 +147,11 @@ public:
             alive = false;
             m_host.linkState = LinkEnd;
         }
-        ++received;
     }
-    void OnError(qint32, const QString &, const QString &, const QString &, qint32) override { ++errors; }
-    void OnMonDisplay(qint32, const Variant &) override { ++monitorLines; }
+    void OnError(qint32, const QString &, const QString &, const QString &, qint32) override {}
+    void OnMonDisplay(qint32, const Variant &) override {}
 
     bool alive = false;
-    qint64 sent = 0;
-    qint64 received = 0;
-    qint64 errors = 0;
-    qint64 monitorLines = 0;
 
 private:
     FakeDriverHost &m_host;
@@ -170,12 +164,12 @@ protected:
 
     void SetUp() override
     {
-        const bool sending = ::testing::UnitTest::GetInstance()->current_test_info()->name()
-                             != std::string("EdgeNumbersInTheSampleRecordsGoThroughTheReceivePath/") + StemName();
-        if (sending && SendingOnlyToAnAnsweringDevice.contains(stem()))
+        // Only the receive path is swept for a driver that sends only to a
+        // device that answers.
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        if (name.rfind("EdgeNumbersInTheSampleRecords", 0) != 0 && SendingOnlyToAnAnsweringDevice.contains(stem()))
             GTEST_SKIP() << SendingOnlyToAnAnsweringDevice.value(stem()).toStdString();
     }
-    std::string StemName() const { return stem().mid(5).toStdString(); }
 
     // Creates the driver and brings its link up: LinkStart from the
     // controller, then Alive once the driver reported it. False when it
