@@ -1,0 +1,375 @@
+// A sweep of edge numbers through every device driver, as the program
+// creates it, on its default options, with its link started and alive:
+// each digit run of its sample device records replaced by numbers at the
+// edges of 32 and 64 bits (and the ones a factor of seconds, minutes or
+// milliseconds takes past 32 bits), each attribute of its outgoing actions
+// and the PMS's DefRef1 set to numbers that do not fit or are no whole
+// numbers, and the clock stepped past its time-outs. What a driver makes of
+// them is its own (an error raised, a field refused); the sweep holds that
+// nothing it computes is undefined, which the sanitizer build turns into a
+// failed test, and that the link goes on.
+#include "drivers/common/DriverRig.h"
+#include "drivers/common/EveryDeviceDriver.h"
+#include "drivers/sweep/SweepInput.h"
+
+#include "layers/KeptLinkRecords.h"
+#include "layers/SimUserInput.h"
+#include "monitor/LinkStateNames.h"
+#include "xml/XmlDocClass.h"
+
+#include <gtest/gtest.h>
+
+#include <QHash>
+#include <QRegularExpression>
+
+using namespace qor;
+using namespace qortest;
+
+namespace {
+
+// The drivers whose record-entry form offers no record for any action, in
+// the words of their descriptions: nothing of theirs goes through the
+// receive path here.
+const QHash<QString, QString> WithoutSamples = {
+    {"ParseA24", "the form opens with an empty text"},
+    {"ParseSSE", "an empty text box for every schema"},
+    {"ParseNRA", "the driver has no sample device records"},
+    {"ParseSRS", "its in cache holds only DataResync and it has no sample record"},
+    {"ParseS25", "the simulation hooks are A24's: an empty text"},
+    {"ParseTLX", "the input document holds no schema"},
+    {"ParseSRP", "the record-entry box always starts empty"},
+    {"ParseZVT", "the driver has no sample terminal records"},
+    {"ParseTP2", "its samples are lines of the charge port, which its default port selection does not read"},
+};
+
+// The drivers whose link start waits for the device: no LinkAlive comes
+// from a LinkStart, nor from one of their sample records after it, so the
+// sweep cannot bring them up.
+const QHash<QString, QString> WaitingForTheDevice = {
+    {"ParseA26", "the session at link start (FIN;, then EM and the login) waits for the switch's prompts"},
+    {"ParseAOM", "a record of the switch beginning with @ or $ brings the link up"},
+    {"ParseATD", "the switch's link-maintenance records bring the link up"},
+    {"ParseATV", "the link is reported alive only when the system answers the status enquiry"},
+    {"ParseCAX", "the link is alive once the server acknowledged the point of sale's activation"},
+    {"ParseCBX", "the switch's answer to the link start brings the link up"},
+    {"ParseCC9", "the period start is repeated while the link is down until the service answers"},
+    {"ParseCCC", "the server's answer to the link start brings the link up"},
+    {"ParseDIS", "the switch acknowledges the link start's record id"},
+    {"ParseNK1", "it logs in when the switch prompts for the password"},
+    {"ParseSLK", "the init record is sent every 20 seconds until the lock system answers with its link numbers"},
+    {"ParseSOP", "the synchronisation record 99 is sent until the switch acknowledges one"},
+    {"ParseVCT", "the login at link start waits for the lock server's answer"},
+    {"ParseXML_Dls", "the lock system opens the link with its LinkDescription"},
+    {"ParseXML_Pos", "the point-of-sale system opens the link with its LinkDescription"},
+    {"ParseZVT", "the terminal's answer to the registration brings the link up"},
+};
+
+// The drivers whose every record towards the device waits, inside Send,
+// for what only the device gives: their outgoing actions are not swept.
+const QHash<QString, QString> SendingOnlyToAnAnsweringDevice = {
+    {"ParseNHC", "a record waits for a free channel, which only the device's heartbeat frees"},
+};
+
+
+// Numbers for a digit run of a device record: the run's own width of 9s,
+// the edges of 32 bits, 2^32, a number of 20 digits beyond 64 bits, and the
+// smallest numbers that a factor of seconds, minutes, hours, days, tenths,
+// hundredths or milliseconds takes past 2^31.
+QStringList RecordNumbers(qsizetype runLength)
+{
+    QStringList numbers = {QString(runLength, u'9'), "2147483647", "-2147483648", "2147483648", "4294967296",
+                           "18446744073709551616"};
+    for (const qint64 factor : {6, 10, 60, 100, 500, 1000, 3600, 86400})
+        numbers.append(QString::number((qint64(1) << 31) / factor + 1));
+    return numbers;
+}
+
+// Values for an attribute of an action from the PMS: halves that round to
+// even, the edges beyond 32 and 64 bits, floating values beyond every
+// integer, no number, and a decimal comma.
+const QStringList AttributeValues = {"0.5",  "2.5",   "-2147483648", "2147483648", "9223372036854775808",
+                                     "1e10", "1e300", "-1e300",      "nan",        "1,5"};
+
+// DefRef1 is a time-out in seconds that drivers turn into milliseconds or
+// half seconds: beside the values above, the numbers that such a factor
+// takes past 32 bits, on both sides.
+QStringList DefRef1Values()
+{
+    QStringList values = AttributeValues;
+    for (const qint64 factor : {6, 10, 60, 100, 500, 1000, 3600, 86400}) {
+        const qint64 number = (qint64(1) << 31) / factor + 1;
+        values.append(QString::number(number));
+        values.append(QString::number(-number));
+    }
+    return values;
+}
+
+// Far enough for every time-out of the drivers (the longest wait for a
+// device's answer, a resend, a heartbeat).
+constexpr int PastTimeOutsMs = 10 * 60 * 1000;
+// How far the clock moves before a device's record comes in.
+constexpr int TurnMs = 10;
+
+// The form of the simulation entries: it keeps what it is offered and sends
+// nothing, so that the sweep hands the records on itself.
+class OfferedRecords : public SimUserInput
+{
+public:
+    OfferedRecords() : m_previous(install(this)) {}
+    ~OfferedRecords() override { install(m_previous); }
+    QString EditRecord(const QString &text) override
+    {
+        offered = text;
+        return QString();
+    }
+    QString offered;
+
+private:
+    SimUserInput *m_previous;
+};
+
+// What the controller does with the link records a driver raises, as far
+// as a driver waits on it: LinkAlive brings the link state to Alive,
+// LinkEnd takes it down. Nothing else is kept, so that a long run holds no
+// history.
+class SweepSink : public ParseMainEvents
+{
+public:
+    explicit SweepSink(FakeDriverHost &host) : m_host(host) {}
+    void OnSend(const QString &, qint32 &, const QString &) override {}
+    void OnReceived(XmlDocClass *poXmlIn) override
+    {
+        const QString root = RootNames({WithoutSchemaRef(poXmlIn->Xml(false, true))}).value(0);
+        if (root == QLatin1String("LinkAlive")) {
+            alive = true;
+            m_host.linkState = LinkAlive;
+        } else if (root == QLatin1String("LinkEnd")) {
+            alive = false;
+            m_host.linkState = LinkEnd;
+        }
+    }
+    void OnError(qint32, const QString &, const QString &, const QString &, qint32) override {}
+    void OnMonDisplay(qint32, const Variant &) override {}
+
+    bool alive = false;
+
+private:
+    FakeDriverHost &m_host;
+};
+
+class DriverSweep : public DriverRig, public ::testing::WithParamInterface<std::pair<QString, QString>>
+{
+protected:
+    QString stem() const { return GetParam().first; }
+
+    void SetUp() override
+    {
+        // Only the receive path is swept for a driver that sends only to a
+        // device that answers.
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        if (name.rfind("EdgeNumbersInTheSampleRecords", 0) != 0 && SendingOnlyToAnAnsweringDevice.contains(stem()))
+            GTEST_SKIP() << SendingOnlyToAnAnsweringDevice.value(stem()).toStdString();
+    }
+
+    // Creates the driver and brings its link up: LinkStart from the
+    // controller, then Alive once the driver reported it. False when it
+    // does not come alive (named in WaitingForTheDevice, or a failure).
+    bool bringUp()
+    {
+        start(GetParam().second, RegisterDeviceDrivers);
+        if (HasFatalFailure())
+            return false;
+        driver->SetParseEvt(&events);
+        // No device answers here: a link start gives up a kept command
+        // that is not answered instead of writing it again without end.
+        host.reInitOnExpEnq = 2;
+        const bool alive = linkStart();
+        if (WaitingForTheDevice.contains(stem())) {
+            EXPECT_FALSE(alive) << "named as waiting for the device, but its LinkStart brought it alive";
+            return false;
+        }
+        EXPECT_TRUE(alive) << "no LinkAlive after LinkStart; name it with its reason if it waits for the device";
+        return alive;
+    }
+    // The controller's LinkStart while the link is below Start; true once
+    // the driver reported its link alive (at once, after the loop turned
+    // for a while, or after a record of the device).
+    bool linkStart()
+    {
+        host.linkState = LinkStartReq;
+        events.alive = false;
+        sweepInput().set(stem(), QStringLiteral("LinkStart"), QString());
+        qint32 result = 0;
+        driver->Send(QStringLiteral("<LinkStart/>"), result);
+        for (int turn = 0; !events.alive && turn < 3; ++turn)
+            loop.advance(1000);
+        // A device that a record of its own brings up: its sample records,
+        // one at a time, as the device's first records.
+        if (!events.alive) {
+            for (const auto &[schema, sample] : sampleRecords()) {
+                loop.advance(TurnMs);
+                driver->Received(sample);
+                loop.advance(1000);
+                if (events.alive)
+                    break;
+            }
+        }
+        return events.alive;
+    }
+
+    // The records the driver's record-entry form offers for its incoming
+    // actions, by action.
+    QList<std::pair<QString, QString>> sampleRecords()
+    {
+        QList<std::pair<QString, QString>> samples;
+        OfferedRecords form;
+        XmlDocClass &in = *driver->XmlIn();
+        for (qint16 number = 1; number <= in.SchemaItemNum(); ++number) {
+            form.offered.clear();
+            qint16 recNum = number;
+            driver->ReadSimRec(recNum);
+            if (!form.offered.isEmpty())
+                samples.append({in.GetSchemaName(number - 1), form.offered});
+        }
+        return samples;
+    }
+
+    // The action documents of the driver's outgoing schemas, filled with
+    // their simulation values.
+    QStringList outgoingActions()
+    {
+        QStringList actions;
+        OfferedRecords form;
+        XmlDocClass &out = *driver->XmlOut();
+        for (qint16 number = 1; number <= out.SchemaItemNum(); ++number) {
+            form.offered.clear();
+            SimUserInput::EditSampleRecord(out, number);
+            const QString root = RootNames({WithoutSchemaRef(form.offered)}).value(0);
+            // The link records are the controller's, swept on their own.
+            if (!form.offered.isEmpty() && !root.startsWith(QLatin1String("Link")))
+                actions.append(form.offered);
+        }
+        return actions;
+    }
+
+    void receive(const QString &what, const QString &record)
+    {
+        sweepInput().set(stem(), what, record);
+        loop.advance(TurnMs);
+        driver->Received(record);
+        forget();
+    }
+    void sendAction(const QString &what, const QString &xml)
+    {
+        sweepInput().set(stem(), what, xml);
+        qint32 result = 0;
+        driver->Send(xml, result);
+        loop.advance(TurnMs);
+        forget();
+    }
+    // The clock past every time-out; a link the driver ended meanwhile (no
+    // device answers here) is started again, as the controller does.
+    void stepPastTimeOuts()
+    {
+        sweepInput().set(stem(), QStringLiteral("the clock stepped past the time-outs"), QString());
+        loop.advance(PastTimeOutsMs);
+        forget();
+        if (!events.alive) {
+            // The command the driver kept at its LinkEnd would go out again
+            // at every start until a device answers it; none does here.
+            ClearLinkParseRec(objName);
+            EXPECT_TRUE(linkStart()) << "the link did not come alive again after " << sweepInput().text();
+        }
+    }
+    // What the driver put into the controller's send road is not kept.
+    void forget() { host.queued.clear(); }
+
+    // The link goes on: the driver neither holds it down nor stays ended.
+    void expectLinkGoesOn()
+    {
+        EXPECT_NE(host.linkAllow.value_or(LinkAlive), LinkCommOff) << "the driver held the link down";
+        if (!events.alive)
+            ClearLinkParseRec(objName);
+        EXPECT_TRUE(events.alive || linkStart()) << "the link did not come alive again";
+    }
+
+    SweepSink events{host};
+};
+
+const QRegularExpression DigitRun(QStringLiteral("\\d+"));
+const QRegularExpression Attribute(QStringLiteral("(?<![\\w:])(\\w+)=\"([^\"]*)\""));
+
+TEST_P(DriverSweep, EdgeNumbersInTheSampleRecordsGoThroughTheReceivePath)
+{
+    if (!bringUp())
+        return;
+    const QList<std::pair<QString, QString>> samples = sampleRecords();
+    if (WithoutSamples.contains(stem())) {
+        EXPECT_TRUE(samples.isEmpty()) << "named as without samples, but its form offers one";
+        return;
+    }
+    ASSERT_FALSE(samples.isEmpty()) << "no sample record; name it with its reason";
+    for (const auto &[schema, sample] : samples) {
+        SCOPED_TRACE(schema.toStdString() + ": " + sample.toStdString());
+        for (auto it = DigitRun.globalMatch(sample); it.hasNext();) {
+            const QRegularExpressionMatch run = it.next();
+            for (const QString &number : RecordNumbers(run.capturedLength())) {
+                QString record = sample;
+                record.replace(run.capturedStart(), run.capturedLength(), number);
+                receive(schema, record);
+            }
+        }
+        // The sample itself once more, so that a driver left waiting by the
+        // edges is seen to take an ordinary record again.
+        receive(schema, sample);
+        stepPastTimeOuts();
+    }
+    expectLinkGoesOn();
+}
+
+TEST_P(DriverSweep, EdgeValuesInTheOutgoingAttributesGoToTheDevice)
+{
+    if (!bringUp())
+        return;
+    const QStringList actions = outgoingActions();
+    for (const QString &action : actions) {
+        SCOPED_TRACE(action.toStdString());
+        for (auto it = Attribute.globalMatch(action); it.hasNext();) {
+            const QRegularExpressionMatch attribute = it.next();
+            if (attribute.captured(1) == QLatin1String("xmlns"))
+                continue;
+            for (const QString &value : AttributeValues) {
+                QString xml = action;
+                xml.replace(attribute.capturedStart(2), attribute.capturedLength(2), value);
+                sendAction(attribute.captured(1), xml);
+            }
+            stepPastTimeOuts();
+        }
+    }
+    expectLinkGoesOn();
+}
+
+TEST_P(DriverSweep, EdgeValuesOfDefRef1AreFollowedByOrdinaryRequests)
+{
+    if (!bringUp())
+        return;
+    const QStringList actions = outgoingActions();
+    for (const QString &value : DefRef1Values()) {
+        sendAction(QStringLiteral("DefRef1"), QStringLiteral("<LinkPmsConf DefRef1=\"%1\"/>").arg(value));
+        // The time-out counts where a request waits for the device: each
+        // outgoing action once, as it comes from the PMS.
+        for (const QString &action : actions)
+            sendAction(QStringLiteral("after DefRef1=") + value, action);
+        stepPastTimeOuts();
+    }
+    expectLinkGoesOn();
+}
+
+std::string StemName(const ::testing::TestParamInfo<std::pair<QString, QString>> &info)
+{
+    return info.param.first.mid(5).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDriver, DriverSweep, ::testing::ValuesIn(DriverTypes()), StemName);
+
+} // namespace
