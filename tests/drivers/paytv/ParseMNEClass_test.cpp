@@ -282,6 +282,18 @@ TEST_F(MneTest, ABillViewCountsItsItemsFrom0001AndShowsAnItemWithoutFlag)
     EXPECT_EQ(sink.errors.size(), 1u);
 }
 
+// An item whose hundredths are the smallest 64-bit number has no size that
+// fits the item field, and two of them have no total: the bill view is
+// refused as too large instead of showing a total that wrapped to 0.
+TEST_F(MneTest, ABillOfItemsBeyondSixtyFourBitsIsRefusedAsTooLarge)
+{
+    const QString item = QStringLiteral(
+        "<GuestBillItem ItemDescription=\"Suite\" Date=\"260105\" ItemAmount=\"-92233720368547758.08\"/>");
+    EXPECT_EQ(send(BillDoc(item + item)), QStringList{QStringLiteral("S6179999ERR  0")});
+    EXPECT_TRUE(sink.hasMon(MonMessLvl2, QStringLiteral("Bill display not possible - maximum amount exceeded.")));
+    EXPECT_TRUE(sink.errors.empty());
+}
+
 TEST_F(MneTest, ARemoteCheckoutAnswerIsAVerOrAnErrWithItsCode)
 {
     const struct

@@ -2,6 +2,7 @@
 // records, call charges, room status and wake-up reports from the switch,
 // and the alive poll on the virtual clock.
 #include "drivers/common/DriverRig.h"
+#include "core/QorErrorModule.h"
 
 #include "drivers/pbx/ParseAOMClass.h"
 #include "drivers/pbx/PbxDrivers.h"
@@ -97,6 +98,27 @@ TEST_F(AomDriverTest, AMoveWaitsTheSwapDelayAndAWakeupCanBeAnsweredAtOnce)
     ASSERT_EQ(sink.received.size(), 1u);
     EXPECT_EQ(ActionText(sink.received[0]),
               ActionText(QStringLiteral(R"(<WakeupResult RoomNum="101" Time="071500" Date="260106" AnswerStat="OK"/>)")));
+}
+
+// The swap delay is whole seconds in 16 bits: the largest fits, one beyond
+// is the overflow error of the Init rather than a wait in milliseconds that
+// overflows.
+TEST_F(AomDriverTest, ASwapDelayBeyondSixteenBitsFailsTheInit)
+{
+    for (const char *fits : {"32767", "-32768"}) {
+        SCOPED_TRACE(fits);
+        setOption(QStringLiteral("_SwapDelay"), QLatin1String(fits));
+        sink.clear();
+        EXPECT_TRUE(driver->Init(col));
+    }
+    for (const char *beyond : {"32768", "-32769", "2147484"}) {
+        SCOPED_TRACE(beyond);
+        setOption(QStringLiteral("_SwapDelay"), QLatin1String(beyond));
+        sink.clear();
+        EXPECT_FALSE(driver->Init(col));
+        ASSERT_EQ(sink.errors.size(), 1u);
+        EXPECT_EQ(sink.errors[0].number, qint32(System_Overflow));
+    }
 }
 
 TEST_F(AomDriverTest, RecordsFromTheSwitch)
