@@ -2,6 +2,7 @@
 #include "drivers/pbx/ParseA4LClass.h"
 
 #include "actions/XmlLogicModule.h"
+#include "core/CheckedArithmetic.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
@@ -47,7 +48,9 @@ void ParseA4LClass::initOptions()
     m_useUnits = plainOption(QStringLiteral("UseUnits"));
     bool ok = false;
     const int selector = option(QStringLiteral("_SendRoomOrGuestNumber")).trimmed().toInt(&ok);
-    m_numberSelector = ok ? qint16(selector) : 0;
+    // A 16-bit setting: a number beyond it is the overflow error of the
+    // Init, never another selector ("65536" is not 0).
+    m_numberSelector = ok ? FitOrOverflow<qint16>(selector) : 0;
     m_voicemailFlag = option(QStringLiteral("_VoicemailFlag"));
     if (m_voicemailFlag == QLatin1String("0"))
         m_voicemailFlag = QStringLiteral(" ");

@@ -104,7 +104,7 @@ void ParseAOMClass::initOptions()
     // the wait in milliseconds never leaves 32 bits.
     m_swapDelay = FitOrOverflow<qint16>(numberOption(QStringLiteral("_SwapDelay"), 0));
     m_useCharge = plainOption(QStringLiteral("UseUnits")) == QLatin1String("1");
-    m_decimalPlaces = numberOption(QStringLiteral("_DecimalPlaces"), std::nullopt);
+    m_decimalPlaces = FitOrOverflow<qint16>(numberOption(QStringLiteral("_DecimalPlaces"), std::nullopt));
     m_cosBar = option(QStringLiteral("_COS_Bar"));
     m_cosUnbar = option(QStringLiteral("_COS_Unbar"));
     m_cosLocal = option(QStringLiteral("_COS_Local"));

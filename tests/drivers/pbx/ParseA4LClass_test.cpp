@@ -302,4 +302,23 @@ TEST_F(A4lTest, InitReadsItsOptionsStrictly)
     EXPECT_TRUE(sink.errors[0].source.startsWith(QStringLiteral("ParseA4LClass/Init/")));
 }
 
+// The number selector is a 16-bit setting: the largest fits, one beyond is
+// the overflow error of the Init rather than a selector that wrapped (65536
+// is not the 0 that writes the guest number).
+TEST_F(A4lTest, ANumberSelectorBeyondSixteenBitsFailsTheInit)
+{
+    for (const char *fits : {"32767", "-32768"}) {
+        setOption(QStringLiteral("_SendRoomOrGuestNumber"), QLatin1String(fits));
+        sink.clear();
+        EXPECT_TRUE(driver->Init(col)) << fits;
+    }
+    for (const char *beyond : {"32768", "-32769", "65536"}) {
+        setOption(QStringLiteral("_SendRoomOrGuestNumber"), QLatin1String(beyond));
+        sink.clear();
+        EXPECT_FALSE(driver->Init(col)) << beyond;
+        ASSERT_EQ(sink.errors.size(), 1u) << beyond;
+        EXPECT_EQ(sink.errors[0].number, qint32(System_Overflow)) << beyond;
+    }
+}
+
 } // namespace

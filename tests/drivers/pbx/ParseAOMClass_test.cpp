@@ -100,24 +100,27 @@ TEST_F(AomDriverTest, AMoveWaitsTheSwapDelayAndAWakeupCanBeAnsweredAtOnce)
               ActionText(QStringLiteral(R"(<WakeupResult RoomNum="101" Time="071500" Date="260106" AnswerStat="OK"/>)")));
 }
 
-// The swap delay is whole seconds in 16 bits: the largest fits, one beyond
-// is the overflow error of the Init rather than a wait in milliseconds that
-// overflows.
-TEST_F(AomDriverTest, ASwapDelayBeyondSixteenBitsFailsTheInit)
+// The swap delay (whole seconds) and the decimal places are 16-bit
+// settings: the largest fits, one beyond is the overflow error of the Init
+// rather than a wait in milliseconds that overflows or a count that wraps.
+TEST_F(AomDriverTest, SettingsBeyondSixteenBitsFailTheInit)
 {
-    for (const char *fits : {"32767", "-32768"}) {
-        SCOPED_TRACE(fits);
-        setOption(QStringLiteral("_SwapDelay"), QLatin1String(fits));
-        sink.clear();
-        EXPECT_TRUE(driver->Init(col));
-    }
-    for (const char *beyond : {"32768", "-32769", "2147484"}) {
-        SCOPED_TRACE(beyond);
-        setOption(QStringLiteral("_SwapDelay"), QLatin1String(beyond));
-        sink.clear();
-        EXPECT_FALSE(driver->Init(col));
-        ASSERT_EQ(sink.errors.size(), 1u);
-        EXPECT_EQ(sink.errors[0].number, qint32(System_Overflow));
+    for (const char *key : {"_SwapDelay", "_DecimalPlaces"}) {
+        for (const char *fits : {"32767", "-32768"}) {
+            SCOPED_TRACE(std::string(key) + "=" + fits);
+            setOption(QLatin1String(key), QLatin1String(fits));
+            sink.clear();
+            EXPECT_TRUE(driver->Init(col));
+        }
+        for (const char *beyond : {"32768", "-32769", "2147484"}) {
+            SCOPED_TRACE(std::string(key) + "=" + beyond);
+            setOption(QLatin1String(key), QLatin1String(beyond));
+            sink.clear();
+            EXPECT_FALSE(driver->Init(col));
+            ASSERT_EQ(sink.errors.size(), 1u);
+            EXPECT_EQ(sink.errors[0].number, qint32(System_Overflow));
+        }
+        setOption(QLatin1String(key), QStringLiteral("2"));
     }
 }
 
