@@ -498,9 +498,8 @@ qint64 DeviceDriverClass::WholeValue(const QString &name, const QString &text)
 
 bool DeviceDriverClass::ValueIs(const QString &text, qint32 number)
 {
-    bool numeric = false;
-    const double v = StripStar(Variant(text)).toString().trimmed().toDouble(&numeric);
-    return numeric && v == number;
+    const Variant value(StripStar(Variant(text)).toString());
+    return HasNumber(value, true) && *value.numericForm() == number;
 }
 
 bool DeviceDriverClass::IsRealValue(const QString &text)

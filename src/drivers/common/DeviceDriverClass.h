@@ -215,8 +215,9 @@ protected:
     // raises a numbered error naming the attribute, so that no record with a
     // guessed state goes out.
     static qint64 WholeValue(const QString &name, const QString &text);
-    // Whether the value without a leading "*" is the number; text that is no
-    // number equals none.
+    // Whether the value without a leading "*" is the number, read by the
+    // regional settings and compared as it stands; text that is no number
+    // equals none.
     static bool ValueIs(const QString &text, qint32 number);
     // A value that is there and not marked "*" (to be ignored).
     static bool IsRealValue(const QString &text);

@@ -193,6 +193,7 @@ struct NumberReader : DeviceDriverClass
 {
     using DeviceDriverClass::flagNumber;
     using DeviceDriverClass::numericWhole;
+    using DeviceDriverClass::ValueIs;
 };
 
 // A numeric setting of the PMS (a time-out) is numeric text by the regional
@@ -261,6 +262,24 @@ TEST(DriverNumbers, AFlagIsTheNumberItReads)
             EXPECT_TRUE(e.description().contains(QStringLiteral("ClassofService")));
         }
     }
+}
+
+// Whether a value is a number: read by the regional settings, compared as
+// it stands, and text that is no number is none.
+TEST(DriverNumbers, AValueIsTheNumberItReads)
+{
+    for (const FlagText &f : FlagTexts()) {
+        SCOPED_TRACE(f.text);
+        const DecimalSeparatorScope separator(f.decimalSeparator);
+        for (const qint32 number : {0, 1, 2}) {
+            EXPECT_EQ(NumberReader::ValueIs(QString::fromLatin1(f.text), number), f.number == number) << number;
+            EXPECT_EQ(NumberReader::ValueIs(QLatin1Char('*') + QString::fromLatin1(f.text), number), f.number == number)
+                << number;
+        }
+    }
+    for (const char *text : NoNumberTexts())
+        EXPECT_FALSE(NumberReader::ValueIs(QString::fromLatin1(text), 0)) << text;
+    EXPECT_FALSE(NumberReader::ValueIs(QString(), 0));
 }
 
 // A driver without parking that probes its device at link start.
