@@ -159,12 +159,12 @@ void ParseA4LClass::sendModification(Kind kind, const QString &room, qint32 &piR
     case Kind::RoomEquipment: {
         const QString classOfService = attr(QStringLiteral("ClassofService"));
         if (HasRealValue(Variant(classOfService)))
-            fields.insert(QStringLiteral("Mark"), WholeValue(QStringLiteral("ClassofService"), classOfService) == 0
+            fields.insert(QStringLiteral("Mark"), flagNumber(classOfService, QStringLiteral("ClassofService")) == 0
                                                       ? QStringLiteral("02")
                                                       : QStringLiteral("05"));
         const QString lamp = attr(QStringLiteral("MessageLightstatus"));
         if (HasRealValue(Variant(lamp)))
-            fields.insert(QStringLiteral("Lamp"), WholeValue(QStringLiteral("MessageLightstatus"), lamp) == 1
+            fields.insert(QStringLiteral("Lamp"), flagNumber(lamp, QStringLiteral("MessageLightstatus")) == 1
                                                       ? QStringLiteral("1")
                                                       : QStringLiteral("0"));
         break;

@@ -2,6 +2,7 @@
 // switch's records to actions, link start with a parked action, and the
 // errors it reports.
 #include "drivers/common/DriverRig.h"
+#include "drivers/common/FlagTexts.h"
 
 #include "drivers/pbx/ParseA4LClass.h"
 #include "drivers/pbx/PbxDrivers.h"
@@ -148,6 +149,22 @@ TEST_F(A4lTest, ActionsBecomeFixedRecords)
             }
         }
         EXPECT_TRUE(sink.errors.empty()) << c.action;
+    }
+}
+
+// A flag is compared as the number it reads: the class-of-service mark is
+// "02" for the number 0 and "05" for any other, the lamp "1" only for 1.
+TEST_F(A4lTest, FlagsAreComparedAsTheNumbersTheyRead)
+{
+    for (const FlagText &f : FlagTexts()) {
+        SCOPED_TRACE(f.text);
+        const DecimalSeparatorScope separator(f.decimalSeparator);
+        const QString sent = send(WithFlag(R"(<RoomEquipment RoomNum="101" ClassofService="%1" MessageLightstatus="%1"/>)",
+                                           f.text))
+                                 .value(0);
+        EXPECT_EQ(sent.mid(37, 2), QLatin1String(f.number == 0 ? "02" : "05"));
+        EXPECT_EQ(sent.mid(48, 1), QLatin1String(f.number == 1 ? "1" : "0"));
+        EXPECT_TRUE(sink.errors.empty());
     }
 }
 
