@@ -466,22 +466,25 @@ QString DeviceDriverClass::guestShownName(const QString &formatted, const QStrin
 
 qint32 DeviceDriverClass::realNumber(const QString &value, const QString &attribute)
 {
-    bool numeric = false;
-    const double number = StripStar(Variant(value)).toString().trimmed().toDouble(&numeric);
-    if (!numeric)
+    // Halves to the even neighbour; one beyond 32 bits is the overflow error.
+    return RoundToIntegerOrOverflow<qint32>(flagNumber(value, attribute));
+}
+
+double DeviceDriverClass::flagNumber(const QString &value, const QString &attribute)
+{
+    const Variant text(StripStar(Variant(value)).toString());
+    if (!HasNumber(text, true))
         throw RaisedError(Parse_Global, QString(),
                           attribute + QStringLiteral(" is no number: \"") + value + QLatin1Char('"'));
-    // Halves to the even neighbour; one beyond 32 bits is the overflow error.
-    return RoundToIntegerOrOverflow<qint32>(number);
+    return *text.numericForm();
 }
 
 std::optional<qint32> DeviceDriverClass::numericWhole(const QString &text)
 {
-    bool numeric = false;
-    const double number = text.trimmed().toDouble(&numeric);
-    if (!numeric || !std::isfinite(number))
+    const Variant value(text);
+    if (!HasNumber(value, true))
         return std::nullopt;
-    return RoundToIntegerOrOverflow<qint32>(number);
+    return RoundToIntegerOrOverflow<qint32>(value);
 }
 
 qint64 DeviceDriverClass::WholeValue(const QString &name, const QString &text)
@@ -495,9 +498,8 @@ qint64 DeviceDriverClass::WholeValue(const QString &name, const QString &text)
 
 bool DeviceDriverClass::ValueIs(const QString &text, qint32 number)
 {
-    bool numeric = false;
-    const double v = StripStar(Variant(text)).toString().trimmed().toDouble(&numeric);
-    return numeric && v == number;
+    const Variant value(StripStar(Variant(text)).toString());
+    return HasNumber(value, true) && *value.numericForm() == number;
 }
 
 bool DeviceDriverClass::IsRealValue(const QString &text)

@@ -201,16 +201,23 @@ protected:
     // the even neighbour; text that is no number raises a numbered error
     // naming the attribute, a number beyond 32 bits the overflow error.
     static qint32 realNumber(const QString &value, const QString &attribute);
-    // A numeric text (a time-out of the PMS's LinkPmsConf) as a 32-bit whole
-    // number, halves to the even neighbour ("12.5" gives 12); nothing for
+    // A flag of the PMS without its leading "*" as the number it reads as
+    // by the regional settings, to be compared as it stands: 0.5 is neither
+    // 0 nor 1, and 1e10 is a number like any other. Text that is no number
+    // raises a numbered error naming the attribute.
+    static double flagNumber(const QString &value, const QString &attribute);
+    // A numeric text (a time-out of the PMS's LinkPmsConf), read by the
+    // regional settings, as a 32-bit whole number, halves to the even
+    // neighbour ("12.5" gives 12); nothing for
     // text that is no number, the overflow error for a number beyond 32 bits.
     static std::optional<qint32> numericWhole(const QString &text);
     // The value without a leading "*" as a whole number; text that is none
     // raises a numbered error naming the attribute, so that no record with a
     // guessed state goes out.
     static qint64 WholeValue(const QString &name, const QString &text);
-    // Whether the value without a leading "*" is the number; text that is no
-    // number equals none.
+    // Whether the value without a leading "*" is the number, read by the
+    // regional settings and compared as it stands; text that is no number
+    // equals none.
     static bool ValueIs(const QString &text, qint32 number);
     // A value that is there and not marked "*" (to be ignored).
     static bool IsRealValue(const QString &text);

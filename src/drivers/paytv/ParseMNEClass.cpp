@@ -53,8 +53,8 @@ QString ParseMNEClass::buildCheckinRec(const ActionRecord &guest) const
     if (option(QStringLiteral("_Use_Extended_Checkin")) != QLatin1String("Y"))
         return QStringLiteral("CHKI") + room;
     // A TV level that is no number is refused rather than guessed.
-    const qint32 level
-        = HasValue(Value(guest, "Tvright")) ? realNumber(Text(guest, "Tvright"), QStringLiteral("Tvright")) : 3;
+    const double level
+        = HasValue(Value(guest, "Tvright")) ? flagNumber(Text(guest, "Tvright"), QStringLiteral("Tvright")) : 3;
     const QString flags = level == 0 || level == 1 ? QStringLiteral("NN")
                           : level == 2             ? QStringLiteral("YN")
                                                    : QStringLiteral("YY");

@@ -3,6 +3,7 @@
 #include "drivers/paytv/SRecordDriverClass.h"
 
 #include "actions/XmlLogicModule.h"
+#include "core/CheckedArithmetic.h"
 #include "core/AmountFormat.h"
 #include "core/DateTimeFormat.h"
 #include "core/QorErrorModule.h"
@@ -112,9 +113,11 @@ QList<SRecordDriverClass::BillLine> SRecordDriverClass::billLines(const ActionRe
 
 bool SRecordDriverClass::BillFits(const QList<BillLine> &lines)
 {
-    for (const BillLine &line : lines)
-        if (std::llabs(line.cents) > LargestItem)
+    for (const BillLine &line : lines) {
+        const std::optional<qint64> size = CheckedAbs<qint64>(line.cents);
+        if (!size || *size > LargestItem)
             return false;
+    }
     const qint64 total = BillTotal(lines);
     return total <= LargestTotal && total >= SmallestTotal;
 }
@@ -123,7 +126,7 @@ qint64 SRecordDriverClass::BillTotal(const QList<BillLine> &lines)
 {
     qint64 total = 0;
     for (const BillLine &line : lines)
-        total += line.cents;
+        total = AddOrOverflow<qint64>(total, line.cents);
     return total;
 }
 

@@ -2,6 +2,7 @@
 #include "drivers/pbx/ParseA4LClass.h"
 
 #include "actions/XmlLogicModule.h"
+#include "core/CheckedArithmetic.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
@@ -47,7 +48,9 @@ void ParseA4LClass::initOptions()
     m_useUnits = plainOption(QStringLiteral("UseUnits"));
     bool ok = false;
     const int selector = option(QStringLiteral("_SendRoomOrGuestNumber")).trimmed().toInt(&ok);
-    m_numberSelector = ok ? qint16(selector) : 0;
+    // A 16-bit setting: a number beyond it is the overflow error of the
+    // Init, never another selector ("65536" is not 0).
+    m_numberSelector = ok ? FitOrOverflow<qint16>(selector) : 0;
     m_voicemailFlag = option(QStringLiteral("_VoicemailFlag"));
     if (m_voicemailFlag == QLatin1String("0"))
         m_voicemailFlag = QStringLiteral(" ");
@@ -156,12 +159,12 @@ void ParseA4LClass::sendModification(Kind kind, const QString &room, qint32 &piR
     case Kind::RoomEquipment: {
         const QString classOfService = attr(QStringLiteral("ClassofService"));
         if (HasRealValue(Variant(classOfService)))
-            fields.insert(QStringLiteral("Mark"), WholeValue(QStringLiteral("ClassofService"), classOfService) == 0
+            fields.insert(QStringLiteral("Mark"), flagNumber(classOfService, QStringLiteral("ClassofService")) == 0
                                                       ? QStringLiteral("02")
                                                       : QStringLiteral("05"));
         const QString lamp = attr(QStringLiteral("MessageLightstatus"));
         if (HasRealValue(Variant(lamp)))
-            fields.insert(QStringLiteral("Lamp"), WholeValue(QStringLiteral("MessageLightstatus"), lamp) == 1
+            fields.insert(QStringLiteral("Lamp"), flagNumber(lamp, QStringLiteral("MessageLightstatus")) == 1
                                                       ? QStringLiteral("1")
                                                       : QStringLiteral("0"));
         break;

@@ -172,13 +172,13 @@ bool ParseABCClass::sendAction(const QString &action, qint32 &piResult)
         const QString cos = value(QStringLiteral("ClassofService"));
         if (HasRealValue(Variant(cos))) {
             waitForIdle();
-            const qint32 v = realNumber(cos, QStringLiteral("ClassofService"));
+            const double v = flagNumber(cos, QStringLiteral("ClassofService"));
             SendSessionRecord(psXmlOut, QStringLiteral("h5") + Tab + room() + Tab + (v != 0 ? u'1' : u'0'), piResult);
         }
         const QString lamp = value(QStringLiteral("MessageLightstatus"));
         if (HasRealValue(Variant(lamp))) {
             waitForIdle();
-            const qint32 v = realNumber(lamp, QStringLiteral("MessageLightstatus"));
+            const double v = flagNumber(lamp, QStringLiteral("MessageLightstatus"));
             SendSessionRecord(psXmlOut,
                               QStringLiteral("h12") + Tab + room() + Tab
                                   + (v == 1 ? QStringLiteral("1") + Tab + m_messageWaitingText : QStringLiteral("0")),
@@ -187,7 +187,7 @@ bool ParseABCClass::sendAction(const QString &action, qint32 &piResult)
         const QString dnd = value(QStringLiteral("DoNotdisturb"));
         if (HasRealValue(Variant(dnd))) {
             waitForIdle();
-            bool on = realNumber(dnd, QStringLiteral("DoNotdisturb")) == 1;
+            bool on = flagNumber(dnd, QStringLiteral("DoNotdisturb")) == 1;
             if (m_dndRecordSelector == 1)
                 on = !on;
             SendSessionRecord(psXmlOut, QStringLiteral("h8") + Tab + room() + Tab + (on ? u'1' : u'0'), piResult);

@@ -2,6 +2,7 @@
 #include "drivers/pbx/ParseAOMClass.h"
 
 #include "actions/XmlLogicModule.h"
+#include "core/CheckedArithmetic.h"
 #include "core/DateTimeFormat.h"
 #include "core/EventLoop.h"
 #include "core/QorErrorModule.h"
@@ -99,9 +100,11 @@ void ParseAOMClass::initOptions()
         m_sendTimer = FramingTimer(*m_col, QStringLiteral("Parse"), this, m_className + QStringLiteral("/Init/"),
                                    [this] { moSendTimer_Timer(); });
     StopFramingTimer(m_sendTimer);
-    m_swapDelay = numberOption(QStringLiteral("_SwapDelay"), 0);
+    // Seconds in 16 bits: one beyond is the overflow error of the Init, so
+    // the wait in milliseconds never leaves 32 bits.
+    m_swapDelay = FitOrOverflow<qint16>(numberOption(QStringLiteral("_SwapDelay"), 0));
     m_useCharge = plainOption(QStringLiteral("UseUnits")) == QLatin1String("1");
-    m_decimalPlaces = numberOption(QStringLiteral("_DecimalPlaces"), std::nullopt);
+    m_decimalPlaces = FitOrOverflow<qint16>(numberOption(QStringLiteral("_DecimalPlaces"), std::nullopt));
     m_cosBar = option(QStringLiteral("_COS_Bar"));
     m_cosUnbar = option(QStringLiteral("_COS_Unbar"));
     m_cosLocal = option(QStringLiteral("_COS_Local"));

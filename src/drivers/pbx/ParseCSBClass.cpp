@@ -2,6 +2,7 @@
 #include "drivers/pbx/ParseCSBClass.h"
 
 #include "actions/CodeTexts.h"
+#include "core/CheckedArithmetic.h"
 #include "core/DateTimeFormat.h"
 #include "core/RecordFields.h"
 #include "monitor/MonLineTags.h"
@@ -356,8 +357,11 @@ void ParseCSBClass::receiveCharge(const QString &room, const QString &part, cons
         const QString durationField = NextSubfield(part, pos, pos, found);
         bool numeric = false;
         const qint32 units = durationField.trimmed().toInt(&numeric);
+        // Six seconds a unit, in the 32 bits the duration has: a count
+        // whose seconds do not fit is the overflow error of the record,
+        // never a wrapped duration.
         if (found && numeric)
-            duration = SecToTime(units * 6, false);
+            duration = SecToTime(MultiplyOrOverflow<qint32>(units, 6), false);
     }
     if (found) {
         dialed = NextSubfield(part, pos, pos, found).trimmed();

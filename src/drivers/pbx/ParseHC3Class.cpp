@@ -31,16 +31,6 @@ DriverProfile hc3Profile()
     return profile;
 }
 
-qint32 flagNumber(const QString &name, const QString &text)
-{
-    const QString value = StripStar(Variant(text)).toString().trimmed();
-    bool numeric = false;
-    const qint32 number = value.toInt(&numeric);
-    if (!numeric)
-        throw RaisedError(Parse_Global, QString(), name + QStringLiteral(" is no number: \"") + value + u'"');
-    return number;
-}
-
 } // namespace
 
 ParseHC3Class::ParseHC3Class(QObject *parent) : DeviceDriverClass(hc3Profile(), hc3Table(), parent) {}
@@ -99,17 +89,17 @@ bool ParseHC3Class::sendAction(const QString &action, qint32 &piResult)
         m_action = outAction(action);
         const QString cos = value(QStringLiteral("ClassofService"));
         if (HasRealValue(Variant(cos)))
-            sendRecord(roomRecord(QString(), flagNumber(QStringLiteral("ClassofService"), cos) == 0 ? u'2' : u'3'),
+            sendRecord(roomRecord(QString(), realNumber(cos, QStringLiteral("ClassofService")) == 0 ? u'2' : u'3'),
                        piResult);
         const QString lamp = value(QStringLiteral("MessageLightstatus"));
         if (HasRealValue(Variant(lamp)))
             sendRecord(QStringLiteral("KM") + room()
-                           + (flagNumber(QStringLiteral("MessageLightstatus"), lamp) == 1 ? u'0' : u'1'),
+                           + (realNumber(lamp, QStringLiteral("MessageLightstatus")) == 1 ? u'0' : u'1'),
                        piResult);
         const QString dnd = value(QStringLiteral("DoNotdisturb"));
         if (HasRealValue(Variant(dnd)))
             sendRecord(QStringLiteral("KS") + room()
-                           + (flagNumber(QStringLiteral("DoNotdisturb"), dnd) == 1 ? u'0' : u'1'),
+                           + (realNumber(dnd, QStringLiteral("DoNotdisturb")) == 1 ? u'0' : u'1'),
                        piResult);
     } else if (action == QLatin1String("WakeupSet")) {
         m_action = outAction(action);

@@ -6,6 +6,7 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "monitor/MonLineTags.h"
 #include "xml/XmlConfigModule.h"
@@ -32,13 +33,15 @@ DriverProfile hisProfile()
     return profile;
 }
 
-bool numberText(const QString &text, qint32 &number)
+// A numeric setting into its 16-bit field: numeric text (by the regional
+// settings, "1.5" as much as "2") is rounded into it, and one beyond 16 bits
+// is the overflow error of the conversion; text that is no number keeps the
+// value before.
+void numberText(const QString &text, qint32 &number)
 {
-    bool numeric = false;
-    const qint32 value = text.trimmed().toInt(&numeric);
-    if (numeric)
-        number = value;
-    return numeric;
+    const Variant value(text);
+    if (HasNumber(value, true))
+        number = RoundToIntegerOrOverflow<qint16>(value);
 }
 
 } // namespace
@@ -227,7 +230,7 @@ void ParseHISClass::sendRoomEquipment(qint32 &piResult)
     const QString &d = m_codes.Delimiter;
     const QString cos = value(QStringLiteral("ClassofService"));
     if (HasRealValue(Variant(cos))) {
-        const qint32 v = realNumber(cos, QStringLiteral("ClassofService"));
+        const double v = flagNumber(cos, QStringLiteral("ClassofService"));
         if (v == 0) {
             sendRecord(codeRecord(m_codes.Bar_1, m_codes.Bar_2, m_codes.Bar_3), piResult);
         } else {
@@ -239,7 +242,7 @@ void ParseHISClass::sendRoomEquipment(qint32 &piResult)
     }
     const QString dnd = value(QStringLiteral("DoNotdisturb"));
     if (HasRealValue(Variant(dnd)) && HasValue(Variant(m_codes.DND))) {
-        const qint32 v = realNumber(dnd, QStringLiteral("DoNotdisturb"));
+        const double v = flagNumber(dnd, QStringLiteral("DoNotdisturb"));
         const QString record = v == 1 ? codeRecord(m_codes.Unbar_1, m_codes.DND, m_codes.Unbar_3)
                                       : codeRecord(m_codes.Bar_1, m_codes.Unbar_2_All, m_codes.Unbar_3);
         if (HasText(Variant(m_codes.DND)))
@@ -247,7 +250,7 @@ void ParseHISClass::sendRoomEquipment(qint32 &piResult)
     }
     const QString lamp = value(QStringLiteral("MessageLightstatus"));
     if (HasRealValue(Variant(lamp))) {
-        const bool on = realNumber(lamp, QStringLiteral("MessageLightstatus")) == 1;
+        const bool on = flagNumber(lamp, QStringLiteral("MessageLightstatus")) == 1;
         const QString &first = on ? m_codes.MessageOn_1 : m_codes.MessageOff_1;
         const QString &second = on ? m_codes.MessageOn_2 : m_codes.MessageOff_2;
         QString record = code(first) + d + room() + d;
@@ -281,10 +284,12 @@ void ParseHISClass::receiveRecord(const QString &record)
         action = inAction(QStringLiteral("PostSimple"));
         const QString dayMonth = record.mid(9, 4);
         const QString monthDay = m_chargeDateDdmm ? dayMonth.mid(2, 2) + dayMonth.left(2) : dayMonth;
-        bool numeric = false;
-        qint32 seconds = duration.trimmed().toInt(&numeric) * 60;
-        if (!numeric)
-            seconds = 0;
+        // Whole minutes as numeric text ("1.5" is 90 s); the seconds are a
+        // 32-bit number, and a text beyond it the overflow error.
+        const Variant minutes(duration.trimmed());
+        qint32 seconds = 0;
+        if (HasNumber(minutes, true))
+            seconds = RoundToIntegerOrOverflow<qint32>(*minutes.numericForm() * 60);
         if (m_zeroDurationValue == 1 && seconds < 30)
             seconds = 30;
         const QString units = m_unitPosition == 1 ? record.mid(34, 4) : units7;

@@ -198,7 +198,7 @@ void ParseINFClass::sendRoomEquipment(qint32 &piResult)
     if (HasRealValue(Variant(classOfService))) {
         static const QStringList codes
             = {QStringLiteral("HSR"), QStringLiteral("URB"), QStringLiteral("NAT")};
-        const qint64 n = WholeValue(QStringLiteral("ClassofService"), classOfService);
+        const qint32 n = realNumber(classOfService, QStringLiteral("ClassofService"));
         QString record = newRecord(QStringLiteral("ETL"), room);
         put(record, 113, 3, n >= 0 && n < codes.size() ? codes.at(qsizetype(n)) : QStringLiteral("INT"));
         sendRecord(record, piResult);
@@ -209,7 +209,7 @@ void ParseINFClass::sendRoomEquipment(qint32 &piResult)
         if (!HasRealValue(Variant(v)))
             continue;
         QString record = newRecord(type, room);
-        put(record, 97, 3, WholeValue(attribute, v) == 1 ? QStringLiteral("ON") : QStringLiteral("OFF"));
+        put(record, 97, 3, flagNumber(v, attribute) == 1 ? QStringLiteral("ON") : QStringLiteral("OFF"));
         sendRecord(record, piResult);
     }
 }

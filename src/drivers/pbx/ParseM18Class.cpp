@@ -88,15 +88,15 @@ void ParseM18Class::sendRoomEquipment(qint32 &piResult)
 {
     const QString classOfService = value(QStringLiteral("ClassofService"));
     if (HasRealValue(Variant(classOfService)))
-        OnSend((WholeValue(QStringLiteral("ClassofService"), classOfService) == 0 ? u'I' : u'O') + room(), piResult);
+        OnSend((realNumber(classOfService, QStringLiteral("ClassofService")) == 0 ? u'I' : u'O') + room(), piResult);
     const QString lamp = value(QStringLiteral("MessageLightstatus"));
     if (HasRealValue(Variant(lamp)))
-        OnSend((WholeValue(QStringLiteral("MessageLightstatus"), lamp) == 1 ? u'M' : u'Y') + room(), piResult);
+        OnSend((realNumber(lamp, QStringLiteral("MessageLightstatus")) == 1 ? u'M' : u'Y') + room(), piResult);
     const QString dnd = value(QStringLiteral("DoNotdisturb"));
     // Once an earlier record of this action failed, do-not-disturb stays
     // back with it.
     if (HasRealValue(Variant(dnd)) && (piResult & Undelivered) == 0)
-        OnSend(u'N' + room() + (WholeValue(QStringLiteral("DoNotdisturb"), dnd) == 1 ? u'S' : u'R'), piResult);
+        OnSend(u'N' + room() + (realNumber(dnd, QStringLiteral("DoNotdisturb")) == 1 ? u'S' : u'R'), piResult);
 }
 
 // ----------------------------------------------------------- from the switch

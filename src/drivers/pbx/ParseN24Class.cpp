@@ -318,14 +318,14 @@ void ParseN24Class::sendRoomEquipment(qint32 &piResult)
             cos = QStringLiteral("3");
         if (!HasValue(Variant(dnd)))
             dnd = QStringLiteral("0");
-        const bool barred = realNumber(cos, QStringLiteral("ClassofService")) == 0;
-        const bool quiet = realNumber(dnd, QStringLiteral("DoNotdisturb")) != 0;
+        const bool barred = flagNumber(cos, QStringLiteral("ClassofService")) == 0;
+        const bool quiet = flagNumber(dnd, QStringLiteral("DoNotdisturb")) != 0;
         sendRestriction(roomNum, barred ? (quiet ? "6" : "1") : (quiet ? "5" : "0"), piResult);
     }
     const QString lamp = attr(QStringLiteral("MessageLightstatus"));
     if (!realValue(lamp))
         return;
-    const qint32 on = realNumber(lamp, QStringLiteral("MessageLightstatus"));
+    const double on = flagNumber(lamp, QStringLiteral("MessageLightstatus"));
     if (m_variant == CPS) {
         if (on == 0)
             raise(QStringLiteral("23152") + AlignLeft(roomNum, QStringLiteral(" "), 10, true), piResult);

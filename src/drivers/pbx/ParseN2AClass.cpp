@@ -3,6 +3,7 @@
 
 #include "drivers/pbx/GuestRecordFields.h"
 #include "actions/XmlLogicModule.h"
+#include "core/CheckedArithmetic.h"
 #include "core/AmountFormat.h"
 #include "core/DateTimeFormat.h"
 #include "core/RecordFields.h"
@@ -60,7 +61,8 @@ ParseN2AClass::~ParseN2AClass() = default;
 
 void ParseN2AClass::initOptions()
 {
-    m_lampOn = numberOption(QStringLiteral("_MSG_On_Value"), std::nullopt);
+    // A 16-bit setting: one beyond it is the overflow error of the Init.
+    m_lampOn = FitOrOverflow<qint16>(numberOption(QStringLiteral("_MSG_On_Value"), std::nullopt));
 }
 
 QString ParseN2AClass::linkStartProbe() const
@@ -101,7 +103,11 @@ bool ParseN2AClass::sendAction(const QString &action, qint32 &piResult)
                        piResult);
         const Variant lamp = GetRecAttr(equipment, QStringLiteral("MessageLightstatus"));
         if (HasRealValue(lamp)) {
-            const qint32 digit = StripStar(lamp).toString() == QLatin1String("1") ? m_lampOn : std::abs(m_lampOn - 1);
+            // The "off" digit is worked out in the setting's 16 bits; a value
+            // that leaves them is the overflow error of the Send.
+            const qint32 digit = StripStar(lamp).toString() == QLatin1String("1")
+                                     ? m_lampOn
+                                     : AbsOrOverflow<qint16>(SubtractOrOverflow<qint16>(m_lampOn, 1));
             sendRecord(QStringLiteral("MW") + roomNum + QString::number(digit) + GetTimeHhnnss().left(4), piResult);
         }
     } else {

@@ -94,15 +94,15 @@ bool ParseN2SClass::sendAction(const QString &action, qint32 &piResult)
         outAction(action);
         const QString cos = attr(QStringLiteral("ClassofService"));
         if (realValue(cos))
-            sendFunction(roomNum, realNumber(cos, QStringLiteral("ClassofService")) == 0 ? "21" : "20",
+            sendFunction(roomNum, flagNumber(cos, QStringLiteral("ClassofService")) == 0 ? "21" : "20",
                          NoParameter, piResult);
         const QString lamp = attr(QStringLiteral("MessageLightstatus"));
         if (realValue(lamp))
-            sendFunction(roomNum, realNumber(lamp, QStringLiteral("MessageLightstatus")) == 1 ? "01" : "00",
+            sendFunction(roomNum, flagNumber(lamp, QStringLiteral("MessageLightstatus")) == 1 ? "01" : "00",
                          NoParameter, piResult);
         const QString dnd = attr(QStringLiteral("DoNotdisturb"));
         if (realValue(dnd))
-            sendFunction(roomNum, realNumber(dnd, QStringLiteral("DoNotdisturb")) == 1 ? "11" : "10", NoParameter,
+            sendFunction(roomNum, flagNumber(dnd, QStringLiteral("DoNotdisturb")) == 1 ? "11" : "10", NoParameter,
                          piResult);
     } else if (action == QLatin1String("WakeupSet")) {
         outAction(action);

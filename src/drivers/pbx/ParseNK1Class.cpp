@@ -46,18 +46,6 @@ DriverProfile nk1Profile()
     return profile;
 }
 
-// The number of a flag attribute after its star; a text that is no number
-// is an error of the action.
-double flagNumber(const QString &name, const QString &text)
-{
-    const QString value = StripStar(Variant(text)).toString().trimmed();
-    bool numeric = false;
-    const double number = value.toDouble(&numeric);
-    if (!numeric)
-        throw RaisedError(Parse_Global, QString(), name + QStringLiteral(" is no number: \"") + value + u'"');
-    return number;
-}
-
 } // namespace
 
 ParseNK1Class::ParseNK1Class(QObject *parent)
@@ -156,10 +144,10 @@ bool ParseNK1Class::sendAction(const QString &action, qint32 &piResult)
         const QString roomNum = attr(QStringLiteral("RoomNum"));
         const QString cos = attr(QStringLiteral("ClassofService"));
         if (HasRealValue(Variant(cos)))
-            SendCategory(flagNumber(QStringLiteral("ClassofService"), cos) != 0, roomNum, piResult);
+            SendCategory(flagNumber(cos, QStringLiteral("ClassofService")) != 0, roomNum, piResult);
         const QString lamp = attr(QStringLiteral("MessageLightstatus"));
         if (HasRealValue(Variant(lamp))) {
-            const bool on = flagNumber(QStringLiteral("MessageLightstatus"), lamp) == 1;
+            const bool on = flagNumber(lamp, QStringLiteral("MessageLightstatus")) == 1;
             SendIt((on ? QStringLiteral("AMSG ") : QStringLiteral("DMSG ")) + room(roomNum), piResult);
         }
     } else if (action == QLatin1String("WakeupSet")) {

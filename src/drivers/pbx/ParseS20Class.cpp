@@ -51,14 +51,6 @@ bool realValue(const QString &value)
     return HasValue(Variant(value)) && HasRealValue(Variant(value));
 }
 
-// The value without its star equals the number.
-bool equalsNumber(const QString &value, qint32 number)
-{
-    bool numeric = false;
-    const qint32 n = StripStar(Variant(value)).toString().trimmed().toInt(&numeric);
-    return numeric && n == number;
-}
-
 QString room4(const QString &room)
 {
     return AlignLeft(room, QStringLiteral(" "), 4, true);
@@ -239,13 +231,13 @@ void ParseS20Class::sendRoomEquipment(qint32 &piResult)
     const QString room = room4(text(equipment, QStringLiteral("RoomNum")));
     const QString service = text(equipment, QStringLiteral("ClassofService"));
     if (realValue(service))
-        SendRecord((equalsNumber(service, 0) ? QStringLiteral("SH") : QStringLiteral("SF")) + room, piResult);
+        SendRecord((ValueIs(service, 0) ? QStringLiteral("SH") : QStringLiteral("SF")) + room, piResult);
     const QString lamp = text(equipment, QStringLiteral("MessageLightstatus"));
     if (realValue(lamp) && m_useAfs)
-        SendRecord((equalsNumber(lamp, 1) ? QStringLiteral("SM") : QStringLiteral("CM")) + room, piResult);
+        SendRecord((ValueIs(lamp, 1) ? QStringLiteral("SM") : QStringLiteral("CM")) + room, piResult);
     const QString dnd = text(equipment, QStringLiteral("DoNotdisturb"));
     if (realValue(dnd) && m_useAfs)
-        SendRecord((equalsNumber(dnd, 1) ? QStringLiteral("SD") : QStringLiteral("CD")) + room, piResult);
+        SendRecord((ValueIs(dnd, 1) ? QStringLiteral("SD") : QStringLiteral("CD")) + room, piResult);
 }
 
 // ---- From the switch ----

@@ -108,14 +108,9 @@ QString ParseSATClass::departure() const
     return newProtocol() ? FormatDepartureDate(attr(QStringLiteral("GuestDeparture"))) : blanks(8);
 }
 
-qint32 ParseSATClass::numberAttr(const QString &name) const
+double ParseSATClass::numberAttr(const QString &name) const
 {
-    const QString value = StripStar(Variant(attr(name))).toString().trimmed();
-    bool numeric = false;
-    const qint32 number = value.toInt(&numeric);
-    if (!numeric)
-        throw RaisedError(Parse_Global, QString(), name + QStringLiteral(" is no number: \"") + value + u'"');
-    return number;
+    return flagNumber(attr(name), name);
 }
 
 void ParseSATClass::SendEquipmentRecord(bool on, const QString &room, const QString &number, qint32 &piResult)
@@ -247,7 +242,7 @@ void ParseSATClass::sendRoomEquipment(qint32 &piResult)
     const QString room = field(QStringLiteral("RoomNum"), 5);
     const QString cos = attr(QStringLiteral("ClassofService"));
     if (HasValue(Variant(cos)) && HasRealValue(Variant(cos))) {
-        const qint32 value = numberAttr(QStringLiteral("ClassofService"));
+        const double value = numberAttr(QStringLiteral("ClassofService"));
         const QChar code = value == 0 ? u'5' : value == 1 ? u'3' : value == 2 ? u'4' : u'1';
         sendRecord(QStringLiteral("15") + room + code, piResult);
     }

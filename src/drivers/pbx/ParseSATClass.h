@@ -33,7 +33,7 @@ private:
     QString guestName() const;
     QString guestCodes() const;
     QString departure() const;
-    qint32 numberAttr(const QString &name) const;
+    double numberAttr(const QString &name) const;
     void SendEquipmentRecord(bool on, const QString &room, const QString &number, qint32 &piResult);
     void sendEquipment(const QString &prefix, const QString &room, qint32 &piResult,
                        const std::function<std::optional<bool>(qint32 status)> &onFor);

@@ -2,6 +2,7 @@
 #include "drivers/pbx/ParseSCVClass.h"
 
 #include "actions/XmlLogicModule.h"
+#include "core/CheckedArithmetic.h"
 #include "core/DateTimeFormat.h"
 #include "core/EventLoop.h"
 #include "core/QorErrorModule.h"
@@ -124,12 +125,14 @@ void ParseSCVClass::initOptions()
     const QString offset = option(QStringLiteral("_TimeRecordOffset"));
     bool numeric = false;
     const qint64 seconds = offset.trimmed().toLongLong(&numeric);
-    if (!numeric || seconds * 1000 > std::numeric_limits<qint32>::max()
-        || seconds * 1000 < std::numeric_limits<qint32>::min())
+    if (!numeric)
         throw RaisedError(Parse_Global, QString(),
                           m_fktLogo + QStringLiteral("_TimeRecordOffset is no whole number of seconds: \"") + offset
                               + u'"');
-    m_timeRecordPeriod = qint32(seconds * 1000);
+    // The period is a 32-bit count of milliseconds: an offset whose
+    // milliseconds do not fit is the overflow error of the Init, never a
+    // product that wrapped into another period.
+    m_timeRecordPeriod = MultiplyOrOverflow<qint32>(seconds, 1000);
     m_versionMode = m_fktLogo == QLatin1String("NSG") ? QStringLiteral("0") : option(QStringLiteral("_VersionMode"));
     const QString requestType = option(QStringLiteral("_RequestType")).trimmed();
     m_inRequestType = requestType == QLatin1String("1")   ? ExtNum

@@ -2,6 +2,7 @@
 #include "drivers/pbx/ParseSOPClass.h"
 
 #include "actions/XmlLogicModule.h"
+#include "core/CheckedArithmetic.h"
 #include "core/AmountFormat.h"
 #include "core/Rounding.h"
 #include "xml/XmlConfigModule.h"
@@ -105,7 +106,12 @@ void ParseSOPClass::initOptions()
     }
     m_reInitOnLnkErr = ReadConf(m_parsePath, QStringLiteral("ReInit_On_LnkErr"));
     m_usePliField = option(QStringLiteral("_UsePLIField"));
-    m_commandTimeout = numberOption(QStringLiteral("_CommandTimeout"), std::nullopt);
+    // Whole seconds in 16 bits, and the retry period they give in
+    // milliseconds is a 16-bit quantity too: a time-out beyond 32 s would
+    // overflow at the first synchronisation step, so it fails the Init with
+    // the overflow error instead.
+    m_commandTimeout = FitOrOverflow<qint16>(numberOption(QStringLiteral("_CommandTimeout"), std::nullopt));
+    m_resyncMs = MultiplyOrOverflow<qint16>(m_commandTimeout, 1000);
     m_useRecord31 = option(QStringLiteral("_UseRecord31ForRoomStatus")) != QLatin1String("N");
     m_minibarMode = option(QStringLiteral("_MinibarMode"));
     m_chargeRecordFormat = option(QStringLiteral("_ChargeRecordFormat"));
@@ -255,7 +261,7 @@ void ParseSOPClass::ResyncOnTimeout()
     m_ackToggle = 0;
     if (m_syncPending) {
         if (m_sendTimeout) {
-            m_sendTimeout->setInterval(m_commandTimeout * 1000);
+            m_sendTimeout->setInterval(m_resyncMs);
             m_sendTimeout->setEnabled(true);
         }
         queueRecord(QStringLiteral("99"), 4);

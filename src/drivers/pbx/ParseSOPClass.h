@@ -58,6 +58,7 @@ private:
     bool m_eaiMode = false;
     QString m_usePliField = QStringLiteral("1");
     qint32 m_commandTimeout = 20;
+    qint32 m_resyncMs = 20000; // the synchronisation retry period
     bool m_useRecord31 = true;
     QString m_minibarMode = QStringLiteral("0");
     QString m_chargeRecordFormat = QStringLiteral("0");

@@ -110,7 +110,7 @@ bool ParseTNSClass::sendAction(const QString &action, qint32 &piResult)
         sendGuest(QStringLiteral("0001"), piResult);
     } else if (action == QLatin1String("GuestdataChange")) {
         const QString cos = value(QStringLiteral("ClassofService"));
-        const bool barred = HasValue(Variant(cos)) && realNumber(cos, QStringLiteral("ClassofService")) == 0;
+        const bool barred = HasValue(Variant(cos)) && flagNumber(cos, QStringLiteral("ClassofService")) == 0;
         sendGuest(barred ? QStringLiteral("0002") : QStringLiteral("0001"), piResult);
     } else if (action == QLatin1String("GuestOut")) {
         const QString share = value(QStringLiteral("GuestShareflag"));
@@ -126,7 +126,7 @@ bool ParseTNSClass::sendAction(const QString &action, qint32 &piResult)
         if (!(piResult & NotTaken) && HasRealValue(Variant(cos))) {
             QString text = record(QStringLiteral("BUM"), roomField());
             put(text,
-                realNumber(cos, QStringLiteral("ClassofService")) == 0 ? QStringLiteral("0002") : QStringLiteral("0001"),
+                flagNumber(cos, QStringLiteral("ClassofService")) == 0 ? QStringLiteral("0002") : QStringLiteral("0001"),
                 62, 4);
             OnSend(text, piResult);
         }
@@ -136,7 +136,7 @@ bool ParseTNSClass::sendAction(const QString &action, qint32 &piResult)
             put(text, GetDateYyyymmdd(), 22, 8);
             put(text, GetTimeHhnnss(), 30, 6);
             put(text,
-                realNumber(lamp, QStringLiteral("MessageLightstatus")) == 1 ? QStringLiteral("0001")
+                flagNumber(lamp, QStringLiteral("MessageLightstatus")) == 1 ? QStringLiteral("0001")
                                                                           : QStringLiteral("0003"),
                 62, 4);
             OnSend(text, piResult);
@@ -147,7 +147,7 @@ bool ParseTNSClass::sendAction(const QString &action, qint32 &piResult)
             put(text, GetDateYyyymmdd(), 22, 8);
             put(text, GetTimeHhnnss(), 30, 6);
             put(text,
-                realNumber(dnd, QStringLiteral("DoNotdisturb")) == 1 ? QStringLiteral("0100") : QStringLiteral("0200"),
+                flagNumber(dnd, QStringLiteral("DoNotdisturb")) == 1 ? QStringLiteral("0100") : QStringLiteral("0200"),
                 62, 4);
             OnSend(text, piResult);
         }

@@ -2,6 +2,7 @@
 // records by link state, the schemas announced at link start, the kept
 // undelivered record, the send guard and the error reports.
 #include "drivers/common/DriverRig.h"
+#include "drivers/common/FlagTexts.h"
 
 #include "drivers/common/DeviceDriverClass.h"
 #include "drivers/pbx/PbxDrivers.h"
@@ -9,6 +10,7 @@
 #include "monitor/LinkStateNames.h"
 #include "monitor/MonLineTags.h"
 #include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <gtest/gtest.h>
 
@@ -184,6 +186,100 @@ TEST_F(FrameTest, TheMonitorTextIsTheFirstElementUnchanged)
     EXPECT_EQ(driver->GetMonMask(Variant::array({Variant(QStringLiteral("R101\\O\\")), Variant(QStringLiteral("x"))})),
               QStringLiteral("R101\\O\\"));
     EXPECT_EQ(driver->GetMonMask(Variant(QStringLiteral("R1\\"))), QStringLiteral("R1\\"));
+}
+
+// The frame's number readers, seen from a driver.
+struct NumberReader : DeviceDriverClass
+{
+    using DeviceDriverClass::flagNumber;
+    using DeviceDriverClass::numericWhole;
+    using DeviceDriverClass::ValueIs;
+};
+
+// A numeric setting of the PMS (a time-out) is numeric text by the regional
+// settings, rounded halves to even; text that is no number gives nothing and
+// a number beyond 32 bits is the overflow error.
+TEST(DriverNumbers, NumericTextIsReadByTheRegionalSettings)
+{
+    const struct
+    {
+        const char *text;
+        const char *decimalSeparator;
+        std::optional<qint32> whole;
+        bool overflow = false;
+    } cases[] = {
+        {"12.5", ".", 12},
+        {"13.5", ".", 14},
+        {" 60 ", ".", 60},
+        {"60,5", ",", 60},
+        {"61,5", ",", 62},
+        {"1,000", ".", 1000},
+        {"-2.5", ".", -2},
+        {"2147483647", ".", 2147483647},
+        {"-2147483648", ".", -2147483647 - 1},
+        {"x", ".", std::nullopt},
+        {"", ".", std::nullopt},
+        {"12 s", ".", std::nullopt},
+        {"2147483647.5", ".", std::nullopt, true},
+        {"-2147483649", ".", std::nullopt, true},
+        {"1e10", ".", std::nullopt, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const DecimalSeparatorScope separator(c.decimalSeparator);
+        const QString text = QString::fromLatin1(c.text);
+        if (c.overflow) {
+            try {
+                NumberReader::numericWhole(text);
+                ADD_FAILURE() << "no overflow";
+            } catch (const RaisedError &e) {
+                EXPECT_EQ(e.number(), qint32(System_Overflow));
+            }
+        } else {
+            EXPECT_EQ(NumberReader::numericWhole(text), c.whole);
+        }
+    }
+}
+
+// A flag is the number it reads as, no rounding and no width; a leading "*"
+// is no part of it.
+TEST(DriverNumbers, AFlagIsTheNumberItReads)
+{
+    for (const FlagText &f : FlagTexts()) {
+        SCOPED_TRACE(f.text);
+        const DecimalSeparatorScope separator(f.decimalSeparator);
+        EXPECT_EQ(NumberReader::flagNumber(QString::fromLatin1(f.text), QStringLiteral("Flag")), f.number);
+        EXPECT_EQ(NumberReader::flagNumber(QLatin1Char('*') + QString::fromLatin1(f.text), QStringLiteral("Flag")),
+                  f.number);
+    }
+    for (const char *text : NoNumberTexts()) {
+        SCOPED_TRACE(text);
+        try {
+            NumberReader::flagNumber(QString::fromLatin1(text), QStringLiteral("ClassofService"));
+            ADD_FAILURE() << "no error";
+        } catch (const RaisedError &e) {
+            EXPECT_EQ(e.number(), qint32(Parse_Global));
+            EXPECT_TRUE(e.description().contains(QStringLiteral("ClassofService")));
+        }
+    }
+}
+
+// Whether a value is a number: read by the regional settings, compared as
+// it stands, and text that is no number is none.
+TEST(DriverNumbers, AValueIsTheNumberItReads)
+{
+    for (const FlagText &f : FlagTexts()) {
+        SCOPED_TRACE(f.text);
+        const DecimalSeparatorScope separator(f.decimalSeparator);
+        for (const qint32 number : {0, 1, 2}) {
+            EXPECT_EQ(NumberReader::ValueIs(QString::fromLatin1(f.text), number), f.number == number) << number;
+            EXPECT_EQ(NumberReader::ValueIs(QLatin1Char('*') + QString::fromLatin1(f.text), number), f.number == number)
+                << number;
+        }
+    }
+    for (const char *text : NoNumberTexts())
+        EXPECT_FALSE(NumberReader::ValueIs(QString::fromLatin1(text), 0)) << text;
+    EXPECT_FALSE(NumberReader::ValueIs(QString(), 0));
 }
 
 // A driver without parking that probes its device at link start.

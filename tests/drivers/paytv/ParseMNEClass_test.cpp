@@ -5,6 +5,7 @@
 // every record from the system with its checks of room, guest and message
 // numbers, and the options read at each use.
 #include "drivers/paytv/SRecordRig.h"
+#include "drivers/common/FlagTexts.h"
 
 #include "drivers/paytv/ParseMNEClass.h"
 
@@ -128,6 +129,28 @@ TEST_F(MneTest, AnExtendedCheckinWithATvLevelThatIsNoNumberIsReportedNotDropped)
     ASSERT_EQ(sink.errors.size(), 1u);
     EXPECT_TRUE(sink.errors[0].descr.contains(QStringLiteral("Tvright")));
     EXPECT_NE(word & 0x40, 0);
+}
+
+// The TV level is read as a number and compared as it stands: 0 and 1 give
+// no rights, 2 pay TV only, and any other number (0.5, 2.5, 1e10) all.
+TEST_F(MneTest, TheTvLevelIsComparedAsTheNumberItReads)
+{
+    startAs(QStringLiteral("MNE"), QStringLiteral("MNE_Use_Extended_Checkin=\"Y\""));
+    for (const FlagText &f : FlagTexts()) {
+        SCOPED_TRACE(f.text);
+        const DecimalSeparatorScope separator(f.decimalSeparator);
+        const char *flags = f.number == 0 || f.number == 1 ? "NN" : f.number == 2 ? "YN" : "YY";
+        EXPECT_EQ(send(OutDoc(WithFlag(R"(<GuestIn RoomNum="101" Tvright="%1"/>)", f.text))).value(0).mid(8, 14),
+                  QStringLiteral("ECKI101   ") + QLatin1String(flags) + QStringLiteral("  "));
+        EXPECT_TRUE(sink.errors.empty());
+    }
+    for (const char *text : NoNumberTexts()) {
+        SCOPED_TRACE(text);
+        qint32 word = 0;
+        EXPECT_TRUE(send(OutDoc(WithFlag(R"(<GuestIn RoomNum="101" Tvright="%1"/>)", text)), &word).isEmpty());
+        EXPECT_EQ(sink.errors.size(), 1u);
+        EXPECT_NE(word & 0x40, 0);
+    }
 }
 
 TEST_F(MneTest, TheOwnSequenceRunsFrom0000To9999)
@@ -257,6 +280,18 @@ TEST_F(MneTest, ABillViewCountsItsItemsFrom0001AndShowsAnItemWithoutFlag)
     DeleteConf(typePath(), QStringLiteral("MNE_Bill_Display_Use_DC"));
     EXPECT_TRUE(send(BillDoc(items)).isEmpty());
     EXPECT_EQ(sink.errors.size(), 1u);
+}
+
+// An item whose hundredths are the smallest 64-bit number has no size that
+// fits the item field, and two of them have no total: the bill view is
+// refused as too large instead of showing a total that wrapped to 0.
+TEST_F(MneTest, ABillOfItemsBeyondSixtyFourBitsIsRefusedAsTooLarge)
+{
+    const QString item = QStringLiteral(
+        "<GuestBillItem ItemDescription=\"Suite\" Date=\"260105\" ItemAmount=\"-92233720368547758.08\"/>");
+    EXPECT_EQ(send(BillDoc(item + item)), QStringList{QStringLiteral("S6179999ERR  0")});
+    EXPECT_TRUE(sink.hasMon(MonMessLvl2, QStringLiteral("Bill display not possible - maximum amount exceeded.")));
+    EXPECT_TRUE(sink.errors.empty());
 }
 
 TEST_F(MneTest, ARemoteCheckoutAnswerIsAVerOrAnErrWithItsCode)

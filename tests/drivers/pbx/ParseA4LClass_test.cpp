@@ -2,6 +2,7 @@
 // switch's records to actions, link start with a parked action, and the
 // errors it reports.
 #include "drivers/common/DriverRig.h"
+#include "drivers/common/FlagTexts.h"
 
 #include "drivers/pbx/ParseA4LClass.h"
 #include "drivers/pbx/PbxDrivers.h"
@@ -148,6 +149,22 @@ TEST_F(A4lTest, ActionsBecomeFixedRecords)
             }
         }
         EXPECT_TRUE(sink.errors.empty()) << c.action;
+    }
+}
+
+// A flag is compared as the number it reads: the class-of-service mark is
+// "02" for the number 0 and "05" for any other, the lamp "1" only for 1.
+TEST_F(A4lTest, FlagsAreComparedAsTheNumbersTheyRead)
+{
+    for (const FlagText &f : FlagTexts()) {
+        SCOPED_TRACE(f.text);
+        const DecimalSeparatorScope separator(f.decimalSeparator);
+        const QString sent = send(WithFlag(R"(<RoomEquipment RoomNum="101" ClassofService="%1" MessageLightstatus="%1"/>)",
+                                           f.text))
+                                 .value(0);
+        EXPECT_EQ(sent.mid(37, 2), QLatin1String(f.number == 0 ? "02" : "05"));
+        EXPECT_EQ(sent.mid(48, 1), QLatin1String(f.number == 1 ? "1" : "0"));
+        EXPECT_TRUE(sink.errors.empty());
     }
 }
 
@@ -300,6 +317,25 @@ TEST_F(A4lTest, InitReadsItsOptionsStrictly)
     EXPECT_EQ(sink.errors[0].number, Xml_Parse);
     EXPECT_EQ(sink.errors[0].msgBox, 50);
     EXPECT_TRUE(sink.errors[0].source.startsWith(QStringLiteral("ParseA4LClass/Init/")));
+}
+
+// The number selector is a 16-bit setting: the largest fits, one beyond is
+// the overflow error of the Init rather than a selector that wrapped (65536
+// is not the 0 that writes the guest number).
+TEST_F(A4lTest, ANumberSelectorBeyondSixteenBitsFailsTheInit)
+{
+    for (const char *fits : {"32767", "-32768"}) {
+        setOption(QStringLiteral("_SendRoomOrGuestNumber"), QLatin1String(fits));
+        sink.clear();
+        EXPECT_TRUE(driver->Init(col)) << fits;
+    }
+    for (const char *beyond : {"32768", "-32769", "65536"}) {
+        setOption(QStringLiteral("_SendRoomOrGuestNumber"), QLatin1String(beyond));
+        sink.clear();
+        EXPECT_FALSE(driver->Init(col)) << beyond;
+        ASSERT_EQ(sink.errors.size(), 1u) << beyond;
+        EXPECT_EQ(sink.errors[0].number, qint32(System_Overflow)) << beyond;
+    }
 }
 
 } // namespace

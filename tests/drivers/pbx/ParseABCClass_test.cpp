@@ -2,6 +2,7 @@
 // its own against a scripted switch, the session's answers and time-outs,
 // the record kept when no session takes it, and the switch's records.
 #include "drivers/common/DriverRig.h"
+#include "drivers/common/FlagTexts.h"
 
 #include "drivers/pbx/ParseABCClass.h"
 #include "drivers/pbx/PbxDrivers.h"
@@ -143,6 +144,32 @@ TEST_F(AbcTest, ActionsBecomeCommandRecordsInSessions)
     setOption(QStringLiteral("_DndRecordSelector"), QStringLiteral("1"));
     ASSERT_TRUE(driver->Init(col));
     EXPECT_EQ(records(R"(<RoomEquipment RoomNum="101" DoNotdisturb="1"/>)"), QStringList({T("h8|101|0")}));
+}
+
+// A flag is read as a number and compared as it stands: the class of
+// service is open for any number but 0, the lamp and do-not-disturb are on
+// only for the number 1.
+TEST_F(AbcTest, FlagsAreComparedAsTheNumbersTheyRead)
+{
+    const auto sent = [&](const char *pattern, const char *text, qint32 *result = nullptr) {
+        return records(WithFlag(pattern, text).toUtf8().constData(), result);
+    };
+    for (const FlagText &f : FlagTexts()) {
+        SCOPED_TRACE(f.text);
+        const DecimalSeparatorScope separator(f.decimalSeparator);
+        EXPECT_EQ(sent(R"(<RoomEquipment RoomNum="101" ClassofService="%1"/>)", f.text),
+                  QStringList({T(f.number != 0 ? "h5|101|1" : "h5|101|0")}));
+        EXPECT_EQ(sent(R"(<RoomEquipment RoomNum="101" MessageLightstatus="%1"/>)", f.text),
+                  QStringList({T(f.number == 1 ? "h12|101|1|999" : "h12|101|0")}));
+        EXPECT_EQ(sent(R"(<RoomEquipment RoomNum="101" DoNotdisturb="%1"/>)", f.text),
+                  QStringList({T(f.number == 1 ? "h8|101|1" : "h8|101|0")}));
+    }
+    for (const char *text : NoNumberTexts()) {
+        SCOPED_TRACE(text);
+        qint32 result = 0;
+        EXPECT_TRUE(sent(R"(<RoomEquipment RoomNum="101" ClassofService="%1"/>)", text, &result).isEmpty());
+        EXPECT_EQ(result & 64, 64);
+    }
 }
 
 TEST_F(AbcTest, ANormalSessionStepByStep)

@@ -2,6 +2,7 @@
 // records, call charges, room status and wake-up reports from the switch,
 // and the alive poll on the virtual clock.
 #include "drivers/common/DriverRig.h"
+#include "core/QorErrorModule.h"
 
 #include "drivers/pbx/ParseAOMClass.h"
 #include "drivers/pbx/PbxDrivers.h"
@@ -97,6 +98,30 @@ TEST_F(AomDriverTest, AMoveWaitsTheSwapDelayAndAWakeupCanBeAnsweredAtOnce)
     ASSERT_EQ(sink.received.size(), 1u);
     EXPECT_EQ(ActionText(sink.received[0]),
               ActionText(QStringLiteral(R"(<WakeupResult RoomNum="101" Time="071500" Date="260106" AnswerStat="OK"/>)")));
+}
+
+// The swap delay (whole seconds) and the decimal places are 16-bit
+// settings: the largest fits, one beyond is the overflow error of the Init
+// rather than a wait in milliseconds that overflows or a count that wraps.
+TEST_F(AomDriverTest, SettingsBeyondSixteenBitsFailTheInit)
+{
+    for (const char *key : {"_SwapDelay", "_DecimalPlaces"}) {
+        for (const char *fits : {"32767", "-32768"}) {
+            SCOPED_TRACE(std::string(key) + "=" + fits);
+            setOption(QLatin1String(key), QLatin1String(fits));
+            sink.clear();
+            EXPECT_TRUE(driver->Init(col));
+        }
+        for (const char *beyond : {"32768", "-32769", "2147484"}) {
+            SCOPED_TRACE(std::string(key) + "=" + beyond);
+            setOption(QLatin1String(key), QLatin1String(beyond));
+            sink.clear();
+            EXPECT_FALSE(driver->Init(col));
+            ASSERT_EQ(sink.errors.size(), 1u);
+            EXPECT_EQ(sink.errors[0].number, qint32(System_Overflow));
+        }
+        setOption(QLatin1String(key), QStringLiteral("2"));
+    }
 }
 
 TEST_F(AomDriverTest, RecordsFromTheSwitch)

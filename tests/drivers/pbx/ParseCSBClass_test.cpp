@@ -164,6 +164,41 @@ TEST_F(CsbTest, BrokenChargesAndResyncModes)
     }
 }
 
+// The duration is the unit count times six seconds in 32 bits: the largest
+// count whose seconds fit is posted, one more is the overflow error of the
+// record and nothing is posted with a wrapped duration.
+TEST_F(CsbTest, AUnitCountWhoseSecondsDoNotFitThirtyTwoBitsIsAnOverflow)
+{
+    const struct
+    {
+        const char *units;
+        const char *duration; // nullptr: the overflow error
+    } cases[] = {
+        {"357913941", "231406"}, // 2147483646 s: 596523 h 14 min 6 s
+        {"357913942", nullptr},
+        {"-357913942", nullptr},
+        {"2147483647", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.units);
+        sink.errors.clear();
+        const QStringList raised = receive(QStringLiteral(R"(R101\G0012_1615_%1_123_3\)").arg(QLatin1String(c.units)));
+        if (c.duration) {
+            EXPECT_EQ(raised,
+                      ActionTexts({QStringLiteral(R"(<PostSimple SalesOutlet="G" RoomNum="101" MeterPulse="3" TotalAmount="12" DialedDigits="123" Duration="%1" Date="260105" Time="161500"/>)")
+                                       .arg(QLatin1String(c.duration))
+                                       .toUtf8()
+                                       .constData()}));
+            EXPECT_TRUE(sink.errors.empty());
+        } else {
+            EXPECT_TRUE(raised.isEmpty());
+            ASSERT_EQ(sink.errors.size(), 1u);
+            EXPECT_EQ(sink.errors[0].number, qint32(System_Overflow));
+            EXPECT_EQ(sink.errors[0].source, QStringLiteral("ParseCSBClass/Received/"));
+        }
+    }
+}
+
 TEST_F(CsbTest, SplittingHelpers)
 {
     qsizetype end = 0;

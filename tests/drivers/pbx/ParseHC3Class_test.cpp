@@ -1,6 +1,8 @@
 // The HC3 driver on the rig: actions to its room, lamp and wake-up records,
 // the switch's records to actions, and the undelivered action kept.
 #include "drivers/common/DriverRig.h"
+#include "drivers/common/FlagTexts.h"
+#include "core/QorErrorModule.h"
 
 #include "drivers/pbx/PbxDrivers.h"
 #include "layers/KeptLinkRecords.h"
@@ -107,6 +109,52 @@ TEST_F(Hc3Test, BadFlagValuesEndTheSend)
     ASSERT_EQ(sink.errors.size(), 1u);
     EXPECT_EQ(sink.errors[0].source, QStringLiteral("ParseHC3Class/Send/"));
     EXPECT_EQ(result & 64, 64);
+}
+
+// A flag is converted to a 32-bit whole number, halves to the even one, as
+// numeric text by the regional settings: 0.5 is 0 and bars, 0.6 is 1 and
+// turns the lamp on, 1.5 is 2 and does not; one beyond 32 bits is the
+// overflow error of the conversion.
+TEST_F(Hc3Test, FlagsAreConvertedToWholeNumbers)
+{
+    const QString b31(31, u' ');
+    const struct
+    {
+        const char *attribute;
+        const char *value;
+        const char *decimalSeparator;
+        const char *state; // nullptr: the overflow error
+    } cases[] = {
+        {"ClassofService", "0.5", ".", "2"},        {"ClassofService", "-0.5", ".", "2"},
+        {"ClassofService", "0.6", ".", "3"},        {"ClassofService", "0,5", ",", "2"},
+        {"MessageLightstatus", "0.6", ".", "0"},    {"MessageLightstatus", "1.5", ".", "1"},
+        {"MessageLightstatus", "1,4", ",", "0"},    {"DoNotdisturb", "1.0", ".", "0"},
+        {"DoNotdisturb", "2147483647.4", ".", "1"}, {"DoNotdisturb", "2147483647.5", ".", nullptr},
+        {"ClassofService", "1e10", ".", nullptr},   {"MessageLightstatus", "-2147483649", ".", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.attribute) + "=" + c.value);
+        const DecimalSeparatorScope separator(c.decimalSeparator);
+        qint32 result = 0;
+        const QStringList sent = send(WithSchemaRef(QStringLiteral(R"(<RoomEquipment RoomNum="12" %1="%2"/>)")
+                                                        .arg(QLatin1String(c.attribute), QLatin1String(c.value))
+                                                        .toUtf8()
+                                                        .constData()),
+                                      &result);
+        if (!c.state) {
+            EXPECT_TRUE(sent.isEmpty());
+            ASSERT_EQ(sink.errors.size(), 1u);
+            EXPECT_EQ(sink.errors[0].number, qint32(System_Overflow));
+            EXPECT_EQ(result & 64, 64);
+            continue;
+        }
+        const QString head = QLatin1String(c.attribute) == QLatin1String("ClassofService") ? "B0012" + b31
+                             : QLatin1String(c.attribute) == QLatin1String("MessageLightstatus")
+                                 ? QStringLiteral("KM0012")
+                                 : QStringLiteral("KS0012");
+        EXPECT_EQ(sent, QStringList({head + QLatin1String(c.state)}));
+        EXPECT_TRUE(sink.errors.empty());
+    }
 }
 
 struct ReceiveCase

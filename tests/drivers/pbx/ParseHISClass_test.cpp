@@ -2,6 +2,7 @@
 // built-in and the configured formats, charge and room-status records to
 // actions, and the undelivered record kept.
 #include "drivers/common/DriverRig.h"
+#include "drivers/common/FlagTexts.h"
 #include "core/QorErrorModule.h"
 
 #include "drivers/pbx/PbxDrivers.h"
@@ -80,10 +81,6 @@ TEST_F(HisTest, ActionsBecomeCodeRecords)
          {"30/ 123/"}},
         {"2", R"(<RoomEquipment RoomNum="123" MessageLightstatus="1"/>)", {"30/ 123/01/"}},
         {"2", R"(<RoomEquipment RoomNum="123" MessageLightstatus="0"/>)", {"30/ 123/00/"}},
-        // A flag is a whole number, halves to the even one.
-        {"2", R"(<RoomEquipment RoomNum="123" MessageLightstatus="1.5"/>)", {"30/ 123/00/"}},
-        {"2", R"(<RoomEquipment RoomNum="123" MessageLightstatus="0.6"/>)", {"30/ 123/01/"}},
-        {"0", R"(<RoomEquipment RoomNum="123" ClassofService="0.5"/>)", {"20/ 123/04/00"}},
         {"5", R"(<WakeupSet RoomNum="123" Date="260106" Time="073000"/>)", {"40/ 123/0730/0000"}},
         {"0", R"(<WakeupClear RoomNum="123"/>)", {"40/ 123/0000/0000"}},
         {"0", R"(<PostAnswer RoomNum="123" AnswerStat="OK"/>)", {}},
@@ -97,9 +94,9 @@ TEST_F(HisTest, ActionsBecomeCodeRecords)
     EXPECT_EQ(send(WithSchemaRef(R"(<GuestIn RoomNum="7" GuestName="Alpha"/>)")).value(0).size(), 56);
 }
 
-TEST_F(HisTest, AConfiguredFormat)
+// Format 9 with codes that tell every record apart.
+void WriteConfiguredFormat(const QString &node)
 {
-    const QString node = typePath() + QStringLiteral("/RecCfg");
     const struct
     {
         const char *entry;
@@ -114,6 +111,12 @@ TEST_F(HisTest, AConfiguredFormat)
                    {"CompressedFormat", "N"}, {"Option", "x"}};
     for (const auto &e : entries)
         WriteConf(node, QStringLiteral("M11_RecCfg_") + QLatin1String(e.entry), false, QString::fromUtf8(e.value));
+}
+
+TEST_F(HisTest, AConfiguredFormat)
+{
+    const QString node = typePath() + QStringLiteral("/RecCfg");
+    WriteConfiguredFormat(node);
     format("9");
     EXPECT_EQ(send(WithSchemaRef(
                   R"(<RoomEquipment RoomNum="1" ClassofService="3" DoNotdisturb="1" MessageLightstatus="0"/>)")),
@@ -128,6 +131,120 @@ TEST_F(HisTest, AConfiguredFormat)
     sink.clear();
     EXPECT_FALSE(driver->Init(col));
     EXPECT_EQ(sink.errors.size(), 1u);
+}
+
+// Each flag is read as a number and that number is compared as it stands:
+// a class of service of 0 bars, 1 and 2 open their levels and any other
+// number (0.5, 2.5, 1e10) opens all; do-not-disturb and the lamp are on only
+// for the number 1.
+TEST_F(HisTest, FlagsAreComparedAsTheNumbersTheyRead)
+{
+    WriteConfiguredFormat(typePath() + QStringLiteral("/RecCfg"));
+    format("9");
+    const auto room = [&](const char *attribute, const QString &value) {
+        return send(WithSchemaRef(QStringLiteral(R"(<RoomEquipment RoomNum="1" %1="%2"/>)")
+                                      .arg(QLatin1String(attribute), value)
+                                      .toUtf8()
+                                      .constData()));
+    };
+    for (const FlagText &f : FlagTexts()) {
+        SCOPED_TRACE(f.text);
+        const DecimalSeparatorScope separator(f.decimalSeparator);
+        const QString value = QString::fromLatin1(f.text);
+        const char *cos = f.number == 0   ? "20|   1|04|00"
+                          : f.number == 1 ? "10|   1|03|00"
+                          : f.number == 2 ? "10|   1|05|00"
+                                          : "10|   1|07|00";
+        EXPECT_EQ(room("ClassofService", value), QStringList({cos}));
+        EXPECT_EQ(room("DoNotdisturb", value), QStringList({f.number == 1 ? "10|   1|09|00" : "20|   1|07|00"}));
+        EXPECT_EQ(room("MessageLightstatus", value), QStringList({f.number == 1 ? "30|   1|" : "31|   1|"}));
+        EXPECT_TRUE(sink.errors.empty());
+    }
+    for (const char *text : NoNumberTexts()) {
+        SCOPED_TRACE(text);
+        qint32 result = 0;
+        EXPECT_TRUE(send(WithSchemaRef(QStringLiteral(R"(<RoomEquipment RoomNum="1" ClassofService="%1"/>)")
+                                           .arg(QLatin1String(text))
+                                           .toUtf8()
+                                           .constData()),
+                         &result)
+                        .isEmpty());
+        EXPECT_EQ(sink.errors.size(), 1u);
+        EXPECT_EQ(result & 64, 64);
+    }
+}
+
+// The duration is whole minutes read as numeric text: "1.5" is 90 seconds,
+// by the regional settings "1,5" too; text that is no number is 0 seconds,
+// and minutes whose seconds do not fit 32 bits are the overflow error.
+TEST_F(HisTest, TheChargeDurationIsNumericTextOfMinutes)
+{
+    setOption(QStringLiteral("_Zero_Duration_Value"), QStringLiteral("0"));
+    ASSERT_TRUE(driver->Init(col));
+    const struct
+    {
+        const char *minutes;
+        const char *duration; // nullptr: the overflow error
+        const char *decimalSeparator;
+    } cases[] = {
+        {"0001", "000100", "."}, {"1.5 ", "000130", "."}, {" 1,5", "000130", ","}, {"0.01", "000001", "."},
+        {"12ab", "000000", "."}, {"9e99", nullptr, "."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.minutes);
+        const DecimalSeparatorScope separator(c.decimalSeparator);
+        const QStringList raised
+            = receive(Rec({{10, "2409"}, {15, "101"}, {21, "14:05"}, {27, c.minutes}, {32, "0000012"}}));
+        if (c.duration) {
+            EXPECT_EQ(raised,
+                      ActionTexts({QStringLiteral(R"(<PostSimple RoomNum="101" PostType="T" Date="260924" Time="140500" Duration="%1" MeterPulse="12" TotalAmount="12"/>)")
+                                       .arg(QLatin1String(c.duration))
+                                       .toUtf8()
+                                       .constData()}));
+            EXPECT_TRUE(sink.errors.empty());
+        } else {
+            EXPECT_TRUE(raised.isEmpty());
+            ASSERT_EQ(sink.errors.size(), 1u);
+            EXPECT_EQ(sink.errors[0].number, qint32(System_Overflow));
+        }
+    }
+}
+
+// The numeric settings are numeric text into 16-bit fields: "1.0" and 0.6
+// (rounded to 1) take the units from character 35, 1.5 (rounded to 2, halves
+// to even) from character 32; text that is no number keeps the value before,
+// and a number beyond 16 bits fails the Init.
+TEST_F(HisTest, TheNumericSettingsReadNumericTextIntoSixteenBits)
+{
+    const QString record = Rec({{10, "2409"}, {15, "101"}, {21, "14:05"}, {27, "0002"}, {32, "9990042"}});
+    const auto units = [&]() {
+        const QString posted = receive(record).value(0);
+        const qsizetype at = posted.indexOf(QStringLiteral("MeterPulse=\""));
+        return at < 0 ? QString() : posted.mid(at + 12, posted.indexOf(u'"', at + 12) - at - 12);
+    };
+    const struct
+    {
+        const char *position;
+        const char *units;
+    } cases[] = {
+        {"0", "9990042"}, {"1.0", "42"}, {"1.5", "9990042"}, {"0.6", "42"},
+        {"x", "42"}, // no number: the 1 before stays
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.position);
+        setOption(QStringLiteral("_UnitPosition"), QLatin1String(c.position));
+        ASSERT_TRUE(driver->Init(col));
+        EXPECT_EQ(units(), QLatin1String(c.units));
+    }
+    for (const char *beyond : {"32768", "-32769", "1e10"}) {
+        SCOPED_TRACE(beyond);
+        setOption(QStringLiteral("_UnitPosition"), QLatin1String(beyond));
+        sink.clear();
+        EXPECT_FALSE(driver->Init(col));
+        EXPECT_EQ(sink.errors.size(), 1u);
+    }
+    setOption(QStringLiteral("_UnitPosition"), QStringLiteral("32767"));
+    EXPECT_TRUE(driver->Init(col));
 }
 
 TEST_F(HisTest, WithoutOutgoingRecordsOnlyWakeupsGo)
@@ -151,16 +268,6 @@ TEST_F(HisTest, WithoutOutgoingRecordsOnlyWakeupsGo)
 
 TEST_F(HisTest, BadFlagValuesEndTheSend)
 {
-    // One beyond 32 bits is the overflow error before any record.
-    {
-        qint32 result = 0;
-        EXPECT_TRUE(send(WithSchemaRef(R"(<RoomEquipment RoomNum="123" ClassofService="2147483647.5"/>)"), &result)
-                        .isEmpty());
-        ASSERT_EQ(sink.errors.size(), 1u);
-        EXPECT_EQ(sink.errors[0].number, qint32(System_Overflow));
-        EXPECT_EQ(result & 64, 64);
-        sink.errors.clear();
-    }
     qint32 result = 0;
     EXPECT_EQ(
         send(WithSchemaRef(R"(<RoomEquipment RoomNum="123" ClassofService="1" MessageLightstatus="on"/>)"), &result),

@@ -1,6 +1,8 @@
 // The INF driver on the rig: actions to its 220-character records, the
 // direct-dial steps, the system's records to actions, and the kept action.
 #include "drivers/common/DriverRig.h"
+#include "core/QorErrorModule.h"
+#include "drivers/common/FlagTexts.h"
 
 #include "drivers/pbx/PbxDrivers.h"
 #include "layers/KeptLinkRecords.h"
@@ -83,6 +85,45 @@ TEST_F(InfTest, ActionsBecomeFixedRecords)
     }
     records(R"(<GuestdataChange RoomNum="101" RequestType="1"/>)");
     EXPECT_TRUE(sink.hasMon(MonMessLvl2, QStringLiteral("Permanent DID assignment detected.\"")));
+}
+
+// The class of service is taken as a whole number, halves to the even one
+// (0.5 is 0, 1.5 and 2.5 are 2); one beyond 32 bits is the overflow error.
+// The lamp and do-not-disturb are on only when the value is the number 1.
+TEST_F(InfTest, TheClassOfServiceIsAWholeNumberAndTheLampsCompareTheNumber)
+{
+    const struct
+    {
+        const char *value;
+        const char *decimalSeparator;
+        const char *code; // nullptr: the overflow error
+    } classes[] = {
+        {"0.5", ".", "HSR"}, {"0.6", ".", "URB"}, {"1.5", ".", "NAT"},     {"2.5", ".", "NAT"},
+        {"2.6", ".", "INT"}, {"1,4", ",", "URB"}, {"-0.6", ".", "INT"},    {"1e10", ".", nullptr},
+    };
+    for (const auto &c : classes) {
+        SCOPED_TRACE(c.value);
+        const DecimalSeparatorScope separator(c.decimalSeparator);
+        const QStringList sent = records(
+            QStringLiteral(R"(<RoomEquipment RoomNum="101" ClassofService="%1"/>)").arg(QLatin1String(c.value)).toUtf8().constData());
+        if (c.code) {
+            EXPECT_EQ(sent, QStringList({Rec("ETL", "101", {{113, c.code}})}));
+        } else {
+            EXPECT_TRUE(sent.isEmpty());
+            ASSERT_EQ(sink.errors.size(), 1u);
+            EXPECT_EQ(sink.errors[0].number, qint32(System_Overflow));
+        }
+    }
+    for (const FlagText &f : FlagTexts()) {
+        SCOPED_TRACE(f.text);
+        const DecimalSeparatorScope separator(f.decimalSeparator);
+        const char *state = f.number == 1 ? "ON" : "OFF";
+        EXPECT_EQ(records(WithFlag(R"(<RoomEquipment RoomNum="101" MessageLightstatus="%1" DoNotdisturb="%1"/>)", f.text)
+                              .toUtf8()
+                              .constData()),
+                  QStringList({Rec("MSG", "101", {{97, state}}), Rec("NPD", "101", {{97, state}})}));
+        EXPECT_TRUE(sink.errors.empty());
+    }
 }
 
 TEST_F(InfTest, AShortStatusListFailsTheSendAfterWhatWent)

@@ -2,6 +2,8 @@
 // records of the switch (calls, room status, amounts, minibar) to actions,
 // and the errors it reports.
 #include "drivers/common/DriverRig.h"
+#include "core/QorErrorModule.h"
+#include "drivers/common/FlagTexts.h"
 
 #include "drivers/pbx/ParseM18Class.h"
 #include "drivers/pbx/PbxDrivers.h"
@@ -97,6 +99,41 @@ struct ReceiveCase
     QString record;
     std::vector<const char *> actions;
 };
+
+// The flags are converted to whole numbers, halves to the even one, before
+// they are compared: 0.5 is 0 and bars, 0.6 is 1 and lights the lamp, 1.5 is
+// 2 and does not; one beyond 32 bits is the overflow error of the Send.
+TEST_F(M18DriverTest, FlagsAreConvertedToWholeNumbersBeforeTheyAreCompared)
+{
+    const struct
+    {
+        const char *attributes;
+        const char *decimalSeparator;
+        const char *record; // nullptr: the overflow error
+    } cases[] = {
+        {R"(ClassofService="0.5")", ".", "I101 "},      {R"(ClassofService="0.6")", ".", "O101 "},
+        {R"(ClassofService="-0.5")", ".", "I101 "},     {R"(MessageLightstatus="0.6")", ".", "M101 "},
+        {R"(MessageLightstatus="1.5")", ".", "Y101 "},  {R"(MessageLightstatus="1,4")", ",", "M101 "},
+        {R"(DoNotdisturb="1.0")", ".", "N101 S"},       {R"(DoNotdisturb="2147483647.4")", ".", "N101 R"},
+        {R"(ClassofService="1e10")", ".", nullptr},     {R"(DoNotdisturb="2147483647.5")", ".", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.attributes);
+        const DecimalSeparatorScope separator(c.decimalSeparator);
+        qint32 result = 0;
+        const QStringList sent
+            = records(QStringLiteral(R"(<RoomEquipment RoomNum="101" %1/>)").arg(QLatin1String(c.attributes)).toUtf8().constData(),
+                      &result);
+        if (c.record) {
+            EXPECT_EQ(sent, QStringList({QLatin1String(c.record)}));
+            EXPECT_TRUE(sink.errors.empty());
+        } else {
+            EXPECT_TRUE(sent.isEmpty());
+            ASSERT_EQ(sink.errors.size(), 1u);
+            EXPECT_EQ(sink.errors[0].number, qint32(System_Overflow));
+        }
+    }
+}
 
 TEST_F(M18DriverTest, RecordsOfTheSwitchBecomeActions)
 {

@@ -3,6 +3,7 @@
 // the switch; charges, minibar, wake-up and room-status entries from it with
 // the answers it queues; the alive record on the virtual clock.
 #include "drivers/common/DriverRig.h"
+#include "drivers/common/FlagTexts.h"
 
 #include "drivers/pbx/ParseN24Class.h"
 #include "drivers/pbx/PbxDrivers.h"
@@ -147,6 +148,32 @@ TEST_F(N24Test, ShortEquipmentListsOrNonNumbersFailTheSend)
     EXPECT_EQ(result & 0x40, 0x40);
     EXPECT_TRUE(sendAll(QStringLiteral(R"(<RoomEquipment RoomNum="101" MessageLightstatus="on"/>)"), &result).isEmpty());
     EXPECT_EQ(sink.errors.size(), 1u);
+}
+
+// A flag is read as a number and compared as it stands: class of service 0
+// bars, do-not-disturb is on for any number but 0, and the lamp is on only
+// for the number 1.
+TEST_F(N24Test, FlagsAreComparedAsTheNumbersTheyRead)
+{
+    for (const FlagText &f : FlagTexts()) {
+        SCOPED_TRACE(f.text);
+        const DecimalSeparatorScope separator(f.decimalSeparator);
+        EXPECT_EQ(sendAll(WithFlag(R"(<RoomEquipment RoomNum="101" ClassofService="%1"/>)", f.text)),
+                  QStringList({"15141" + Room6 + (f.number == 0 ? "1  " : "0  ")}));
+        EXPECT_EQ(sendAll(WithFlag(R"(<RoomEquipment RoomNum="101" DoNotdisturb="%1"/>)", f.text)),
+                  QStringList({"15141" + Room6 + (f.number != 0 ? "5  " : "0  ")}));
+        EXPECT_EQ(sendAll(WithFlag(R"(<RoomEquipment RoomNum="101" MessageLightstatus="%1"/>)", f.text)),
+                  QStringList({(f.number == 1 ? "13111" : "13112") + Room6}));
+        EXPECT_TRUE(sink.errors.empty());
+    }
+    for (const char *text : NoNumberTexts()) {
+        SCOPED_TRACE(text);
+        qint32 result = 0;
+        EXPECT_TRUE(
+            sendAll(WithFlag(R"(<RoomEquipment RoomNum="101" ClassofService="%1"/>)", text), &result).isEmpty());
+        EXPECT_EQ(sink.errors.size(), 1u);
+        EXPECT_EQ(result & 64, 64);
+    }
 }
 
 TEST_F(N24Test, ChargesAndMinibarPostingsFromTheSwitch)

@@ -3,6 +3,7 @@
 // room and resynchronisation records to actions, and "BE" at link start,
 // repeated while the framing restarts, "BS0" at link end.
 #include "drivers/common/DriverRig.h"
+#include "core/QorErrorModule.h"
 
 #include "drivers/pbx/PbxDrivers.h"
 #include "layers/KeptLinkRecords.h"
@@ -75,6 +76,49 @@ TEST_F(N2aTest, ActionsBecomeCodedRecords)
     }
     // The controller's own records pass through unchanged.
     EXPECT_EQ(send(QStringLiteral(R"(<DataThrough Cryptogram="TT"/>)")), QStringList{QStringLiteral("TT")});
+}
+
+// The lamp value is a 16-bit setting and the "off" digit, the absolute
+// value of the lamp value less one, is worked out in 16 bits: where either
+// leaves them, the overflow error ends the Send; a setting beyond 16 bits
+// fails the Init.
+TEST_F(N2aTest, TheLampDigitsStayWithinSixteenBits)
+{
+    const struct
+    {
+        const char *lampOn;
+        const char *lamp;
+        const char *digit; // nullptr: the overflow error
+    } cases[] = {
+        {"32767", "0", "32766"}, {"-32766", "0", "32767"}, {"-32767", "0", nullptr},
+        {"-32768", "0", nullptr}, {"-32768", "1", "-32768"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.lampOn) + " " + c.lamp);
+        setOption(QStringLiteral("_MSG_On_Value"), QLatin1String(c.lampOn));
+        ASSERT_TRUE(driver->Init(col));
+        qint32 result = 0;
+        const QStringList sent = send(
+            OutDoc(QStringLiteral(R"(<RoomEquipment RoomNum="101" MessageLightstatus="%1"/>)").arg(QLatin1String(c.lamp))),
+            &result);
+        if (c.digit) {
+            EXPECT_EQ(sent, QStringList({QStringLiteral("MW000101") + QLatin1String(c.digit) + QStringLiteral("1200")}));
+            EXPECT_TRUE(sink.errors.empty());
+        } else {
+            EXPECT_TRUE(sent.isEmpty());
+            ASSERT_EQ(sink.errors.size(), 1u);
+            EXPECT_EQ(sink.errors[0].number, qint32(System_Overflow));
+            EXPECT_EQ(result & 64, 64);
+        }
+    }
+    for (const char *beyond : {"32768", "-32769", "-2147483648"}) {
+        SCOPED_TRACE(beyond);
+        setOption(QStringLiteral("_MSG_On_Value"), QLatin1String(beyond));
+        sink.clear();
+        EXPECT_FALSE(driver->Init(col));
+        ASSERT_EQ(sink.errors.size(), 1u);
+        EXPECT_EQ(sink.errors[0].number, qint32(System_Overflow));
+    }
 }
 
 TEST_F(N2aTest, SwitchRecordsBecomeActions)

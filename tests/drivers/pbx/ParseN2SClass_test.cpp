@@ -1,6 +1,7 @@
 // The N2S driver on the rig: guest, room and wake-up actions to function and
 // name records, call charges and room status from the switch.
 #include "drivers/common/DriverRig.h"
+#include "drivers/common/FlagTexts.h"
 
 #include "drivers/pbx/PbxDrivers.h"
 #include "core/QorErrorModule.h"
@@ -73,6 +74,32 @@ TEST_F(N2STest, AValueThatIsNoNumberFailsTheSend)
     EXPECT_EQ(result & 0x40, 0x40);
     send(QStringLiteral("no xml"), &result);
     EXPECT_EQ(sink.errors.at(0).number, Xml_Parse);
+}
+
+// A flag is read as a number and compared as it stands: class of service 0
+// bars, any other number does not; the lamp and do-not-disturb are on only
+// for the number 1.
+TEST_F(N2STest, FlagsAreComparedAsTheNumbersTheyRead)
+{
+    for (const FlagText &f : FlagTexts()) {
+        SCOPED_TRACE(f.text);
+        const DecimalSeparatorScope separator(f.decimalSeparator);
+        EXPECT_EQ(send(SchemaDoc(WithFlag(R"(<RoomEquipment RoomNum="101" ClassofService="%1"/>)", f.text))),
+                  QStringList({f.number == 0 ? "17 10121    " : "17 10120    "}));
+        EXPECT_EQ(send(SchemaDoc(WithFlag(R"(<RoomEquipment RoomNum="101" MessageLightstatus="%1"/>)", f.text))),
+                  QStringList({f.number == 1 ? "17 10101    " : "17 10100    "}));
+        EXPECT_EQ(send(SchemaDoc(WithFlag(R"(<RoomEquipment RoomNum="101" DoNotdisturb="%1"/>)", f.text))),
+                  QStringList({f.number == 1 ? "17 10111    " : "17 10110    "}));
+        EXPECT_TRUE(sink.errors.empty());
+    }
+    for (const char *text : NoNumberTexts()) {
+        SCOPED_TRACE(text);
+        qint32 result = 0;
+        EXPECT_TRUE(send(SchemaDoc(WithFlag(R"(<RoomEquipment RoomNum="101" DoNotdisturb="%1"/>)", text)), &result)
+                        .isEmpty());
+        EXPECT_EQ(sink.errors.size(), 1u);
+        EXPECT_EQ(result & 64, 64);
+    }
 }
 
 TEST_F(N2STest, SwitchRecordsBecomeActions)

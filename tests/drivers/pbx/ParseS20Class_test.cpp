@@ -3,6 +3,7 @@
 // the polling record, the switch's records to actions, and the link start
 // for both types.
 #include "drivers/common/DriverRig.h"
+#include "drivers/common/FlagTexts.h"
 
 #include "drivers/pbx/ParseS20Class.h"
 #include "drivers/pbx/PbxDrivers.h"
@@ -90,6 +91,36 @@ TEST_F(S20DriverTest, ActionsBecomeRecordsEachAfterTheAnswerToTheOneBefore)
         EXPECT_FALSE(s20().replyWait()) << c.action;
         EXPECT_TRUE(sink.errors.empty()) << c.action;
     }
+}
+
+// A flag is read as a number and compared as it stands: class of service 0
+// bars, the lamp and do-not-disturb are on only for the number 1, and text
+// that is no number equals none of them.
+TEST_F(S20DriverTest, FlagsAreComparedAsTheNumbersTheyRead)
+{
+    host.linkState = 0;
+    setOption(QStringLiteral("_UseAFS"), QStringLiteral("Y"));
+    reinit();
+    const auto one = [&](const char *pattern, const char *text) {
+        const QStringList sent = send(Out(WithFlag(pattern, text).toUtf8().constData()));
+        answerOk();
+        return sent;
+    };
+    for (const FlagText &f : FlagTexts()) {
+        SCOPED_TRACE(f.text);
+        const DecimalSeparatorScope separator(f.decimalSeparator);
+        EXPECT_EQ(one(R"(<RoomEquipment RoomNum="12" ClassofService="%1"/>)", f.text),
+                  QStringList({f.number == 0 ? "SH12  " : "SF12  "}));
+        EXPECT_EQ(one(R"(<RoomEquipment RoomNum="12" MessageLightstatus="%1"/>)", f.text),
+                  QStringList({f.number == 1 ? "SM12  " : "CM12  "}));
+        EXPECT_EQ(one(R"(<RoomEquipment RoomNum="12" DoNotdisturb="%1"/>)", f.text),
+                  QStringList({f.number == 1 ? "SD12  " : "CD12  "}));
+    }
+    for (const char *text : NoNumberTexts()) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(one(R"(<RoomEquipment RoomNum="12" ClassofService="%1"/>)", text), QStringList({"SF12  "}));
+    }
+    EXPECT_TRUE(sink.errors.empty());
 }
 
 TEST_F(S20DriverTest, AnUnansweredRecordWaitsThreeToFourPollingIntervals)

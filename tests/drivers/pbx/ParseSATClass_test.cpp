@@ -1,6 +1,7 @@
 // The SAT driver on the rig: actions to fixed-width records in both
 // protocol layouts, switch records to actions, and the errors it reports.
 #include "drivers/common/DriverRig.h"
+#include "drivers/common/FlagTexts.h"
 
 #include "core/QorErrorModule.h"
 #include "drivers/pbx/ParseSATClass.h"
@@ -94,6 +95,29 @@ TEST_F(SatTest, ActionsBecomeFixedRecords)
         ASSERT_TRUE(driver->Init(col));
         EXPECT_EQ(send(QString::fromUtf8(c.action)), c.records) << c.action;
         EXPECT_TRUE(sink.errors.empty()) << c.action;
+    }
+}
+
+// A flag is read as a number and compared as it stands: class of service 0,
+// 1 and 2 have their codes and any other number (0.5, 2.5, 1e10) the open
+// line; the lamp is off only for the number 0.
+TEST_F(SatTest, FlagsAreComparedAsTheNumbersTheyRead)
+{
+    for (const FlagText &f : FlagTexts()) {
+        SCOPED_TRACE(f.text);
+        const DecimalSeparatorScope separator(f.decimalSeparator);
+        const char *cos = f.number == 0 ? "15101  5" : f.number == 1 ? "15101  3" : f.number == 2 ? "15101  4" : "15101  1";
+        EXPECT_EQ(send(WithFlag(R"(<RoomEquipment RoomNum="101" ClassofService="%1"/>)", f.text)), QStringList({cos}));
+        EXPECT_EQ(send(WithFlag(R"(<RoomEquipment RoomNum="101" MessageLightstatus="%1"/>)", f.text)),
+                  QStringList({f.number == 0 ? "07101  5" : "07101  4"}));
+        EXPECT_TRUE(sink.errors.empty());
+    }
+    for (const char *text : NoNumberTexts()) {
+        SCOPED_TRACE(text);
+        qint32 result = 0;
+        EXPECT_TRUE(send(WithFlag(R"(<RoomEquipment RoomNum="101" ClassofService="%1"/>)", text), &result).isEmpty());
+        EXPECT_EQ(sink.errors.size(), 1u);
+        EXPECT_EQ(result & 64, 64);
     }
 }
 

@@ -398,6 +398,30 @@ TEST_F(ScvTest, TimeRecordFollowsItsPeriodOnlyAboveCommOff)
     EXPECT_EQ(host.queued.size(), 1u);
 }
 
+// The time-record period is the offset in milliseconds as a 32-bit number:
+// the largest offset whose milliseconds fit starts the Init, one more is
+// the overflow error, and so is an offset whose 64-bit product would wrap
+// back into a small period.
+TEST_F(ScvTest, AnOffsetWhoseMillisecondsDoNotFitThirtyTwoBitsFailsTheInit)
+{
+    startType("SCV");
+    for (const char *fits : {"2147483", "-2147483", "0"}) {
+        SCOPED_TRACE(fits);
+        setOption(QStringLiteral("_TimeRecordOffset"), QLatin1String(fits));
+        sink.clear();
+        EXPECT_TRUE(driver->Init(col));
+        EXPECT_TRUE(sink.errors.empty());
+    }
+    for (const char *beyond : {"2147484", "-2147484", "18446744073709552", "9223372036854775807"}) {
+        SCOPED_TRACE(beyond);
+        setOption(QStringLiteral("_TimeRecordOffset"), QLatin1String(beyond));
+        sink.clear();
+        EXPECT_FALSE(driver->Init(col));
+        ASSERT_EQ(sink.errors.size(), 1u);
+        EXPECT_EQ(sink.errors[0].number, qint32(System_Overflow));
+    }
+}
+
 TEST_F(ScvTest, ArticleSwapSendsOneArticleASecond)
 {
     startType("SCV");

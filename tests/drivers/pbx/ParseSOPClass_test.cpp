@@ -450,4 +450,22 @@ TEST_F(SopTest, BadInputIsReportedAsAnError)
     EXPECT_EQ(switchSink.errors[0].msgBox, 50);
 }
 
+// The retry period is the time-out in milliseconds in 16 bits: 32 s is the
+// longest, 33 s would overflow it and fails the Init.
+TEST_F(SopTest, ACommandTimeoutWhoseMillisecondsLeaveSixteenBitsFailsTheInit)
+{
+    for (const char *fits : {"32", "-32"}) {
+        setOption(QStringLiteral("_CommandTimeout"), QLatin1String(fits));
+        switchSink.clear();
+        EXPECT_TRUE(driver->Init(col)) << fits;
+    }
+    for (const char *beyond : {"33", "-33", "2147484", "32768"}) {
+        setOption(QStringLiteral("_CommandTimeout"), QLatin1String(beyond));
+        switchSink.clear();
+        EXPECT_FALSE(driver->Init(col)) << beyond;
+        ASSERT_EQ(switchSink.errors.size(), 1u) << beyond;
+        EXPECT_EQ(switchSink.errors[0].number, qint32(System_Overflow)) << beyond;
+    }
+}
+
 } // namespace

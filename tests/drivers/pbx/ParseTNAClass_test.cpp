@@ -2,6 +2,7 @@
 // length, charge records in every format and room status from the switch,
 // and the port modes.
 #include "drivers/common/DriverRig.h"
+#include "drivers/common/FlagTexts.h"
 
 #include "core/QorErrorModule.h"
 #include "drivers/pbx/PbxDrivers.h"
@@ -81,6 +82,29 @@ TEST_F(TnaTest, ANonNumberFailsTheSendAfterWhatWasSent)
               QStringList({"010010102"}));
     ASSERT_EQ(sink.errors.size(), 1u);
     EXPECT_TRUE(sink.errors[0].source.startsWith(QLatin1String("ParseTNAClass/Send/")));
+}
+
+// A flag is read as a number and compared as it stands: the line is open
+// for any number but 0, do-not-disturb is on only for the number 1.
+TEST_F(TnaTest, FlagsAreComparedAsTheNumbersTheyRead)
+{
+    for (const FlagText &f : FlagTexts()) {
+        SCOPED_TRACE(f.text);
+        const DecimalSeparatorScope separator(f.decimalSeparator);
+        EXPECT_EQ(send(SchemaDoc(WithFlag(R"(<RoomEquipment RoomNum="101" ClassofService="%1"/>)", f.text))),
+                  QStringList({f.number != 0 ? "010010101" : "010010102"}));
+        EXPECT_EQ(send(SchemaDoc(WithFlag(R"(<RoomEquipment RoomNum="101" DoNotdisturb="%1"/>)", f.text))),
+                  QStringList({f.number == 1 ? "030010101" : "030010102"}));
+        EXPECT_TRUE(sink.errors.empty());
+    }
+    for (const char *text : NoNumberTexts()) {
+        SCOPED_TRACE(text);
+        qint32 result = 0;
+        EXPECT_TRUE(
+            send(SchemaDoc(WithFlag(R"(<RoomEquipment RoomNum="101" ClassofService="%1"/>)", text)), &result).isEmpty());
+        EXPECT_EQ(sink.errors.size(), 1u);
+        EXPECT_EQ(result & 64, 64);
+    }
 }
 
 TEST_F(TnaTest, ChargeRecordsByFormat)

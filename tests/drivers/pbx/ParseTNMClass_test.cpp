@@ -2,6 +2,7 @@
 // passed through; charges, minibar items and room status from the switch;
 // the init records on the virtual clock.
 #include "drivers/common/DriverRig.h"
+#include "drivers/common/FlagTexts.h"
 
 #include "drivers/pbx/ParseTNMClass.h"
 #include "drivers/pbx/PbxDrivers.h"
@@ -77,6 +78,39 @@ TEST_F(TnmTest, ANonNumberEndsTheSendAfterTheRecordsBefore)
               QStringList({"C10010100  0000000-"}));
     ASSERT_EQ(sink.errors.size(), 1u);
     EXPECT_TRUE(sink.errors[0].source.startsWith(QLatin1String("ParseTNMClass/Send/")));
+}
+
+// A flag is read as a number and compared as it stands: class of service 0
+// closes the line, 1 and 2 give the restricted line and any other number
+// (0.5, 2.5, 1e10) the open one; the lamp and do-not-disturb are on only for
+// the number 1.
+TEST_F(TnmTest, FlagsAreComparedAsTheNumbersTheyRead)
+{
+    for (const FlagText &f : FlagTexts()) {
+        SCOPED_TRACE(f.text);
+        const DecimalSeparatorScope separator(f.decimalSeparator);
+        const QString cos = f.number == 0                    ? QStringLiteral("010010103-")
+                            : f.number == 1 || f.number == 2 ? "010010104" + Name("A")
+                                                             : "010010101" + Name("A");
+        EXPECT_EQ(send(SchemaDoc(WithFlag(R"(<GuestdataChange RoomNum="101" ClassofService="%1" GuestName="A"/>)",
+                                          f.text))),
+                  QStringList({cos}));
+        EXPECT_EQ(send(SchemaDoc(WithFlag(R"(<RoomEquipment RoomNum="101" MessageLightstatus="%1"/>)", f.text))),
+                  QStringList({f.number == 1 ? "C10010100  0000000-" : "C200101-"}));
+        EXPECT_EQ(send(SchemaDoc(WithFlag(R"(<RoomEquipment RoomNum="101" DoNotdisturb="%1"/>)", f.text))),
+                  QStringList({f.number == 1 ? "030010101-" : "030010102-"}));
+        EXPECT_TRUE(sink.errors.empty());
+    }
+    for (const char *text : NoNumberTexts()) {
+        SCOPED_TRACE(text);
+        qint32 result = 0;
+        EXPECT_TRUE(send(SchemaDoc(WithFlag(R"(<GuestdataChange RoomNum="101" ClassofService="%1" GuestName="A"/>)",
+                                            text)),
+                         &result)
+                        .isEmpty());
+        EXPECT_EQ(sink.errors.size(), 1u);
+        EXPECT_EQ(result & 64, 64);
+    }
 }
 
 TEST_F(TnmTest, AFailedRecordHoldsBackTheNextAndIsKeptUnlessTheLinkIsUnchecked)

@@ -2,6 +2,7 @@
 // start record repeated until the switch takes it, and switch records to
 // actions.
 #include "drivers/common/DriverRig.h"
+#include "drivers/common/FlagTexts.h"
 #include "core/QorErrorModule.h"
 
 #include "drivers/pbx/PbxDrivers.h"
@@ -93,46 +94,60 @@ TEST_F(TnsTest, ActionsBecomeRecords)
     }
 }
 
-// A flag of the PMS is a whole number, halves to the even one (1.5 is 2, not
-// the lamp's 1); one beyond 32 bits is the overflow error and sends nothing.
-TEST_F(TnsTest, FlagNumbersAreRoundedAndOneBeyondThirtyTwoBitsFails)
+// A flag is read as a number and that number is compared as it stands: a
+// class of service of 0 bars, any other number (0.5, 1e10) does not; the
+// lamp and do-not-disturb are on only for the number 1.
+TEST_F(TnsTest, FlagsAreComparedAsTheNumbersTheyRead)
 {
-    const QString bum = Rec({{1, "ACOM01TNBUM"}, {17, "00101"}, {62, "0001"}});
-    const QString barred = Rec({{1, "ACOM01TNBUM"}, {17, "00101"}, {62, "0002"}});
+    const auto bum = [](bool barred) {
+        return Rec({{1, "ACOM01TNBUM"}, {17, "00101"}, {62, barred ? "0002" : "0001"}});
+    };
     const auto mes = [](const char *code) {
         return Rec({{1, "ACOM01TNMES"}, {17, "0010120260105120000"}, {62, code}});
     };
-    const struct
-    {
-        const char *attributes;
-        QStringList records; // empty: the overflow error
-    } cases[] = {
-        {R"(ClassofService="0.5")", {barred}},
-        {R"(ClassofService="0.6")", {bum}},
-        {R"(ClassofService="-0.5")", {barred}},
-        {R"(MessageLightstatus="1.5")", {mes("0003")}},
-        {R"(MessageLightstatus="0.5")", {mes("0003")}},
-        {R"(MessageLightstatus="1.4")", {mes("0001")}},
-        {R"(MessageLightstatus="0.6")", {mes("0001")}},
-        {R"(DoNotdisturb="1.5")", {mes("0200")}},
-        {R"(DoNotdisturb="2147483647.4")", {mes("0200")}},
-        {R"(ClassofService="2147483647.5")", {}},
-        {R"(ClassofService="1e10")", {}},
-        {R"(DoNotdisturb="-2147483649")", {}},
+    const auto guest = [](bool barred) {
+        return Rec({{1, "ACOM01TNBUM"}, {17, "00007E1Alpha"}, {62, barred ? "0002" : "0001"}});
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.attributes);
+    for (const FlagText &f : FlagTexts()) {
+        SCOPED_TRACE(f.text);
+        const DecimalSeparatorScope separator(f.decimalSeparator);
+        const QString value = QString::fromLatin1(f.text);
+        sink.errors.clear();
+        EXPECT_EQ(send(WithSchemaRef(QStringLiteral(R"(<RoomEquipment RoomNum="101" ClassofService="%1"/>)")
+                                         .arg(value)
+                                         .toUtf8()
+                                         .constData())),
+                  QStringList({bum(f.number == 0)}));
+        EXPECT_EQ(send(WithSchemaRef(QStringLiteral(R"(<RoomEquipment RoomNum="101" MessageLightstatus="%1"/>)")
+                                         .arg(value)
+                                         .toUtf8()
+                                         .constData())),
+                  QStringList({mes(f.number == 1 ? "0001" : "0003")}));
+        EXPECT_EQ(send(WithSchemaRef(QStringLiteral(R"(<RoomEquipment RoomNum="101" DoNotdisturb="%1"/>)")
+                                         .arg(value)
+                                         .toUtf8()
+                                         .constData())),
+                  QStringList({mes(f.number == 1 ? "0100" : "0200")}));
+        EXPECT_EQ(send(WithSchemaRef(QStringLiteral(R"(<GuestdataChange RoomNum="7" GuestName="Alpha" ClassofService="%1"/>)")
+                                         .arg(value)
+                                         .toUtf8()
+                                         .constData())),
+                  QStringList({guest(f.number == 0)}));
+        EXPECT_TRUE(sink.errors.empty());
+    }
+    // Text that is no number fails its conversion and ends the Send.
+    for (const char *text : NoNumberTexts()) {
+        SCOPED_TRACE(text);
         sink.errors.clear();
         qint32 result = 0;
-        const QString action = QStringLiteral(R"(<RoomEquipment RoomNum="101" %1/>)").arg(QLatin1String(c.attributes));
-        EXPECT_EQ(send(WithSchemaRef(action.toUtf8().constData()), &result), c.records);
-        if (c.records.isEmpty()) {
-            ASSERT_EQ(sink.errors.size(), 1u);
-            EXPECT_EQ(sink.errors[0].number, qint32(System_Overflow));
-            EXPECT_EQ(result & 64, 64);
-        } else {
-            EXPECT_TRUE(sink.errors.empty());
-        }
+        EXPECT_TRUE(send(WithSchemaRef(QStringLiteral(R"(<RoomEquipment RoomNum="101" MessageLightstatus="%1"/>)")
+                                           .arg(QLatin1String(text))
+                                           .toUtf8()
+                                           .constData()),
+                         &result)
+                        .isEmpty());
+        EXPECT_EQ(sink.errors.size(), 1u);
+        EXPECT_EQ(result & 64, 64);
     }
 }
 
