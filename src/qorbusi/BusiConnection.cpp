@@ -569,17 +569,19 @@ bool BusiConnection::Connect(qint32 piQorNum)
     actionContext.wakeRetry = [this] { return m_config.WakeRetry(); };
     actionContext.clientName = [] { return GetClientName(true); };
     actionContext.messLine = [this](const QString &text) { WriteMessLine(text); };
-    actionContext.icfgCmd = [this](const QString &name) { return m_config.GetIcfgCmd(name); };
+    actionContext.icfgNumber = [this](const QString &name) { return m_config.GetIcfgCmdNumber(name); };
     m_roomActions.setContext(std::move(actionContext));
     BusiGuestRights::Settings rightSettings;
     rightSettings.qorNum = piQorNum;
     rightSettings.icfgCmd = [this](const QString &name) { return m_config.GetIcfgCmd(name); };
+    rightSettings.icfgNumber = [this](const QString &name) { return m_config.GetIcfgCmdNumber(name); };
     rightSettings.noPost = [this] { return m_config.IdrvNoPost(); };
     rightSettings.messLine = [this](const QString &text) { WriteMessLine(text); };
     m_guestRights.setSettings(std::move(rightSettings));
     BusiGuestActions::Settings guestSettings;
     guestSettings.qorNum = piQorNum;
     guestSettings.icfgCmd = [this](const QString &name) { return m_config.GetIcfgCmd(name); };
+    guestSettings.icfgNumber = [this](const QString &name) { return m_config.GetIcfgCmdNumber(name); };
     // No PMS interface component is registered on this platform: the
     // library works out the share flag of a room left itself.
     guestSettings.componentVersion = QString();

@@ -104,7 +104,7 @@ bool BusiConnection::gateOpen(const QString &name) const
         return m_config.IdrvIhst() > 0;
     if (gate == u"MSG")
         return (m_config.GetIcfgCmd(gate) & 2) == 2;
-    return m_config.GetIcfgCmd(gate) > 0;
+    return m_config.GetIcfgCmdNumber(gate) > 0;
 }
 
 bool BusiConnection::ActionSet(const QString &name)

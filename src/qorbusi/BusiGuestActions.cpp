@@ -102,6 +102,11 @@ qint64 BusiGuestActions::cmd(const char *name) const
     return m_settings.icfgCmd ? m_settings.icfgCmd(QString::fromLatin1(name)) : 0;
 }
 
+double BusiGuestActions::number(const char *name) const
+{
+    return m_settings.icfgNumber ? m_settings.icfgNumber(QString::fromLatin1(name)) : 0.0;
+}
+
 bool BusiGuestActions::Run(const QString &name)
 {
     auto record = ActionRecord::create(Prefix + name);
@@ -109,7 +114,7 @@ bool BusiGuestActions::Run(const QString &name)
         return false;
     if (name == u"GuestdataChange" && (requestType(*record) & 1)) {
         // A permanent assignment goes to the server as the host made it.
-        if (cmd("VN") == 0) {
+        if (number("VN") == 0) {
             m_error.SetError(Parse_InvRecType, QStringLiteral("QorBusi/ActionSend"),
                              QStringLiteral("ActionType \"%1\" not active").arg(name),
                              name + QStringLiteral(" not possible"));
@@ -275,7 +280,7 @@ bool BusiGuestActions::mateChanges(const ActionRecord &base, const BusiDbRecord 
     bool accepted = true;
     if (m_resSet < 0 || !m_dbs.FirstRec(m_resSet))
         return accepted;
-    const bool assigned = cmd("VN") > 0;
+    const bool assigned = number("VN") > 0;
     bool more = true;
     while (more) {
         ActionRecord change = base;
@@ -471,7 +476,7 @@ bool BusiGuestActions::GuestdataChange(ActionRecord &action)
     for (const BusiDbRecord &record : records) {
         const bool entered = record.has(QStringLiteral("RoomNum"));
         const bool left = record.has(QStringLiteral("RoomOldNum"));
-        const bool inPlace = !move || (entered && left && (chk & 1) && cmd("RM") == 1);
+        const bool inPlace = !move || (entered && left && (chk & 1) && number("RM") == 1);
         bool delivered = true;
         if (inPlace) {
             ActionRecord change = copyOf(name, action);

@@ -30,7 +30,8 @@ public:
     struct Settings
     {
         qint32 qorNum = 0;
-        std::function<qint64(const QString &name)> icfgCmd;
+        std::function<qint64(const QString &name)> icfgCmd; // its bits
+        std::function<double(const QString &name)> icfgNumber; // the number it holds
         // The version of the PMS interface component; empty where there is
         // none, which counts as older than any.
         QString componentVersion;
@@ -55,7 +56,10 @@ public:
 private:
     enum class Sent { NotConverted, Accepted, Refused };
     Sent sendOut(const QString &name, const ActionRecord &record);
+    // An ICFG_CMD_ switch for its bit tests, and as the number it holds for
+    // the tests "is 0", "above 0" and "is n".
     qint64 cmd(const char *name) const;
+    double number(const char *name) const;
     // Each row of result set 0 that has an extension number, in order; false
     // when there was none.
     bool forEachExtension(const std::function<void(const QString &extension)> &visit);

@@ -167,6 +167,9 @@ void BusiGuestRights::GetDbDetails(BusiDbRecord &db, const ActionRecord &out)
     const auto cmd = [this](const char *name) {
         return m_settings.icfgCmd ? m_settings.icfgCmd(QString::fromLatin1(name)) : 0;
     };
+    const auto number = [this](const char *name) {
+        return m_settings.icfgNumber ? m_settings.icfgNumber(QString::fromLatin1(name)) : 0.0;
+    };
     Variant roomOld, irmsIdOld, share, shareOld;
     if (type == u"Db_Out_Action_GuestdataChange") {
         roomOld = outValue(out, QStringLiteral("RoomOldNum"));
@@ -183,7 +186,7 @@ void BusiGuestRights::GetDbDetails(BusiDbRecord &db, const ActionRecord &out)
                          u'"' + type + QStringLiteral("\" not supported in GetDbDetails"), QString());
         return;
     }
-    if (cmd("VN") > 0 && type != u"Db_Out_Action_RoomEquipment")
+    if (number("VN") > 0 && type != u"Db_Out_Action_RoomEquipment")
         db.set(QStringLiteral("PoolInfo"), Variant(field(QStringLiteral("IPOL_POOL_INFO"))));
     if (type == u"Db_Out_Action_GuestdataChange")
         db.set(QStringLiteral("IRMS_EXT_TYPE"), Variant(field(QStringLiteral("IRMS_EXT_TYPE"))));
@@ -351,7 +354,7 @@ bool BusiGuestRights::GetRoomAsgmInfo(const Variant &poolList, QString &poolIds,
     try {
         if (numbers.isEmpty() && !pools.isEmpty())
             numbers = QStringList(pools.split(u'|').size(), QStringLiteral("*")).join(u'|');
-        const qint64 vn = m_settings.icfgCmd ? m_settings.icfgCmd(QStringLiteral("VN")) : 0;
+        const double vn = m_settings.icfgNumber ? m_settings.icfgNumber(QStringLiteral("VN")) : 0.0;
         const auto mismatch = [&] {
             return RaisedError(Parse_InvAttrValue, QString(),
                                QStringLiteral("Not matching elements in attributes: EqipmentPoolId=\"%1\" "

@@ -53,7 +53,8 @@ public:
     struct Settings
     {
         qint32 qorNum = 0;
-        std::function<qint64(const QString &name)> icfgCmd; // ICFG_CMD_<name>
+        std::function<qint64(const QString &name)> icfgCmd; // ICFG_CMD_<name>, its bits
+        std::function<double(const QString &name)> icfgNumber; // the same as the number it holds
         std::function<qint64()> noPost;                     // IDRV_NO_POST
         std::function<void(const QString &)> messLine;
     };

@@ -37,6 +37,7 @@ bool BusiInterfaceConfig::Read()
     qint32 slot = 0;
     Variant params = InfoOfParams({{QStringLiteral("QorNum"), Variant(m_qorNum), 3}});
     m_cmd.clear();
+    m_cmdNumber.clear();
     m_longDesc.clear();
     m_status = Variant();
     m_hasRow = false;
@@ -55,12 +56,16 @@ bool BusiInterfaceConfig::Read()
             const Variant value = m_dbs.ReadField(Variant(column), slot);
             // Kept as the number the column holds: a switch beyond 32 bits
             // is on, not cut down to another value.
-            m_cmd[column.mid(9)] = HasNumber(value, true) ? value.integerValue() : 0;
+            const bool numeric = HasNumber(value, true);
+            m_cmd[column.mid(9)] = numeric ? value.integerValue() : 0;
+            m_cmdNumber[column.mid(9)] = numeric ? value.numericForm().value_or(0.0) : 0.0;
         }
     }
     // A check-in flag of 8 alone is a setting of the server only.
-    if (auto chk = m_cmd.find(QStringLiteral("CHK")); chk != m_cmd.end() && (chk->second & 9) == 8)
+    if (auto chk = m_cmd.find(QStringLiteral("CHK")); chk != m_cmd.end() && (chk->second & 9) == 8) {
         chk->second -= 8;
+        m_cmdNumber[QStringLiteral("CHK")] = double(chk->second);
+    }
     m_longDesc = m_dbs.ReadField(Variant(QStringLiteral("ICFG_LONGDESC")), slot).toString();
     m_status = m_dbs.ReadField(Variant(QStringLiteral("ICFG_STATUS")), slot);
 
@@ -86,7 +91,7 @@ bool BusiInterfaceConfig::Read()
         }
     }
     // A wake-up flag of 2 leaves the repeats to the device.
-    if (GetIcfgCmd(QStringLiteral("WAK")) == 2)
+    if (GetIcfgCmdNumber(QStringLiteral("WAK")) == 2)
         m_wakeRetry = 0;
     return true;
 }
@@ -113,6 +118,12 @@ qint64 BusiInterfaceConfig::GetIcfgCmd(const QString &name) const
 {
     const auto it = m_cmd.find(name.toUpper());
     return it == m_cmd.end() ? 0 : it->second;
+}
+
+double BusiInterfaceConfig::GetIcfgCmdNumber(const QString &name) const
+{
+    const auto it = m_cmdNumber.find(name.toUpper());
+    return it == m_cmdNumber.end() ? 0.0 : it->second;
 }
 
 qint32 BusiInterfaceConfig::GetIcfgStatus(bool refresh)
@@ -248,7 +259,7 @@ bool BusiInterfaceConfig::GetImsq(Channel &channel, bool forcedDbsQueue)
     channel = ChooseChannel(m_imsqMqName.toString(), port, pcQor.toString(), GetHostName(QString()), forcedDbsQueue);
     if (channel.kind == 2)
         return true;
-    if (GetIcfgCmd(QStringLiteral("CC")) == 0)
+    if (GetIcfgCmdNumber(QStringLiteral("CC")) == 0)
         return true;
 
     const QString authText = channel.inName + u'|' + channel.outName + u'|' + m_dbid;

@@ -62,6 +62,9 @@ public:
     qint32 ActiveQorPos();
     // The flag ICFG_CMD_<name>; 0 when it has no value.
     qint64 GetIcfgCmd(const QString &name) const;
+    // The same switch as the number the column holds, for the tests "is 0",
+    // "above 0" and "is n", which compare it as it stands (0.6 is not 1).
+    double GetIcfgCmdNumber(const QString &name) const;
     // ICFG_STATUS as a channel state: 0 running, -1 starting, -2 other.
     qint32 GetIcfgStatus(bool refresh);
     QString LongDescription() const { return m_longDesc; }
@@ -108,6 +111,7 @@ private:
     Host m_host;
     qint32 m_qorNum = 0;
     std::map<QString, qint64> m_cmd;
+    std::map<QString, double> m_cmdNumber;
     QString m_longDesc;
     QString m_features;
     bool m_hasRow = false;

@@ -508,7 +508,7 @@ bool BusiRoomActions::SetResQuery(const Variant &room, qint32 set, const Variant
     if (!HasValue(destId))
         return false;
     const QString view = QStringLiteral("Y6_QOR_RES_") + QString::number(m_context.qorNum);
-    const bool assignments = m_context.icfgCmd && m_context.icfgCmd(QStringLiteral("VN")) > 0;
+    const bool assignments = m_context.icfgNumber && m_context.icfgNumber(QStringLiteral("VN")) > 0;
     QString statement = QStringLiteral("SELECT R.*");
     QList<BusiSqlParam> params;
     if (assignments) {

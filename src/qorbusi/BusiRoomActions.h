@@ -34,8 +34,9 @@ public:
         // The workstation's name for WSNum and UserID.
         std::function<QString()> clientName;
         std::function<void(const QString &)> messLine;
-        // An ICFG_CMD_ setting of the interface ("VN", "CHK" ...).
-        std::function<qint64(const QString &name)> icfgCmd;
+        // An ICFG_CMD_ setting of the interface ("VN", "CHK" ...) as the
+        // number it holds.
+        std::function<double(const QString &name)> icfgNumber;
     };
 
     BusiRoomActions(ParseBusiClass &parse, BusiErrorClass &error, CommWsDbsClass &dbs)

@@ -120,7 +120,7 @@ protected:
              {id, destId, extension, type, allowed, allowed, allowed, allowed, allowed, allowed});
     }
     // The interface's flags, then a fresh connection that reads them.
-    void configure(int chk, int rm, int vn)
+    void configure(int chk, double rm, double vn)
     {
         exec(QStringLiteral("DELETE FROM ICFG"));
         exec(QStringLiteral("INSERT INTO ICFG VALUES (2, 'Rooms', 0, ?, ?, 1, ?)"), {chk, rm, vn});
@@ -269,6 +269,14 @@ TEST_F(BusiGuestActionsTest, RoomAssignmentListsKeepOnlyTheRoomsPools)
     numbers = QStringLiteral("100");
     EXPECT_FALSE(connection->guestRights().GetRoomAsgmInfo(Variant(QStringLiteral("7|9")), ids, stats, numbers));
     EXPECT_EQ(connection->QorError().Description(), QStringLiteral("RoomAssignment not active"));
+
+    // The switch is the number it holds: 0.4 is above 0, so it is active.
+    configure(3, 0, 0.4);
+    ids = QStringLiteral("7|8|9");
+    stats = QStringLiteral("1|1|1");
+    numbers = QStringLiteral("100|200|300");
+    EXPECT_TRUE(connection->guestRights().GetRoomAsgmInfo(Variant(QStringLiteral("7|9")), ids, stats, numbers));
+    EXPECT_EQ(ids + u' ' + stats + u' ' + numbers, QStringLiteral("7|9 1|1 100|300"));
 }
 
 TEST_F(BusiGuestActionsTest, ACheckInGoesToEveryExtensionWithStartRightsWrittenAfterTheServerTookIt)
@@ -413,12 +421,18 @@ TEST_F(BusiGuestActionsTest, ARoomMovePairsExtensionsByTypeOrSendsCheckOutAndChe
 {
     struct Case
     {
-        int chk, rm;
+        int chk;
+        double rm;
         QStringList actions;
     };
     const std::vector<Case> cases = {
         {1, 1, {QStringLiteral("GuestdataChange:4101"), QStringLiteral("GuestIn:8101")}},
         {1, 0,
+         {QStringLiteral("GuestOut:4103"), QStringLiteral("GuestIn:4101"), QStringLiteral("GuestIn:8101")}},
+        // The switch is compared as the number it holds: 0.6 is not 1.
+        {1, 0.6,
+         {QStringLiteral("GuestOut:4103"), QStringLiteral("GuestIn:4101"), QStringLiteral("GuestIn:8101")}},
+        {1, 4294967297.0,
          {QStringLiteral("GuestOut:4103"), QStringLiteral("GuestIn:4101"), QStringLiteral("GuestIn:8101")}},
         // Without flag 1 a move sends neither.
         {4, 1, {}},

@@ -284,7 +284,7 @@ TEST_F(ImsqTest, ACardSwitchBeyondThirtyTwoBitsIsOn)
 {
     imsqTable(true);
     const std::pair<const char *, bool> cases[]
-        = {{"0", true}, {"2147483647", false}, {"4294967296", false}, {"-4294967296", false}};
+        = {{"0", true}, {"0.4", false}, {"-0.4", false}, {"2147483647", false}, {"4294967296", false}, {"-4294967296", false}};
     for (const auto &[value, opens] : cases) {
         exec(QStringLiteral("UPDATE ICFG SET ICFG_CMD_CC = %1").arg(QString::fromLatin1(value)));
         EXPECT_EQ(getImsq(), opens) << value;

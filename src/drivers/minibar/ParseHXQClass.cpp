@@ -3,6 +3,8 @@
 
 #include "core/DateTimeFormat.h"
 #include "core/RecordFields.h"
+#include "core/ValueTests.h"
+#include "core/Variant.h"
 #include "monitor/MonLineTags.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
@@ -115,12 +117,13 @@ bool ParseHXQClass::sendAction(const QString &action, qint32 &piResult)
         const Variant classOfService = m_xmlOut.GetAttrNameVal(QStringLiteral("ClassofService"));
         if (HasRealValue(classOfService)) {
             const QString code = StripStar(classOfService).toString();
-            bool numeric = false;
-            const qint32 value = code.toInt(&numeric);
-            if (!numeric)
+            // Read by the regional settings and compared as it stands: "0.5"
+            // is a number other than zero.
+            const Variant number(code.trimmed());
+            if (!HasNumber(number, true))
                 throw RaisedError(Parse_InvAttrValue, QString(),
                                   QStringLiteral("ClassofService is no number:\"%1\"").arg(code));
-            sendRecord(layouts.write(value == 0 ? QStringLiteral("Lock") : QStringLiteral("Unlock"), roomValues(),
+            sendRecord(layouts.write(*number.numericForm() == 0 ? QStringLiteral("Lock") : QStringLiteral("Unlock"), roomValues(),
                                      m_roomLength),
                        piResult);
         }

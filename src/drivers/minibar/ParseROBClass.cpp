@@ -71,13 +71,16 @@ QString Text(const ActionRecord &record, const char *name)
     return GetRecAttr(record, QString::fromLatin1(name)).toString();
 }
 
+// A flag of the PMS as the number it reads as by the regional settings,
+// compared as it stands ("0.5" is a number other than 0).
 bool IsNumber(const QString &text, double *value = nullptr)
 {
-    bool numeric = false;
-    const double v = text.trimmed().toDouble(&numeric);
+    const Variant v(text.trimmed());
+    if (!HasNumber(v, true))
+        return false;
     if (value)
-        *value = v;
-    return numeric && !text.trimmed().isEmpty();
+        *value = *v.numericForm();
+    return true;
 }
 
 bool IsLinkAlive(const QString &xml)

@@ -6,6 +6,7 @@
 #include "monitor/LinkStateNames.h"
 #include "monitor/MonLineTags.h"
 #include "core/QorErrorModule.h"
+#include "core/RegionalSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,33 @@ TEST_F(HxqTest, AClassOfServiceThatIsNoNumberFailsTheSend)
     ASSERT_EQ(sink.errors.size(), 1u);
     EXPECT_EQ(sink.errors[0].number, Parse_InvAttrValue);
     EXPECT_TRUE(sink.errors[0].source.startsWith(QStringLiteral("ParseHXQClass/Send/")));
+}
+
+// The class of service is read as a number by the regional settings and
+// compared as it stands: only the number 0 locks, any other number unlocks.
+TEST_F(HxqTest, TheClassOfServiceIsComparedAsTheNumberItReads)
+{
+    const RegionalSettings saved = RegionalSettings::current();
+    RegionalSettings comma = saved;
+    comma.decimalSeparator = QStringLiteral(",");
+    comma.groupSeparator = QStringLiteral(".");
+    const struct
+    {
+        const char *value;
+        bool commaSettings;
+        const char *record;
+    } cases[] = {{"0", false, "330101"},    {"00", false, "330101"},   {"0.0", false, "330101"},
+                 {"0.5", false, "340101"},  {"-1", false, "340101"},   {"1e10", false, "340101"},
+                 {"40000", false, "340101"}, {"0,5", true, "340101"},  {"0,0", true, "330101"}};
+    for (const auto &c : cases) {
+        RegionalSettings::setCurrent(c.commaSettings ? comma : saved);
+        startWith();
+        const QStringList sent =
+            send(QStringLiteral(R"(<RoomEquipment RoomNum="101" ClassofService="%1"/>)").arg(QLatin1String(c.value)));
+        RegionalSettings::setCurrent(saved);
+        EXPECT_EQ(sent, QStringList{QString::fromLatin1(c.record)}) << c.value;
+        EXPECT_TRUE(sink.errors.empty()) << c.value;
+    }
 }
 
 struct ReceiveCase
