@@ -3,6 +3,7 @@
 // a money amount on its way through a picture or into minor units.
 #include "core/AmountFormat.h"
 
+#include "core/CheckedArithmetic.h"
 #include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "core/RecordFields.h"
@@ -606,10 +607,10 @@ QString DigitsToAmount(const QString &digits, qint16 decimals, const std::option
 
 QString CurToCents(qint64 amount)
 {
-    qint64 hundredfold = 0;
-    if (__builtin_mul_overflow(amount, qint64(100), &hundredfold))
+    const std::optional<qint64> hundredfold = CheckedMultiply<qint64>(amount, 100);
+    if (!hundredfold)
         return QString();
-    return FormatAmount(CurrencyToText(hundredfold), QStringLiteral("#0"), 29, GetNumSeparator());
+    return FormatAmount(CurrencyToText(*hundredfold), QStringLiteral("#0"), 29, GetNumSeparator());
 }
 
 qint64 ParseAmount(const QString &amount)

@@ -116,16 +116,16 @@ QList<std::pair<QString, qint64>> SvrTariffs::SplitShares(const QString &list, q
     // amount near the 64-bit ends would otherwise wrap.
     const auto overflow = [] { return RaisedError(6, QStringLiteral("GetIntSplt"), QStringLiteral("Overflow")); };
     const auto add = [&overflow](qint64 a, qint64 b) {
-        qint64 result = 0;
-        if (__builtin_add_overflow(a, b, &result))
+        const std::optional<qint64> result = CheckedAdd<qint64>(a, b);
+        if (!result)
             throw overflow();
-        return result;
+        return *result;
     };
     const auto subtract = [&overflow](qint64 a, qint64 b) {
-        qint64 result = 0;
-        if (__builtin_sub_overflow(a, b, &result))
+        const std::optional<qint64> result = CheckedSubtract<qint64>(a, b);
+        if (!result)
             throw overflow();
-        return result;
+        return *result;
     };
     qint64 sum = 0;
     for (qsizetype i = 0; i < items.size(); ++i) {
