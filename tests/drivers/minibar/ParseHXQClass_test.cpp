@@ -1,12 +1,12 @@
 // The HXQ minibar driver on the rig: its fixed-position records both ways,
 // the options that shape them and the schemas they declare.
 #include "drivers/common/DriverRig.h"
+#include "drivers/common/FlagTexts.h"
 
 #include "drivers/minibar/MinibarDrivers.h"
 #include "monitor/LinkStateNames.h"
 #include "monitor/MonLineTags.h"
 #include "core/QorErrorModule.h"
-#include "core/RegionalSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -78,26 +78,13 @@ TEST_F(HxqTest, AClassOfServiceThatIsNoNumberFailsTheSend)
 // compared as it stands: only the number 0 locks, any other number unlocks.
 TEST_F(HxqTest, TheClassOfServiceIsComparedAsTheNumberItReads)
 {
-    const RegionalSettings saved = RegionalSettings::current();
-    RegionalSettings comma = saved;
-    comma.decimalSeparator = QStringLiteral(",");
-    comma.groupSeparator = QStringLiteral(".");
-    const struct
-    {
-        const char *value;
-        bool commaSettings;
-        const char *record;
-    } cases[] = {{"0", false, "330101"},    {"00", false, "330101"},   {"0.0", false, "330101"},
-                 {"0.5", false, "340101"},  {"-1", false, "340101"},   {"1e10", false, "340101"},
-                 {"40000", false, "340101"}, {"0,5", true, "340101"},  {"0,0", true, "330101"}};
-    for (const auto &c : cases) {
-        RegionalSettings::setCurrent(c.commaSettings ? comma : saved);
+    for (const qortest::FlagText &f : qortest::FlagTexts()) {
+        SCOPED_TRACE(f.text);
+        const qortest::DecimalSeparatorScope separator(f.decimalSeparator);
         startWith();
-        const QStringList sent =
-            send(QStringLiteral(R"(<RoomEquipment RoomNum="101" ClassofService="%1"/>)").arg(QLatin1String(c.value)));
-        RegionalSettings::setCurrent(saved);
-        EXPECT_EQ(sent, QStringList{QString::fromLatin1(c.record)}) << c.value;
-        EXPECT_TRUE(sink.errors.empty()) << c.value;
+        EXPECT_EQ(send(qortest::WithFlag(R"(<RoomEquipment RoomNum="101" ClassofService="%1"/>)", f.text)),
+                  QStringList{f.number == 0 ? QStringLiteral("330101") : QStringLiteral("340101")});
+        EXPECT_TRUE(sink.errors.empty());
     }
 }
 

@@ -4,8 +4,8 @@
 // clock, the guest and room records with and without a resynchronisation,
 // the consumption records with their duplicate check, and the error paths.
 #include "drivers/common/DriverRig.h"
+#include "drivers/common/FlagTexts.h"
 
-#include "core/RegionalSettings.h"
 #include "core/Timer.h"
 #include "core/UserSettings.h"
 #include "drivers/minibar/MinibarDrivers.h"
@@ -330,33 +330,24 @@ TEST_F(MinibarTest, GuestAndRoomActionsBecomeTheirRecords)
 // settings and compare it as it stands: any number other than 0 unlocks.
 TEST_F(MinibarTest, TheClassOfServiceIsComparedAsTheNumberItReads)
 {
-    const RegionalSettings saved = RegionalSettings::current();
-    RegionalSettings comma = saved;
-    comma.decimalSeparator = QStringLiteral(",");
-    comma.groupSeparator = QStringLiteral(".");
-    const struct
-    {
-        const char *value;
-        bool commaSettings;
-        QChar kind;
-    } cases[] = {{"0", false, u'L'},   {"0.0", false, u'L'}, {"0.4", false, u'U'}, {"1e10", false, u'U'},
-                 {"-2", false, u'U'},  {"0,6", true, u'U'},  {"0,0", true, u'L'}};
-    for (const auto &c : cases) {
-        RegionalSettings::setCurrent(c.commaSettings ? comma : saved);
+    for (const qortest::FlagText &f : qortest::FlagTexts()) {
+        SCOPED_TRACE(f.text);
+        const qortest::DecimalSeparatorScope separator(f.decimalSeparator);
+        const QChar kind = f.number == 0 ? u'L' : u'U';
         startAs(QStringLiteral("ROB"));
-        const QStringList room =
-            send(OutDoc(QStringLiteral(R"(<RoomEquipment RoomNum="101" ClassofService="%1"/>)").arg(QLatin1String(c.value)).toUtf8().constData()));
+        EXPECT_EQ(send(OutDoc(qortest::WithFlag(R"(<RoomEquipment RoomNum="101" ClassofService="%1"/>)", f.text)
+                                  .toUtf8()
+                                  .constData())),
+                  QStringList{QStringLiteral("C0101") + kind});
         startAs(QStringLiteral("SCB"));
         const QStringList guest = send(OutDoc(
-            QStringLiteral(R"(<GuestIn RoomNum="101" GuestName="Smith" GuestArrival="260104" GuestDeparture="260110" ClassofService="%1"/>)")
-                .arg(QLatin1String(c.value))
+            qortest::WithFlag(R"(<GuestIn RoomNum="101" GuestName="Smith" GuestArrival="260104" GuestDeparture="260110" ClassofService="%1"/>)",
+                              f.text)
                 .toUtf8()
                 .constData()));
-        RegionalSettings::setCurrent(saved);
-        EXPECT_EQ(room, QStringList{QStringLiteral("C0101") + c.kind}) << c.value;
-        ASSERT_EQ(guest.size(), 1) << c.value;
-        EXPECT_EQ(guest[0].mid(6, 1), QString(c.kind)) << c.value;
-        EXPECT_TRUE(sink.errors.empty()) << c.value;
+        ASSERT_EQ(guest.size(), 1);
+        EXPECT_EQ(guest[0].mid(6, 1), QString(kind));
+        EXPECT_TRUE(sink.errors.empty());
     }
 }
 
