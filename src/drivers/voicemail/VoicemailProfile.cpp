@@ -1,6 +1,8 @@
 // What the voicemail drivers share.
 #include "drivers/voicemail/VoicemailProfile.h"
 
+#include "core/CheckedArithmetic.h"
+
 namespace qor {
 
 DriverProfile VoicemailProfile(const QString &className, const QString &version)
@@ -18,7 +20,7 @@ qint32 LeadingNumber(const QString &field)
         ++i;
     qint32 value = 0;
     for (; i < field.size() && field.at(i).isDigit() && field.at(i).unicode() < 128; ++i)
-        value = value * 10 + (field.at(i).unicode() - '0');
+        value = AddOrOverflow<qint32>(MultiplyOrOverflow<qint32>(value, 10), field.at(i).unicode() - '0');
     return value;
 }
 

@@ -12,7 +12,8 @@ DriverProfile VoicemailProfile(const QString &className, const QString &version)
 
 // The leading number of a field as a device writes counts: leading blanks
 // skipped, the digits up to the first other character; a field without
-// digits counts as 0.
+// digits counts as 0. A number beyond 32 bits is the overflow error, never
+// a wrapped count.
 qint32 LeadingNumber(const QString &field);
 
 } // namespace qor
