@@ -470,13 +470,45 @@ qint32 DeviceDriverClass::realNumber(const QString &value, const QString &attrib
     return RoundToIntegerOrOverflow<qint32>(flagNumber(value, attribute));
 }
 
-double DeviceDriverClass::flagNumber(const QString &value, const QString &attribute)
+namespace {
+
+std::optional<double> FlagNumberOf(const QString &value)
 {
     const Variant text(StripStar(Variant(value)).toString());
     if (!HasNumber(text, true))
-        throw RaisedError(Parse_Global, QString(),
-                          attribute + QStringLiteral(" is no number: \"") + value + QLatin1Char('"'));
-    return *text.numericForm();
+        return std::nullopt;
+    return text.numericForm();
+}
+
+double FlagNumberOr(const QString &value, const QString &attribute, qint32 error, const QString &lead)
+{
+    const std::optional<double> number = FlagNumberOf(value);
+    if (!number)
+        throw RaisedError(error, QString(),
+                          lead + attribute + QStringLiteral(" is no number: \"") + value + QLatin1Char('"'));
+    return *number;
+}
+
+} // namespace
+
+double DeviceDriverClass::flagNumber(const QString &value, const QString &attribute)
+{
+    return FlagNumberOr(value, attribute, Parse_Global, QString());
+}
+
+qint32 DeviceDriverClass::realNumberOrMismatch(const QString &value, const QString &attribute)
+{
+    return RoundToIntegerOrOverflow<qint32>(flagNumberOrMismatch(value, attribute));
+}
+
+std::optional<double> DeviceDriverClass::flagNumberIfAny(const QString &value)
+{
+    return FlagNumberOf(value);
+}
+
+double DeviceDriverClass::flagNumberOrMismatch(const QString &value, const QString &attribute)
+{
+    return FlagNumberOr(value, attribute, System_IncompatibleType, QStringLiteral("Type mismatch: "));
 }
 
 std::optional<qint32> DeviceDriverClass::numericWhole(const QString &text)

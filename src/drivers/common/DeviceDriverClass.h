@@ -206,6 +206,14 @@ protected:
     // 0 nor 1, and 1e10 is a number like any other. Text that is no number
     // raises a numbered error naming the attribute.
     static double flagNumber(const QString &value, const QString &attribute);
+    // The same number for a driver whose switch compares the flag with a
+    // number directly: text that is no number is the type-mismatch error.
+    static double flagNumberOrMismatch(const QString &value, const QString &attribute);
+    // The same number, nothing for text that is no number, for a driver
+    // whose switch takes such a flag as "any other value".
+    static std::optional<double> flagNumberIfAny(const QString &value);
+    // realNumber with the type-mismatch error for text that is no number.
+    static qint32 realNumberOrMismatch(const QString &value, const QString &attribute);
     // A numeric text (a time-out of the PMS's LinkPmsConf), read by the
     // regional settings, as a 32-bit whole number, halves to the even
     // neighbour ("12.5" gives 12); nothing for

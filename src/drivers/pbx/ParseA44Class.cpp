@@ -49,13 +49,6 @@ bool realValue(const QString &value)
     return HasValue(Variant(value)) && HasRealValue(Variant(value));
 }
 
-std::optional<qint32> starredNumber(const QString &value)
-{
-    bool numeric = false;
-    const qint32 n = StripStar(Variant(value)).toString().trimmed().toInt(&numeric);
-    return numeric ? std::optional<qint32>(n) : std::nullopt;
-}
-
 QString at(const QString &record, qint32 position, qint32 length)
 {
     return record.mid(position - 1, length);
@@ -137,7 +130,7 @@ QString ParseA44Class::stationRecord(QChar type, const QString &num, const Stati
 
 QString ParseA44Class::cosText(const QString &value) const
 {
-    const std::optional<qint32> cos = starredNumber(value);
+    const std::optional<double> cos = flagNumberIfAny(value);
     if (!cos)
         return m_cosUnbar;
     return *cos == 0 ? m_cosBar : *cos == 1 ? m_cosLocal : *cos == 2 ? m_cosNational : m_cosUnbar;
@@ -173,10 +166,10 @@ ParseA44Class::Station ParseA44Class::guestStation(bool change) const
         s.cos = cosText(cos);
     const QString lamp = attr(QStringLiteral("MessageLightstatus"));
     if (realValue(lamp))
-        s.lamp = starredNumber(lamp) == 1 ? u'1' : u'0';
+        s.lamp = flagNumberIfAny(lamp) == 1 ? u'1' : u'0';
     const QString dnd = attr(QStringLiteral("DoNotdisturb"));
     if (realValue(dnd))
-        s.dnd = starredNumber(dnd) == 1 ? (m_dndEnable.isEmpty() ? QChar(u' ') : m_dndEnable.at(0)) : u'0';
+        s.dnd = flagNumberIfAny(dnd) == 1 ? (m_dndEnable.isEmpty() ? QChar(u' ') : m_dndEnable.at(0)) : u'0';
     return s;
 }
 
@@ -372,9 +365,9 @@ void ParseA44Class::sendRoomEquipment(qint32 &piResult)
     if (realValue(cos))
         s.cos = cosText(cos);
     if (realValue(lamp))
-        s.lamp = starredNumber(lamp) == 1 ? u'1' : u'0';
+        s.lamp = flagNumberIfAny(lamp) == 1 ? u'1' : u'0';
     if (realValue(dnd))
-        s.dnd = starredNumber(dnd) == 1 ? (m_dndEnable.isEmpty() ? QChar(u' ') : m_dndEnable.at(0)) : u'0';
+        s.dnd = flagNumberIfAny(dnd) == 1 ? (m_dndEnable.isEmpty() ? QChar(u' ') : m_dndEnable.at(0)) : u'0';
     sendRecord(stationRecord(u'M', attr(QStringLiteral("RoomNum")), s), piResult);
 }
 

@@ -55,17 +55,6 @@ bool realValue(const QString &value)
     return HasValue(Variant(value)) && HasRealValue(Variant(value));
 }
 
-// The value without its star as a number; text that is none raises.
-qint32 starredNumber(const QString &name, const QString &value)
-{
-    const QString digits = StripStar(Variant(value)).toString().trimmed();
-    bool numeric = false;
-    const qint32 number = digits.toInt(&numeric);
-    if (!numeric)
-        throw RaisedError(Parse_Global, QString(), name + QStringLiteral(" is no number: \"") + value + u'"');
-    return number;
-}
-
 // A room or other number right-aligned in four characters.
 QString field4(const QString &number)
 {
@@ -262,13 +251,13 @@ void ParseDTWClass::sendRoomEquipment(qint32 &piResult)
     const QString service = text(equipment, QStringLiteral("ClassofService"));
     if (realValue(service))
         SendRoomRec(QStringLiteral("60"), room,
-                    starredNumber(QStringLiteral("ClassofService"), service) == 0 ? QStringLiteral("0")
+                    flagNumber(service, QStringLiteral("ClassofService")) == 0 ? QStringLiteral("0")
                                                                                   : QStringLiteral("7"),
                     piResult);
     const QString lamp = text(equipment, QStringLiteral("MessageLightstatus"));
     if (realValue(lamp))
         SendRoomRec(QStringLiteral("80"), room,
-                    starredNumber(QStringLiteral("MessageLightstatus"), lamp) == 1 ? QStringLiteral("1")
+                    flagNumber(lamp, QStringLiteral("MessageLightstatus")) == 1 ? QStringLiteral("1")
                                                                                    : QStringLiteral("0"),
                     piResult);
 }

@@ -52,17 +52,6 @@ bool realValue(const QString &value)
     return HasValue(Variant(value)) && HasRealValue(Variant(value));
 }
 
-// The value without its star as a number; text that is none raises.
-qint32 starredNumber(const QString &name, const QString &value)
-{
-    const QString text = StripStar(Variant(value)).toString().trimmed();
-    bool numeric = false;
-    const qint32 number = text.toInt(&numeric);
-    if (!numeric)
-        throw RaisedError(Parse_Global, QString(), name + QStringLiteral(" is no number: \"") + value + u'"');
-    return number;
-}
-
 QString yymmdd(const QDate &date)
 {
     return date.toString(QStringLiteral("yyMMdd"));
@@ -166,19 +155,19 @@ void ParseEBPClass::sendRoomEquipment(qint32 &piResult)
     const QString room = attr(QStringLiteral("RoomNum"));
     const QString service = attr(QStringLiteral("ClassofService"));
     if (realValue(service))
-        sendRecord(head(starredNumber(QStringLiteral("ClassofService"), service) == 0 ? QStringLiteral("67")
+        sendRecord(head(flagNumber(service, QStringLiteral("ClassofService")) == 0 ? QStringLiteral("67")
                                                                                       : QStringLiteral("68"),
                         room),
                    piResult);
     const QString lamp = attr(QStringLiteral("MessageLightstatus"));
     if (realValue(lamp))
-        sendRecord(head(starredNumber(QStringLiteral("MessageLightstatus"), lamp) == 1 ? QStringLiteral("63")
+        sendRecord(head(flagNumber(lamp, QStringLiteral("MessageLightstatus")) == 1 ? QStringLiteral("63")
                                                                                        : QStringLiteral("64"),
                         room),
                    piResult);
     const QString dnd = attr(QStringLiteral("DoNotdisturb"));
     if (realValue(dnd)) {
-        const bool off = starredNumber(QStringLiteral("DoNotdisturb"), dnd) == 0;
+        const bool off = flagNumber(dnd, QStringLiteral("DoNotdisturb")) == 0;
         sendRecord(
             head(QStringLiteral("69"), room)
                 + ebpRecords().write(QStringLiteral("DoNotDisturb"),

@@ -48,13 +48,6 @@ QString ext(const QString &room)
     return AlignRight(room, QStringLiteral(" "), 4, true);
 }
 
-bool flagIs(const QString &flag, qint32 wanted)
-{
-    bool numeric = false;
-    const double v = StripStar(Variant(flag)).toString().trimmed().toDouble(&numeric);
-    return numeric && v == wanted;
-}
-
 void takeNumber(const QString &text, qint32 &into)
 {
     bool numeric = false;
@@ -159,7 +152,7 @@ void ParseGFXClass::SendNameRec(const ActionRecord &record, bool withName, bool 
 void ParseGFXClass::SendClassRec(const ActionRecord &record, bool queue, qint32 &piResult)
 {
     SendStatusRec(memberOf(record, QStringLiteral("RoomNum")), QStringLiteral("60"),
-                  flagIs(memberOf(record, QStringLiteral("ClassofService")), 0) ? QStringLiteral("0")
+                  flagNumberIfAny(memberOf(record, QStringLiteral("ClassofService"))) == 0 ? QStringLiteral("0")
                                                                                 : QStringLiteral("7"),
                   queue, piResult);
 }
@@ -167,7 +160,7 @@ void ParseGFXClass::SendClassRec(const ActionRecord &record, bool queue, qint32 
 void ParseGFXClass::SendLampRec(const ActionRecord &record, bool queue, qint32 &piResult)
 {
     SendStatusRec(memberOf(record, QStringLiteral("RoomNum")), QStringLiteral("80"),
-                  flagIs(memberOf(record, QStringLiteral("MessageLightstatus")), 1) ? QStringLiteral("1")
+                  flagNumberIfAny(memberOf(record, QStringLiteral("MessageLightstatus"))) == 1 ? QStringLiteral("1")
                                                                                     : QStringLiteral("0"),
                   queue, piResult);
 }

@@ -36,17 +36,6 @@ DriverProfile hcxProfile()
     return profile;
 }
 
-// The value without its star, read as a number; text that is none raises.
-qint32 starredNumber(const QString &name, const QString &value)
-{
-    const QString text = StripStar(Variant(value)).toString().trimmed();
-    bool numeric = false;
-    const qint32 number = text.toInt(&numeric);
-    if (!numeric)
-        throw RaisedError(Parse_Global, QString(), name + QStringLiteral(" is no number: \"") + value + u'"');
-    return number;
-}
-
 bool realValue(const QString &value)
 {
     return HasValue(Variant(value)) && HasRealValue(Variant(value));
@@ -116,7 +105,7 @@ void ParseHCXClass::sendRoomEquipment(qint32 &piResult)
     const QString room = roomField();
     const QString cos = attr(QStringLiteral("ClassofService"));
     if (realValue(cos)) {
-        const qint32 value = starredNumber(QStringLiteral("ClassofService"), cos);
+        const double value = flagNumber(cos, QStringLiteral("ClassofService"));
         QString command;
         if (value == 1)
             command = QStringLiteral("RST3");
@@ -130,13 +119,11 @@ void ParseHCXClass::sendRoomEquipment(qint32 &piResult)
     }
     const QString dnd = attr(QStringLiteral("DoNotdisturb"));
     if (realValue(dnd)) {
-        bool numeric = false;
-        const qint32 value = StripStar(Variant(dnd)).toString().trimmed().toInt(&numeric);
-        sendRecord(QStringLiteral("DND") + (numeric && value == 1 ? u'1' : u'0') + u' ' + room, piResult);
+        sendRecord(QStringLiteral("DND") + (flagNumberIfAny(dnd) == 1 ? u'1' : u'0') + u' ' + room, piResult);
     }
     const QString lamp = attr(QStringLiteral("MessageLightstatus"));
     if (realValue(lamp)) {
-        const qint32 value = starredNumber(QStringLiteral("MessageLightstatus"), lamp);
+        const double value = flagNumber(lamp, QStringLiteral("MessageLightstatus"));
         sendRecord(QStringLiteral("MW ") + (value == 1 ? u'1' : u'0') + u' ' + room, piResult);
     }
 }

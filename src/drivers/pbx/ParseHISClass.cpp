@@ -230,7 +230,7 @@ void ParseHISClass::sendRoomEquipment(qint32 &piResult)
     const QString &d = m_codes.Delimiter;
     const QString cos = value(QStringLiteral("ClassofService"));
     if (HasRealValue(Variant(cos))) {
-        const double v = flagNumber(cos, QStringLiteral("ClassofService"));
+        const double v = flagNumberOrMismatch(cos, QStringLiteral("ClassofService"));
         if (v == 0) {
             sendRecord(codeRecord(m_codes.Bar_1, m_codes.Bar_2, m_codes.Bar_3), piResult);
         } else {
@@ -242,7 +242,7 @@ void ParseHISClass::sendRoomEquipment(qint32 &piResult)
     }
     const QString dnd = value(QStringLiteral("DoNotdisturb"));
     if (HasRealValue(Variant(dnd)) && HasValue(Variant(m_codes.DND))) {
-        const double v = flagNumber(dnd, QStringLiteral("DoNotdisturb"));
+        const double v = flagNumberOrMismatch(dnd, QStringLiteral("DoNotdisturb"));
         const QString record = v == 1 ? codeRecord(m_codes.Unbar_1, m_codes.DND, m_codes.Unbar_3)
                                       : codeRecord(m_codes.Bar_1, m_codes.Unbar_2_All, m_codes.Unbar_3);
         if (HasText(Variant(m_codes.DND)))
@@ -250,7 +250,7 @@ void ParseHISClass::sendRoomEquipment(qint32 &piResult)
     }
     const QString lamp = value(QStringLiteral("MessageLightstatus"));
     if (HasRealValue(Variant(lamp))) {
-        const bool on = flagNumber(lamp, QStringLiteral("MessageLightstatus")) == 1;
+        const bool on = flagNumberOrMismatch(lamp, QStringLiteral("MessageLightstatus")) == 1;
         const QString &first = on ? m_codes.MessageOn_1 : m_codes.MessageOff_1;
         const QString &second = on ? m_codes.MessageOn_2 : m_codes.MessageOff_2;
         QString record = code(first) + d + room() + d;

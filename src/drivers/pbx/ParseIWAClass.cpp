@@ -36,17 +36,6 @@ QString room6(const QString &roomNum)
     return AlignRight(roomNum, QStringLiteral("0"), 6, true);
 }
 
-// A state attribute compared as a number; text that is none fails the
-// action, so that no record with a guessed state goes out.
-qint32 stateNumber(const QString &name, const QString &value)
-{
-    bool ok = false;
-    const qint32 number = value.trimmed().toInt(&ok);
-    if (!ok)
-        throw RaisedError(Parse_Global, QString(), name + QStringLiteral(" is no number: \"") + value + u'"');
-    return number;
-}
-
 } // namespace
 
 ParseIWAClass::ParseIWAClass(QObject *parent) : DeviceDriverClass(iwaProfile(), iwaTable(), parent) {}
@@ -80,7 +69,7 @@ bool ParseIWAClass::sendAction(const QString &action, qint32 &piResult)
     } else if (action == QLatin1String("RoomEquipment")) {
         const QString lamp = attr(QStringLiteral("MessageLightstatus"));
         if (HasRealValue(Variant(lamp))) {
-            const bool on = stateNumber(QStringLiteral("MessageLightstatus"), lamp) == 1;
+            const bool on = flagNumberOrMismatch(lamp, QStringLiteral("MessageLightstatus")) == 1;
             sendRecord(QStringLiteral("MC") + room6(attr(QStringLiteral("RoomNum")))
                            + AlignRight(option(QStringLiteral("_Msg_Source_Extension")), QStringLiteral("0"), 6, true)
                            + (on ? QStringLiteral("1") : QStringLiteral("0")),
@@ -98,9 +87,10 @@ bool ParseIWAClass::sendAction(const QString &action, qint32 &piResult)
 
 void ParseIWAClass::sendGuest(const ActionRecord &action, qint32 &piResult)
 {
-    const QString classOfService = StripStar(Variant(RecText(action, QStringLiteral("ClassofService")))).toString();
-    const qint32 cos
-        = classOfService.trimmed().isEmpty() ? 0 : stateNumber(QStringLiteral("ClassofService"), classOfService);
+    const QString classOfService = RecText(action, QStringLiteral("ClassofService"));
+    const qint32 cos = StripStar(Variant(classOfService)).toString().trimmed().isEmpty()
+                           ? 0
+                           : realNumberOrMismatch(classOfService, QStringLiteral("ClassofService"));
     const QString name = AlignLeft(GuestNameOrElse(action, QStringLiteral(" ")), QStringLiteral(" "), 8, true);
     sendRecord(QStringLiteral("CI") + room6(RecText(action, QStringLiteral("RoomNum"))) + name + QStringLiteral("0")
                    + cosOption(cos == 0 ? QStringLiteral("_COS_Bar") : QStringLiteral("_COS_Unbar"))

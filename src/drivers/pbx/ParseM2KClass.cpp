@@ -47,14 +47,6 @@ bool realValue(const QString &value)
     return HasValue(Variant(value)) && HasRealValue(Variant(value));
 }
 
-// The value without its star as a number; nullopt for text that is none.
-std::optional<qint32> starredNumber(const QString &value)
-{
-    bool numeric = false;
-    const qint32 number = StripStar(Variant(value)).toString().trimmed().toInt(&numeric);
-    return numeric ? std::optional<qint32>(number) : std::nullopt;
-}
-
 QString orText(const QString &value, const QString &fallback)
 {
     return value.trimmed().isEmpty() ? fallback : value;
@@ -223,7 +215,7 @@ void ParseM2KClass::sendGuest(bool checkIn, qint32 &piResult)
     if (checkIn) {
         QChar c = u'1';
         if (isMs2()) {
-            const std::optional<qint32> cos = starredNumber(orText(attr(QStringLiteral("ClassofService")), "3"));
+            const std::optional<double> cos = flagNumberIfAny(orText(attr(QStringLiteral("ClassofService")), "3"));
             c = cos && *cos == 0 ? u'0' : u'1';
         }
         raise(QStringLiteral("CHK") + c + u' ' + roomField, piResult);
@@ -249,7 +241,7 @@ void ParseM2KClass::sendRoomEquipment(qint32 &piResult)
     const QString roomField = room(attr(QStringLiteral("RoomNum")));
     const QString service = attr(QStringLiteral("ClassofService"));
     if (!isMs2() && realValue(service)) {
-        const std::optional<qint32> cos = starredNumber(service);
+        const std::optional<double> cos = flagNumberIfAny(service);
         const QString text = !cos        ? m_cosUnbar
                              : *cos == 0 ? m_cosBar
                              : *cos == 1 ? m_cosLocal
@@ -259,10 +251,10 @@ void ParseM2KClass::sendRoomEquipment(qint32 &piResult)
     }
     const QString lamp = attr(QStringLiteral("MessageLightstatus"));
     if (realValue(lamp))
-        raise((starredNumber(lamp) == 1 ? QStringLiteral("MW 1 ") : QStringLiteral("MW 0 ")) + roomField, piResult);
+        raise((flagNumberIfAny(lamp) == 1 ? QStringLiteral("MW 1 ") : QStringLiteral("MW 0 ")) + roomField, piResult);
     const QString dnd = attr(QStringLiteral("DoNotdisturb"));
     if (m_sendDnd && realValue(dnd))
-        raise((starredNumber(dnd) == 1 ? QStringLiteral("DND1 ") : QStringLiteral("DND0 ")) + roomField, piResult);
+        raise((flagNumberIfAny(dnd) == 1 ? QStringLiteral("DND1 ") : QStringLiteral("DND0 ")) + roomField, piResult);
 }
 
 QString ParseM2KClass::linkStartProbe() const

@@ -72,20 +72,11 @@ bool realValue(const QString &value)
     return HasValue(Variant(value)) && HasRealValue(Variant(value));
 }
 
-qint32 number(const QString &name, const QString &value)
-{
-    const QString text = StripStar(Variant(value)).toString().trimmed();
-    bool numeric = false;
-    const qint32 n = text.toInt(&numeric);
-    if (!numeric)
-        throw RaisedError(Parse_Global, QString(), name + QStringLiteral(" is no number: \"") + value + u'"');
-    return n;
-}
-
+// A flag equal to the number 1, read by the regional settings.
 bool equalsOne(const QString &value)
 {
-    bool numeric = false;
-    return value.trimmed().toDouble(&numeric) == 1 && numeric;
+    const Variant number(value);
+    return HasNumber(number, true) && *number.numericForm() == 1;
 }
 
 QString at(const QString &record, qint32 position, qint32 length)
@@ -346,7 +337,7 @@ void ParseSCVClass::sendRoomEquipment(qint32 &piResult)
     const QString room = attr(QStringLiteral("RoomNum"));
     const QString service = attr(QStringLiteral("ClassofService"));
     if (realValue(service)) {
-        const qint32 cos = number(QStringLiteral("ClassofService"), service);
+        const double cos = flagNumber(service, QStringLiteral("ClassofService"));
         const QString code = cos == 0   ? QStringLiteral("5")
                              : cos == 1 ? QStringLiteral("4")
                              : cos == 2 ? QStringLiteral("3")
@@ -356,7 +347,7 @@ void ParseSCVClass::sendRoomEquipment(qint32 &piResult)
     const QString lamp = attr(QStringLiteral("MessageLightstatus"));
     if (realValue(lamp)) {
         const QString state
-            = equalsOne(StripStar(Variant(lamp)).toString()) ? QStringLiteral("1") : QStringLiteral("0");
+            = flagNumberIfAny(lamp) == 1 ? QStringLiteral("1") : QStringLiteral("0");
         if (m_messageType != QLatin1String(" ") && !m_messageType.trimmed().isEmpty() && v4())
             raise(head(QStringLiteral("301"), room) + m_messageType.trimmed().left(1) + state, piResult);
         else
@@ -365,7 +356,7 @@ void ParseSCVClass::sendRoomEquipment(qint32 &piResult)
     const QString dnd = attr(QStringLiteral("DoNotdisturb"));
     if (realValue(dnd))
         raise(head(QStringLiteral("211"), room)
-                  + (equalsOne(StripStar(Variant(dnd)).toString()) ? QStringLiteral("1") : QStringLiteral("0")),
+                  + (flagNumberIfAny(dnd) == 1 ? QStringLiteral("1") : QStringLiteral("0")),
               piResult);
 }
 

@@ -55,11 +55,6 @@ bool realValue(const QString &value)
     return HasValue(Variant(value)) && HasRealValue(Variant(value));
 }
 
-bool isOne(const QString &value)
-{
-    bool numeric = false;
-    return StripStar(Variant(value)).toString().trimmed().toInt(&numeric) == 1 && numeric;
-}
 
 } // namespace
 
@@ -174,11 +169,11 @@ bool ParseSLBClass::sendAction(const QString &action, qint32 &piResult)
             sendClassOfService(room, cos, piResult);
         const QString dnd = text(equipment, QStringLiteral("DoNotdisturb"));
         if (realValue(dnd))
-            sendStatus(QStringLiteral("82"), room, isOne(dnd) ? QStringLiteral(" DN ON") : QStringLiteral(" DN OF"),
+            sendStatus(QStringLiteral("82"), room, flagNumberIfAny(dnd) == 1 ? QStringLiteral(" DN ON") : QStringLiteral(" DN OF"),
                        piResult);
         const QString lamp = text(equipment, QStringLiteral("MessageLightstatus"));
         if (realValue(lamp))
-            sendStatus(QStringLiteral("80"), room, isOne(lamp) ? QStringLiteral(" MW ON") : QStringLiteral(" MW OF"),
+            sendStatus(QStringLiteral("80"), room, flagNumberIfAny(lamp) == 1 ? QStringLiteral(" MW ON") : QStringLiteral(" MW OF"),
                        piResult);
     } else if (action == QLatin1String("WakeupSet")) {
         const ActionRecord wakeup = outAction(action);

@@ -117,13 +117,13 @@ bool ParseTNAClass::sendAction(const QString &action, qint32 &piResult)
         outAction(action);
         const QString cos = attr(QStringLiteral("ClassofService"));
         if (realValue(cos)) {
-            const QString record = lineRecord("01", roomNum, flagNumber(cos, QStringLiteral("ClassofService")) != 0);
+            const QString record = lineRecord("01", roomNum, flagNumberOrMismatch(cos, QStringLiteral("ClassofService")) != 0);
             if (!LinkRecordParking::undelivered(piResult))
                 sendRecord(record, piResult);
         }
         const QString dnd = attr(QStringLiteral("DoNotdisturb"));
         if (realValue(dnd)) {
-            const QString record = lineRecord("03", roomNum, flagNumber(dnd, QStringLiteral("DoNotdisturb")) == 1);
+            const QString record = lineRecord("03", roomNum, flagNumberOrMismatch(dnd, QStringLiteral("DoNotdisturb")) == 1);
             if (!LinkRecordParking::undelivered(piResult))
                 sendRecord(record, piResult);
         }

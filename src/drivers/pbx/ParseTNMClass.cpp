@@ -140,7 +140,7 @@ bool ParseTNMClass::sendAction(const QString &action, qint32 &piResult)
     } else if (action == QLatin1String("GuestdataChange")) {
         const ActionRecord a = outAction(action);
         const QString cosText = member(a, "ClassofService");
-        const double cos = HasValue(Variant(cosText)) ? flagNumber(cosText, QStringLiteral("ClassofService")) : 3;
+        const double cos = HasValue(Variant(cosText)) ? flagNumberOrMismatch(cosText, QStringLiteral("ClassofService")) : 3;
         const QString head = QStringLiteral("01") + room(member(a, "RoomNum"));
         if (cos == 0)
             sendRecord(head + QStringLiteral("03-"), piResult);
@@ -185,14 +185,14 @@ void ParseTNMClass::sendRoomEquipment(const ActionRecord &a, qint32 &piResult)
     const QString roomField = room(member(a, "RoomNum"));
     const QString lamp = member(a, "MessageLightstatus");
     if (!LinkRecordParking::undelivered(piResult) && realValue(lamp))
-        sendRecord(flagNumber(lamp, QStringLiteral("MessageLightstatus")) == 1
+        sendRecord(flagNumberOrMismatch(lamp, QStringLiteral("MessageLightstatus")) == 1
                        ? QStringLiteral("C1") + roomField + QStringLiteral("00  0000000-")
                        : QStringLiteral("C2") + roomField + u'-',
                    piResult);
     const QString dnd = member(a, "DoNotdisturb");
     if (!LinkRecordParking::undelivered(piResult) && realValue(dnd))
         sendRecord(QStringLiteral("03") + roomField
-                       + (flagNumber(dnd, QStringLiteral("DoNotdisturb")) == 1 ? QStringLiteral("01-")
+                       + (flagNumberOrMismatch(dnd, QStringLiteral("DoNotdisturb")) == 1 ? QStringLiteral("01-")
                                                                                : QStringLiteral("02-")),
                    piResult);
 }

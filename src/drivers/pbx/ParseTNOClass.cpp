@@ -75,14 +75,10 @@ bool ParseTNOClass::sendAction(const QString &action, qint32 &piResult)
         const QString classOfService = attr(QStringLiteral("ClassofService"));
         if (!HasRealValue(Variant(classOfService)))
             return true;
-        bool numeric = false;
-        const double value = classOfService.trimmed().toDouble(&numeric);
         // A class that is no number fails the action: no extension is
         // released or barred on a guess.
-        if (!numeric)
-            throw RaisedError(Parse_Global, QString(),
-                              QStringLiteral("ClassofService is no number: \"") + classOfService + u'"');
-        sendExtensionBar(attr(QStringLiteral("RoomNum")), value == 0, piResult);
+        sendExtensionBar(attr(QStringLiteral("RoomNum")),
+                         flagNumberOrMismatch(classOfService, QStringLiteral("ClassofService")) == 0, piResult);
     } else if (action == QLatin1String("WakeupSet")) {
         sendRecord(QStringLiteral("07") + room5(attr(QStringLiteral("RoomNum")))
                        + AlignLeft(attr(QStringLiteral("Time")).trimmed(), QStringLiteral(" "), 4)

@@ -2,6 +2,7 @@
 // night-audit records by room and by guest, the switch's records to
 // actions, the conversions of durations and charges, and the masked PIN.
 #include "drivers/common/DriverRig.h"
+#include "drivers/common/FlagTexts.h"
 
 #include "core/QorErrorModule.h"
 #include "drivers/pbx/ParseA44Class.h"
@@ -311,3 +312,42 @@ TEST(A44Conversions, DurationsAndCharges)
 }
 
 } // namespace
+
+// Class of service, lamp and do-not-disturb are compared as the numbers they
+// hold: a fraction is neither 0, 1 nor 2, a number beyond 32 bits is a
+// number like any other, and text that is no number is "anything else".
+TEST_F(A44Test, FlagsAreComparedAsTheNumbersTheyHold)
+{
+    startType("A44");
+    setOption(QStringLiteral("_COS_Local"), QStringLiteral("01"));
+    setOption(QStringLiteral("_COS_National"), QStringLiteral("02"));
+    setOption(QStringLiteral("_COS_Unbar"), QStringLiteral("09"));
+    reinit();
+    const auto station = [](qint32 position, const QString &text) {
+        QString record = Station("M", "101", ZeroFields);
+        record.replace(position - 1, text.size(), text);
+        return QStringList({record});
+    };
+    const auto cosOf = [](std::optional<double> n) {
+        return n == 0 ? QStringLiteral("00") : n == 1 ? QStringLiteral("01") : n == 2 ? QStringLiteral("02")
+                                                                                     : QStringLiteral("09");
+    };
+    const auto walk = [&](const char *text, std::optional<double> n) {
+        EXPECT_EQ(send(WithFlag(R"(<RoomEquipment RoomNum="101" ClassofService="%1"/>)", text)),
+                  station(37, cosOf(n)));
+        EXPECT_EQ(send(WithFlag(R"(<RoomEquipment RoomNum="101" MessageLightstatus="%1"/>)", text)),
+                  station(48, n == 1 ? QStringLiteral("1") : QStringLiteral("0")));
+        EXPECT_EQ(send(WithFlag(R"(<RoomEquipment RoomNum="101" DoNotdisturb="%1"/>)", text)),
+                  station(54, n == 1 ? QStringLiteral("2") : QStringLiteral("0")));
+        EXPECT_TRUE(sink.errors.empty());
+    };
+    for (const FlagText &f : FlagTexts()) {
+        SCOPED_TRACE(f.text);
+        const DecimalSeparatorScope separator(f.decimalSeparator);
+        walk(f.text, f.number);
+    }
+    for (const char *text : NoNumberTexts()) {
+        SCOPED_TRACE(text);
+        walk(text, std::nullopt);
+    }
+}

@@ -2,6 +2,7 @@
 // short records by its items, the switch's records to actions with the
 // answers it expects, the link start and the errors it reports.
 #include "drivers/common/DriverRig.h"
+#include "drivers/common/FlagTexts.h"
 
 #include "core/QorErrorModule.h"
 #include "drivers/pbx/PbxDrivers.h"
@@ -242,3 +243,30 @@ TEST_F(DtwDriverTest, LinkStartAnnouncesTheSchemasAndResendsTheKeptAction)
 }
 
 } // namespace
+
+// The class of service and the lamp are compared as the numbers they hold:
+// a fraction is neither 0 nor 1 and a number beyond 32 bits is "any other
+// number"; text that is no number ends the Send.
+TEST_F(DtwDriverTest, FlagsAreComparedAsTheNumbersTheyHold)
+{
+    setItems("Y", "0", "0");
+    for (const FlagText &f : FlagTexts()) {
+        SCOPED_TRACE(f.text);
+        const DecimalSeparatorScope separator(f.decimalSeparator);
+        EXPECT_EQ(send(Out(WithFlag(R"(<RoomEquipment RoomNum="101" ClassofService="%1"/>)", f.text).toUtf8().constData())),
+                  QStringList({f.number == 0 ? "60 1010" : "60 1017"}));
+        EXPECT_EQ(send(Out(WithFlag(R"(<RoomEquipment RoomNum="101" MessageLightstatus="%1"/>)", f.text).toUtf8().constData())),
+                  QStringList({f.number == 1 ? "80 1011" : "80 1010"}));
+        EXPECT_TRUE(sink.errors.empty());
+    }
+    for (const char *text : NoNumberTexts()) {
+        SCOPED_TRACE(text);
+        for (const char *pattern : {R"(<RoomEquipment RoomNum="101" ClassofService="%1"/>)",
+                                    R"(<RoomEquipment RoomNum="101" MessageLightstatus="%1"/>)"}) {
+            qint32 result = 0;
+            EXPECT_TRUE(send(Out(WithFlag(pattern, text).toUtf8().constData()), &result).isEmpty());
+            EXPECT_EQ(sink.errors.size(), 1u);
+            EXPECT_EQ(result & 0x40, 0x40);
+        }
+    }
+}

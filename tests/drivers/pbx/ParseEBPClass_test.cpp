@@ -2,6 +2,7 @@
 // sequence numbers, the switch's records to actions in both charge layouts,
 // the link start and the errors it reports.
 #include "drivers/common/DriverRig.h"
+#include "drivers/common/FlagTexts.h"
 
 #include "core/QorErrorModule.h"
 #include "drivers/pbx/ParseEBPClass.h"
@@ -295,3 +296,38 @@ TEST_F(EbpDriverTest, LinkStartDescribesTheSwitchAsEbp)
 }
 
 } // namespace
+
+// The three flags are compared as the numbers they hold: a fraction is
+// neither 0 nor 1 and a number beyond 32 bits is a number like any other;
+// text that is no number ends the Send.
+TEST_F(EbpDriverTest, FlagsAreComparedAsTheNumbersTheyHold)
+{
+    const auto one = [&](const char *pattern, const char *text) {
+        const QStringList sent = send(WithFlag(pattern, text));
+        EXPECT_EQ(sent.size(), 1);
+        return sent.value(0);
+    };
+    for (const FlagText &f : FlagTexts()) {
+        SCOPED_TRACE(f.text);
+        const DecimalSeparatorScope separator(f.decimalSeparator);
+        EXPECT_EQ(one(R"(<RoomEquipment RoomNum="101" ClassofService="%1"/>)", f.text).left(2),
+                  f.number == 0 ? QStringLiteral("67") : QStringLiteral("68"));
+        EXPECT_EQ(one(R"(<RoomEquipment RoomNum="101" MessageLightstatus="%1"/>)", f.text).left(2),
+                  f.number == 1 ? QStringLiteral("63") : QStringLiteral("64"));
+        const QString dnd = one(R"(<RoomEquipment RoomNum="101" DoNotdisturb="%1"/>)", f.text);
+        EXPECT_EQ(dnd.left(2), QStringLiteral("69"));
+        EXPECT_EQ(dnd.mid(24, 2), f.number == 0 ? QStringLiteral("11") : QStringLiteral("10"));
+        EXPECT_TRUE(sink.errors.empty());
+    }
+    for (const char *text : NoNumberTexts()) {
+        SCOPED_TRACE(text);
+        for (const char *pattern : {R"(<RoomEquipment RoomNum="101" ClassofService="%1"/>)",
+                                    R"(<RoomEquipment RoomNum="101" MessageLightstatus="%1"/>)",
+                                    R"(<RoomEquipment RoomNum="101" DoNotdisturb="%1"/>)"}) {
+            qint32 result = 0;
+            EXPECT_TRUE(send(WithFlag(pattern, text), &result).isEmpty());
+            EXPECT_EQ(sink.errors.size(), 1u);
+            EXPECT_EQ(result & 0x40, 0x40);
+        }
+    }
+}

@@ -2,6 +2,7 @@
 // sequences moved on by the switch's acknowledgements through the send
 // queue, their repeats and their bound, and the switch's records.
 #include "drivers/common/DriverRig.h"
+#include "drivers/common/FlagTexts.h"
 
 #include "drivers/pbx/ParseGFXClass.h"
 #include "drivers/pbx/PbxDrivers.h"
@@ -246,3 +247,35 @@ TEST_F(GfxTest, SwitchRecordsBecomeActions)
 }
 
 } // namespace
+
+// The class of service and the lamp are compared as the numbers they hold:
+// a fraction is neither 0 nor 1, a number beyond 32 bits is a number like
+// any other, and text that is no number is not 0 or 1.
+TEST_F(GfxTest, FlagsAreComparedAsTheNumbersTheyHold)
+{
+    host.linkState = 0;
+    const auto walk = [&](const char *text, std::optional<double> n) {
+        EXPECT_EQ(send(WithSchemaRef(WithFlag(R"(<RoomEquipment RoomNum="100" ClassofService="%1"/>)", text)
+                                         .toUtf8()
+                                         .constData())),
+                  QStringList({n == 0 ? "60 1000" : "60 1007"}));
+        EXPECT_TRUE(sink.errors.empty());
+        receive(QStringLiteral("60 1003"));
+        EXPECT_EQ(send(WithSchemaRef(WithFlag(R"(<RoomEquipment RoomNum="100" MessageLightstatus="%1"/>)", text)
+                                         .toUtf8()
+                                         .constData())),
+                  QStringList({n == 1 ? "80 1001" : "80 1000"}));
+        EXPECT_TRUE(sink.errors.empty());
+        receive(QStringLiteral("80 1003"));
+        EXPECT_FALSE(gfx().entry(1).Busy);
+    };
+    for (const FlagText &f : FlagTexts()) {
+        SCOPED_TRACE(f.text);
+        const DecimalSeparatorScope separator(f.decimalSeparator);
+        walk(f.text, f.number);
+    }
+    for (const char *text : NoNumberTexts()) {
+        SCOPED_TRACE(text);
+        walk(text, std::nullopt);
+    }
+}

@@ -1,6 +1,7 @@
 // The HCX driver on the rig: actions to text commands for both models,
 // the switch's reports to actions, and the errors it reports.
 #include "drivers/common/DriverRig.h"
+#include "drivers/common/FlagTexts.h"
 
 #include "core/QorErrorModule.h"
 #include "drivers/pbx/PbxDrivers.h"
@@ -156,3 +157,44 @@ TEST_F(HcxTest, LinkRecordsAndTheKeptCommand)
 }
 
 } // namespace
+
+// The flags are compared as the numbers they hold, on both models: a
+// fraction is neither 0, 1 nor 2 and a number beyond 32 bits is "any other
+// number". A do-not-disturb flag that is no number is not 1; a class of
+// service or lamp that is none ends the Send.
+TEST_F(HcxTest, FlagsAreComparedAsTheNumbersTheyHold)
+{
+    for (const char *model : {"1", "2"}) {
+        SCOPED_TRACE(model);
+        useModel(model);
+        const bool hcx = QLatin1String(model) == QLatin1String("1");
+        const auto cos = [hcx](double n) {
+            return n == 1 ? "RST3 12   " : n == 2 ? "RST2 12   " : hcx ? (n == 0 ? "RST1 12   " : "RST0 12   ")
+                                                                      : (n == 0 ? "CHK0 12   " : "CHK1 12   ");
+        };
+        for (const FlagText &f : FlagTexts()) {
+            SCOPED_TRACE(f.text);
+            const DecimalSeparatorScope separator(f.decimalSeparator);
+            EXPECT_EQ(send(WithFlag(R"(<RoomEquipment RoomNum="12" ClassofService="%1"/>)", f.text)),
+                      QStringList({cos(f.number)}));
+            EXPECT_EQ(send(WithFlag(R"(<RoomEquipment RoomNum="12" DoNotdisturb="%1"/>)", f.text)),
+                      QStringList({f.number == 1 ? "DND1 12   " : "DND0 12   "}));
+            EXPECT_EQ(send(WithFlag(R"(<RoomEquipment RoomNum="12" MessageLightstatus="%1"/>)", f.text)),
+                      QStringList({f.number == 1 ? "MW 1 12   " : "MW 0 12   "}));
+            EXPECT_TRUE(sink.errors.empty());
+        }
+    }
+    for (const char *text : NoNumberTexts()) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(send(WithFlag(R"(<RoomEquipment RoomNum="12" DoNotdisturb="%1"/>)", text)),
+                  QStringList({"DND0 12   "}));
+        EXPECT_TRUE(sink.errors.empty());
+        for (const char *pattern : {R"(<RoomEquipment RoomNum="12" ClassofService="%1"/>)",
+                                    R"(<RoomEquipment RoomNum="12" MessageLightstatus="%1"/>)"}) {
+            qint32 result = 0;
+            EXPECT_TRUE(send(WithFlag(pattern, text), &result).isEmpty());
+            EXPECT_EQ(sink.errors.size(), 1u);
+            EXPECT_EQ(result & 64, 64);
+        }
+    }
+}

@@ -2,6 +2,7 @@
 // class-of-service options, the switch's room-status and wake-up records to
 // actions, link start with a parked action, and the errors it reports.
 #include "drivers/common/DriverRig.h"
+#include "drivers/common/FlagTexts.h"
 
 #include "core/QorErrorModule.h"
 #include "drivers/pbx/ParseIWAClass.h"
@@ -91,8 +92,8 @@ TEST_F(IwaTest, BadStatesAndMissingOptionsFailTheAction)
         qint32 number;
     };
     const Case cases[] = {
-        {R"(<GuestIn RoomNum="101" ClassofService="x"/>)", nullptr, Parse_Global},
-        {R"(<RoomEquipment RoomNum="101" MessageLightstatus="on"/>)", nullptr, Parse_Global},
+        {R"(<GuestIn RoomNum="101" ClassofService="x"/>)", nullptr, System_IncompatibleType},
+        {R"(<RoomEquipment RoomNum="101" MessageLightstatus="on"/>)", nullptr, System_IncompatibleType},
         {R"(<GuestOut RoomNum="101"/>)", "IWA_COS_Bar", Xml_Parse},
         {R"(<GuestIn RoomNum="101" ClassofService="1"/>)", "IWA_COS_Unbar", Xml_Parse},
         {R"(<RoomEquipment RoomNum="101" MessageLightstatus="1"/>)", "IWA_Msg_Source_Extension", Xml_Parse},
@@ -186,3 +187,43 @@ TEST_F(IwaTest, InitLine)
 }
 
 } // namespace
+
+// The class of service becomes a 32-bit whole number, halves to the even
+// neighbour, before it is compared with 0: "0.5" bars, "0.6" does not, and
+// one beyond 32 bits is the overflow. The lamp is compared as the number it
+// holds. Text that is no number is the type mismatch for both.
+TEST_F(IwaTest, FlagsFollowTheirOwnReading)
+{
+    for (const FlagText &f : FlagTexts()) {
+        SCOPED_TRACE(f.text);
+        const DecimalSeparatorScope separator(f.decimalSeparator);
+        qint32 result = 0;
+        const QStringList guest
+            = send(Out(WithFlag(R"(<GuestIn RoomNum="101" GuestName="A" ClassofService="%1"/>)", f.text).toUtf8().constData()),
+                   &result);
+        if (std::abs(f.number) > 2147483647.0) {
+            EXPECT_TRUE(guest.isEmpty());
+            ASSERT_EQ(sink.errors.size(), 1u);
+            EXPECT_EQ(sink.errors[0].number, System_Overflow);
+            EXPECT_EQ(result & 0x40, 0x40);
+        } else {
+            const bool barred = f.number >= -0.5 && f.number <= 0.5;
+            EXPECT_EQ(guest, QStringList({barred ? "CI000101A       070" : "CI000101A       000"}));
+            EXPECT_TRUE(sink.errors.empty());
+        }
+        EXPECT_EQ(send(Out(WithFlag(R"(<RoomEquipment RoomNum="101" MessageLightstatus="%1"/>)", f.text).toUtf8().constData())),
+                  QStringList({f.number == 1 ? "MC0001010000001" : "MC0001010000000"}));
+        EXPECT_TRUE(sink.errors.empty());
+    }
+    for (const char *text : NoNumberTexts()) {
+        SCOPED_TRACE(text);
+        for (const char *pattern : {R"(<GuestIn RoomNum="101" GuestName="A" ClassofService="%1"/>)",
+                                    R"(<RoomEquipment RoomNum="101" MessageLightstatus="%1"/>)"}) {
+            qint32 result = 0;
+            EXPECT_TRUE(send(Out(WithFlag(pattern, text).toUtf8().constData()), &result).isEmpty());
+            ASSERT_EQ(sink.errors.size(), 1u);
+            EXPECT_EQ(sink.errors[0].number, System_IncompatibleType);
+            EXPECT_EQ(result & 0x40, 0x40);
+        }
+    }
+}

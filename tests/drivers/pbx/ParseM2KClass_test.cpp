@@ -2,6 +2,7 @@
 // types and MS2, the name formats, the switch's records, the alive record
 // at link start and on its timer, and the kept record of MS2.
 #include "drivers/common/DriverRig.h"
+#include "drivers/common/FlagTexts.h"
 
 #include "core/QorErrorModule.h"
 #include "drivers/pbx/ParseM2KClass.h"
@@ -279,3 +280,55 @@ TEST_F(M2kTest, UndeliveredRecordStopsTheRestWhileTheFramingStartsAgain)
 }
 
 } // namespace
+
+// The flags are compared as the numbers they hold: a fraction is neither 0,
+// 1 nor 2, a number beyond 32 bits is a number like any other, and text
+// that is no number is "any other value".
+TEST_F(M2kTest, FlagsAreComparedAsTheNumbersTheyHold)
+{
+    startType("M2K");
+    setOption(QStringLiteral("_SendDndRecord"), QStringLiteral("Y"));
+    setOption(QStringLiteral("_COS_Bar"), QStringLiteral("B"));
+    setOption(QStringLiteral("_COS_Local"), QStringLiteral("L"));
+    setOption(QStringLiteral("_COS_National"), QStringLiteral("N"));
+    setOption(QStringLiteral("_COS_Unbar"), QStringLiteral("U"));
+    reinit();
+    const auto walk = [&](const char *text, std::optional<double> n) {
+        const QString cos = n == 0 ? "B" : n == 1 ? "L" : n == 2 ? "N" : "U";
+        EXPECT_EQ(send(WithFlag(R"(<RoomEquipment RoomNum="101" ClassofService="%1"/>)", text)),
+                  QStringList({QStringLiteral("RST") + cos + QStringLiteral("   101")}));
+        EXPECT_EQ(send(WithFlag(R"(<RoomEquipment RoomNum="101" MessageLightstatus="%1"/>)", text)),
+                  QStringList({n == 1 ? "MW 1   101" : "MW 0   101"}));
+        EXPECT_EQ(send(WithFlag(R"(<RoomEquipment RoomNum="101" DoNotdisturb="%1"/>)", text)),
+                  QStringList({n == 1 ? "DND1   101" : "DND0   101"}));
+        EXPECT_TRUE(sink.errors.empty());
+    };
+    for (const FlagText &f : FlagTexts()) {
+        SCOPED_TRACE(f.text);
+        const DecimalSeparatorScope separator(f.decimalSeparator);
+        walk(f.text, f.number);
+    }
+    for (const char *text : NoNumberTexts()) {
+        SCOPED_TRACE(text);
+        walk(text, std::nullopt);
+    }
+}
+
+// MS2 checks a room in barred only when its class of service is the number 0.
+TEST_F(M2kTest, Ms2ChecksInBarredOnlyForTheNumberZero)
+{
+    startType("MS2");
+    const auto checkIn = [&](const char *text) {
+        return send(WithFlag(R"(<GuestIn RoomNum="101" ClassofService="%1"/>)", text)).value(0);
+    };
+    for (const FlagText &f : FlagTexts()) {
+        SCOPED_TRACE(f.text);
+        const DecimalSeparatorScope separator(f.decimalSeparator);
+        EXPECT_EQ(checkIn(f.text), f.number == 0 ? QStringLiteral("CHK0   101") : QStringLiteral("CHK1   101"));
+    }
+    for (const char *text : NoNumberTexts()) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(checkIn(text), QStringLiteral("CHK1   101"));
+    }
+    EXPECT_TRUE(sink.errors.empty());
+}

@@ -3,6 +3,7 @@
 // to actions, the bind and the kept record at link start, the time record
 // and the article swap on their timers, and the errors.
 #include "drivers/common/DriverRig.h"
+#include "drivers/common/FlagTexts.h"
 
 #include "core/CodePage.h"
 #include "core/QorErrorModule.h"
@@ -488,3 +489,41 @@ TEST_F(ScvTest, ArticleTextsGoAsThePmsWroteThemWhileGuestNamesAreConverted)
 }
 
 } // namespace
+
+// The flags are compared as the numbers they hold: a fraction is neither 0,
+// 1 nor 2 and a number beyond 32 bits is a number like any other. A class
+// of service that is no number ends the action; a lamp or do-not-disturb
+// flag that is none is not 1. The swap flag is the number 1 or not.
+TEST_F(ScvTest, FlagsAreComparedAsTheNumbersTheyHold)
+{
+    startType("SCV");
+    setOption(QStringLiteral("_MessageType"), QStringLiteral(" "));
+    reinit();
+    const auto cos = [](double n) { return n == 0 ? "5" : n == 1 ? "4" : n == 2 ? "3" : "2"; };
+    for (const FlagText &f : FlagTexts()) {
+        SCOPED_TRACE(f.text);
+        const DecimalSeparatorScope separator(f.decimalSeparator);
+        EXPECT_EQ(send(WithFlag(R"(<RoomEquipment RoomNum="101" ClassofService="%1"/>)", f.text)),
+                  QStringList({H("211", "101") + cos(f.number)}));
+        EXPECT_EQ(send(WithFlag(R"(<RoomEquipment RoomNum="101" MessageLightstatus="%1"/>)", f.text)),
+                  QStringList({H("021", "101") + (f.number == 1 ? "1" : "0")}));
+        EXPECT_EQ(send(WithFlag(R"(<RoomEquipment RoomNum="101" DoNotdisturb="%1"/>)", f.text)),
+                  QStringList({H("211", "101") + (f.number == 1 ? "1" : "0")}));
+        EXPECT_TRUE(sink.errors.empty());
+        const QStringList in = send(WithFlag(R"(<GuestIn RoomNum="101" GuestNum="7" SwapFlag="%1"/>)", f.text));
+        ASSERT_FALSE(in.isEmpty());
+        EXPECT_EQ(in.first().mid(64, 1), f.number == 1 ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    for (const char *text : NoNumberTexts()) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(send(WithFlag(R"(<RoomEquipment RoomNum="101" MessageLightstatus="%1"/>)", text)),
+                  QStringList({H("021", "101") + "0"}));
+        EXPECT_EQ(send(WithFlag(R"(<RoomEquipment RoomNum="101" DoNotdisturb="%1"/>)", text)),
+                  QStringList({H("211", "101") + "0"}));
+        EXPECT_TRUE(sink.errors.empty());
+        qint32 result = 0;
+        EXPECT_TRUE(send(WithFlag(R"(<RoomEquipment RoomNum="101" ClassofService="%1"/>)", text), &result).isEmpty());
+        EXPECT_EQ(sink.errors.size(), 1u);
+        EXPECT_EQ(result & 0x40, 0x40);
+    }
+}

@@ -2,6 +2,7 @@
 // options, the box's voicemail, room-status, wake-up and call records to
 // actions, and the link start that declares the link alive at once.
 #include "drivers/common/DriverRig.h"
+#include "drivers/common/FlagTexts.h"
 
 #include "core/QorErrorModule.h"
 #include "drivers/pbx/ParseSLBClass.h"
@@ -281,3 +282,34 @@ TEST_F(SlbDriverTest, LinkStartDeclaresTheLinkAliveAtOnce)
 }
 
 } // namespace
+
+// Do-not-disturb and the lamp are on for the number 1, whatever text writes
+// it; text that is no number is not 1. The class of service picks its code
+// by the text itself.
+TEST_F(SlbDriverTest, LampAndDoNotDisturbAreComparedAsNumbersTheClassAsText)
+{
+    const auto walk = [&](const char *text, bool one) {
+        EXPECT_EQ(send(Out(WithFlag(R"(<RoomEquipment RoomNum="101" DoNotdisturb="%1"/>)", text))),
+                  QStringList({one ? "82SE ST   101 DN ON" : "82SE ST   101 DN OF"}));
+        EXPECT_EQ(send(Out(WithFlag(R"(<RoomEquipment RoomNum="101" MessageLightstatus="%1"/>)", text))),
+                  QStringList({one ? "80SE ST   101 MW ON" : "80SE ST   101 MW OF"}));
+        EXPECT_TRUE(sink.errors.empty());
+    };
+    for (const FlagText &f : FlagTexts()) {
+        SCOPED_TRACE(f.text);
+        const DecimalSeparatorScope separator(f.decimalSeparator);
+        walk(f.text, f.number == 1);
+    }
+    for (const char *text : NoNumberTexts()) {
+        SCOPED_TRACE(text);
+        walk(text, false);
+    }
+    const std::pair<const char *, const char *> classes[] = {
+        {"0", " CO ON"}, {"00", " CO OF"}, {"0.0", " CO OF"}, {"1", " E1 ON"},
+        {"1.0", " CO OF"}, {"2", " E2 ON"}, {"x", " CO OF"},
+    };
+    for (const auto &[text, code] : classes)
+        EXPECT_EQ(send(Out(WithFlag(R"(<RoomEquipment RoomNum="101" ClassofService="%1"/>)", text))),
+                  QStringList({QStringLiteral("60SE ST   101") + QLatin1String(code)}))
+            << text;
+}

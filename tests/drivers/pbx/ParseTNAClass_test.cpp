@@ -103,6 +103,9 @@ TEST_F(TnaTest, FlagsAreComparedAsTheNumbersTheyRead)
         EXPECT_TRUE(
             send(SchemaDoc(WithFlag(R"(<RoomEquipment RoomNum="101" ClassofService="%1"/>)", text)), &result).isEmpty());
         EXPECT_EQ(sink.errors.size(), 1u);
+        ASSERT_FALSE(sink.errors.empty());
+        // The switch compares the flag with a number: the type mismatch.
+        EXPECT_EQ(sink.errors.front().number, System_IncompatibleType);
         EXPECT_EQ(result & 64, 64);
     }
 }

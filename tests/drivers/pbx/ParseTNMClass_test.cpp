@@ -1,6 +1,7 @@
 // The TNM driver on the rig: guest, room and wake-up records, free records
 // passed through; charges, minibar items and room status from the switch;
 // the init records on the virtual clock.
+#include "core/QorErrorModule.h"
 #include "drivers/common/DriverRig.h"
 #include "drivers/common/FlagTexts.h"
 
@@ -109,6 +110,9 @@ TEST_F(TnmTest, FlagsAreComparedAsTheNumbersTheyRead)
                          &result)
                         .isEmpty());
         EXPECT_EQ(sink.errors.size(), 1u);
+        ASSERT_FALSE(sink.errors.empty());
+        // The switch compares the flag with a number: the type mismatch.
+        EXPECT_EQ(sink.errors.front().number, System_IncompatibleType);
         EXPECT_EQ(result & 64, 64);
     }
 }

@@ -2,6 +2,7 @@
 // call charges (both layouts) and wake-up records to actions, link start
 // with a parked action, and the errors it reports.
 #include "drivers/common/DriverRig.h"
+#include "drivers/common/FlagTexts.h"
 
 #include "core/QorErrorModule.h"
 #include "drivers/pbx/ParseTNOClass.h"
@@ -94,9 +95,29 @@ TEST_F(TnoTest, ClassOfServiceThatIsNoNumberFailsTheSend)
     qint32 result = 0;
     EXPECT_TRUE(send(Out(R"(<RoomEquipment RoomNum="101" ClassofService="x"/>)"), &result).isEmpty());
     ASSERT_EQ(sink.errors.size(), 1u);
-    EXPECT_EQ(sink.errors[0].number, Parse_Global);
+    EXPECT_EQ(sink.errors[0].number, System_IncompatibleType);
     EXPECT_TRUE(sink.errors[0].source.startsWith(QStringLiteral("ParseTNOClass/Send/")));
     EXPECT_EQ(result & 0x40, 0x40) << "the failure is reported to the controller";
+}
+
+// The class of service bars the extension only when it is the number 0: a
+// fraction or a number beyond 32 bits releases it; text that is no number
+// is the type mismatch.
+TEST_F(TnoTest, ClassOfServiceIsComparedAsTheNumberItHolds)
+{
+    for (const FlagText &f : FlagTexts()) {
+        SCOPED_TRACE(f.text);
+        const DecimalSeparatorScope separator(f.decimalSeparator);
+        EXPECT_EQ(send(Out(WithFlag(R"(<RoomEquipment RoomNum="101" ClassofService="%1"/>)", f.text).toUtf8().constData())),
+                  QStringList({f.number == 0 ? "040010122" : "040010111"}));
+        EXPECT_TRUE(sink.errors.empty());
+    }
+    for (const char *text : NoNumberTexts()) {
+        SCOPED_TRACE(text);
+        EXPECT_TRUE(send(Out(WithFlag(R"(<RoomEquipment RoomNum="101" ClassofService="%1"/>)", text).toUtf8().constData())).isEmpty());
+        ASSERT_EQ(sink.errors.size(), 1u);
+        EXPECT_EQ(sink.errors[0].number, System_IncompatibleType);
+    }
 }
 
 struct ReceiveCase
