@@ -2,6 +2,7 @@
 // handler, and what the objects ask of the window (locks, collections).
 #include "app/MainController.h"
 
+#include "core/CheckedArithmetic.h"
 #include "core/ValueTests.h"
 #include "controller/QOR5Form.h"
 #include "core/CollectionRoutines.h"
@@ -590,9 +591,13 @@ bool MainController::IsShutDownLocked(const QString &psObjName) const
     }
     const QString side = psObjName.left(3);
     bool ok = false;
-    const qint32 n = psObjName.mid(3).toInt(&ok) - 1;
-    if (!ok || n < 0)
+    const qint32 number = psObjName.mid(3).toInt(&ok);
+    // The place below the name's number; a name at the bottom of 32 bits
+    // names no object.
+    const std::optional<qint32> place = ok ? CheckedSubtract<qint32>(number, 1) : std::nullopt;
+    if (!place || *place < 0)
         return false;
+    const qint32 n = *place;
     if (side == QStringLiteral("QOR") && n < m_qorLocks.size())
         return m_qorLocks[n] || waitsForAnswer(QorForm(n + 1));
     if (side == QStringLiteral("PMS") && n < m_pmsLocks.size())

@@ -6,6 +6,7 @@
 #include "actions/ActionRecord.h"
 #include "actions/XmlLogicModule.h"
 #include "configeditor/ConfEditorModelInternal.h"
+#include "core/CheckedArithmetic.h"
 #include "core/CryptMethods.h"
 #include "core/EventLoop.h"
 #include "core/QorErrorModule.h"
@@ -451,7 +452,7 @@ QString ConfEditorModel::InsertNode()
     // The last object in document order need not hold the largest number:
     // a proposal that is taken would give two objects of one name.
     while (nodeNameTaken(nullptr, node->tag, base + QString::number(n)))
-        ++n;
+        n = AddOrOverflow<qint32>(n, 1);
     const QString proposal = base + QString::number(n);
     auto child = std::make_unique<ConfTreeNode>();
     child->key = proposal;
@@ -530,13 +531,13 @@ QList<qint32> nodeNumbers(const QString &psXPath, const QString &psBase)
 qint32 ConfEditorModel::GetNextNodeNum(const QString &psXPath, const QString &psBase)
 {
     const QList<qint32> numbers = nodeNumbers(psXPath, psBase);
-    return numbers.isEmpty() ? -1 : numbers.last() + 1;
+    return numbers.isEmpty() ? -1 : AddOrOverflow<qint32>(numbers.last(), 1);
 }
 
 qint32 ConfEditorModel::GetFreeNodeNum(const QString &psXPath, const QString &psBase)
 {
     const QList<qint32> numbers = nodeNumbers(psXPath, psBase);
-    return numbers.isEmpty() ? -1 : *std::max_element(numbers.begin(), numbers.end()) + 1;
+    return numbers.isEmpty() ? -1 : AddOrOverflow<qint32>(*std::max_element(numbers.begin(), numbers.end()), 1);
 }
 
 QString ConfEditorModel::GetObjNameOfPath(const QString &psPath)

@@ -1,6 +1,7 @@
 // Object node and printer node definitions.
 #include "definitions/ObjectDefinitions.h"
 
+#include "core/CheckedArithmetic.h"
 #include "core/ValueTests.h"
 #include "core/ObjPropertyCol.h"
 #include "xml/XmlConfigModule.h"
@@ -195,11 +196,14 @@ qint32 DefQorObject(ObjPropertyCol &poObjCol, ConfDeclarer &poPropertyForm, QStr
             QList<Variant> methods = {Variant(QString())};
             bool numeric = false;
             const qint64 index = suffix.toLongLong(&numeric);
-            if (numeric && payMeth.isArray()) {
-                const qint64 offset = index - payMeth.lowerBound();
-                if (offset >= 0 && offset < payMeth.elements().size()
-                    && HasValue(payMeth.elements().at(offset))) {
-                    const QStringList items = payMeth.elements().at(offset).toString().split(QLatin1Char('|'));
+            // A suffix far below the list's lower bound names no element
+            // (its distance from the bound does not fit 64 bits).
+            const std::optional<qint64> offset =
+                numeric && payMeth.isArray() ? CheckedSubtract<qint64>(index, payMeth.lowerBound()) : std::nullopt;
+            if (offset) {
+                if (*offset >= 0 && *offset < payMeth.elements().size()
+                    && HasValue(payMeth.elements().at(*offset))) {
+                    const QStringList items = payMeth.elements().at(*offset).toString().split(QLatin1Char('|'));
                     methods.append(TextValues(items));
                 }
             }

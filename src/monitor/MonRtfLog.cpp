@@ -1,6 +1,7 @@
 // Writer and reader of the monitor's rich-text log.
 #include "monitor/MonRtfLog.h"
 
+#include "core/CheckedArithmetic.h"
 #include "core/CodePage.h"
 #include "core/RaisedError.h"
 
@@ -69,7 +70,7 @@ public:
     QList<MonRun> runs;
 
 private:
-    void controlWord(const QString &word, std::optional<qint32> param, GroupState &state);
+    bool controlWord(const QString &word, std::optional<qint32> param, GroupState &state);
     void put(const QString &chars, GroupState &state);
     void putByte(quint8 byte, GroupState &state);
     void skipFallback(GroupState &state);
@@ -148,8 +149,16 @@ void RtfReader::putByte(quint8 byte, GroupState &state)
     put(c, state);
 }
 
-void RtfReader::controlWord(const QString &word, std::optional<qint32> param, GroupState &state)
+// False for a parameter beyond the width of what it sets (a colour
+// component beyond a byte, a character beyond 16 bits): the text is no log
+// this reader can show, rather than one with other colours or characters.
+bool RtfReader::controlWord(const QString &word, std::optional<qint32> param, GroupState &state)
 {
+    const bool colourWord = word == u"red" || word == u"green" || word == u"blue";
+    if (param && colourWord && !CheckedFit<quint8>(*param))
+        return false;
+    if (param && word == u"u" && (*param < -32768 || *param > 65535))
+        return false;
     static const QStringList skipped = {QStringLiteral("stylesheet"), QStringLiteral("info"),
                                         QStringLiteral("pict"),       QStringLiteral("header"),
                                         QStringLiteral("footer"),     QStringLiteral("generator"),
@@ -207,6 +216,7 @@ void RtfReader::controlWord(const QString &word, std::optional<qint32> param, Gr
     else if (word == u"bullet")
         put(QStringLiteral("\u2022"), state);
     // Every other control word changes nothing the monitor shows.
+    return true;
 }
 
 bool RtfReader::read(bool fragment)
@@ -274,7 +284,8 @@ bool RtfReader::read(bool fragment)
             if (m_pos < m_src.size() && m_src[m_pos] == u' ')
                 ++m_pos;
             const qint32 skipBefore = m_pendingSkip;
-            controlWord(word, param, state);
+            if (!controlWord(word, param, state))
+                return false;
             // A control word in place of the fallback character counts as it.
             if (skipBefore > 0 && word != u"u")
                 m_pendingSkip = skipBefore - 1;

@@ -13,6 +13,7 @@
 #include "monitor/MonLineTags.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include "core/CheckedArithmetic.h"
 #include "core/Rounding.h"
 #include "transports/CommTcpServForm.h"
 #include "transports/CommTransport.h"
@@ -103,7 +104,9 @@ bool CommTcpSvrClass::Init(const QString &psInName, ObjPropertyCol &poCol)
             dns = LayerSettings::read(dnsPath, QStringLiteral("MsqTcpDns"));
             bool numeric = false;
             const int n = dns.toInt(&numeric);
-            local = numeric ? GetLocalIpAddr(qint16(n)) : GetHostName(QString());
+            // The address index is a 16-bit number: a wider one is the
+            // overflow error of Init, not another address.
+            local = numeric ? GetLocalIpAddr(FitOrOverflow<qint16>(n)) : GetHostName(QString());
         } else {
             local = GetLocalIpAddr(0);
         }

@@ -189,6 +189,17 @@ TEST_F(MainControllerTest, ObjectsAreNamedByTheirPlaceNotByTheDigitsOfTheirNode)
     EXPECT_EQ(layers.created.front(), QStringLiteral("QOR1"));
 }
 
+// The shutdown lock asked by an object's name: a name whose number is at the
+// edge of 32 bits names no object and holds no lock.
+TEST_F(MainControllerTest, ShutDownLockOfANameAtTheEdgeOf32Bits)
+{
+    load(conf({node(QStringLiteral("QOR1")), node(QStringLiteral("PMS1"))}));
+    for (const char *name : {"QOR0", "QOR2", "QOR-2147483647", "QOR-2147483648", "PMS-2147483648", "QOR2147483647"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(controller->IsShutDownLocked(QString::fromLatin1(name)));
+    }
+}
+
 TEST_F(MainControllerTest, UnattendedSwitchAddsItsBitsAndConfigModeKeepsTheLinksDown)
 {
     SetCommandLineText(QStringLiteral("Qor5Config.Xml -I +C"));

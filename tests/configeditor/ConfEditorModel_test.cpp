@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 
 using namespace qor;
 using namespace qortest;
@@ -375,6 +376,55 @@ TEST_F(ConfEditorModelTest, NextNodeNumberFollowsTheLastObjectAndTheFreeNumberTh
     EXPECT_EQ(ConfEditorModel::GetObjNameOfPath(QStringLiteral("./QOR5/QOR12/PARSE/KOV")), QStringLiteral("QOR12"));
     EXPECT_EQ(ConfEditorModel::GetObjNameOfPath(QStringLiteral("./QOR5/GENERAL")), QStringLiteral("GENERAL"));
     EXPECT_EQ(ConfEditorModel::GetObjNameOfPath(QStringLiteral("./QOR5")), QString());
+}
+
+// A node's number is read from the configuration file; one past the top of
+// 32 bits is the overflow error, never a wrapped, negative number.
+TEST_F(ConfEditorModelTest, NodeNumberAtTheTopOf32BitsIsTheOverflowError)
+{
+    struct Case
+    {
+        const char *objects;
+        qint32 next; // 0: the overflow error
+        qint32 free;
+    };
+    const Case cases[] = {{"<QOR2147483646/>", 2147483647, 2147483647},
+                          {"<QOR2147483647/>", 0, 0},
+                          {"<QOR2147483647/><QOR1/>", 2, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.objects);
+        GetConfDoc().LoadXml(QStringLiteral("<QOR5>") + QString::fromLatin1(c.objects) + QStringLiteral("</QOR5>"));
+        const auto expect = [](qint32 wanted, const std::function<qint32()> &get) {
+            if (wanted != 0) {
+                EXPECT_EQ(get(), wanted);
+                return;
+            }
+            try {
+                get();
+                ADD_FAILURE() << "no overflow error";
+            } catch (const RaisedError &e) {
+                EXPECT_EQ(e.number(), System_Overflow);
+            }
+        };
+        expect(c.next, [] { return ConfEditorModel::GetNextNodeNum(QStringLiteral("./QOR5/*"), QStringLiteral("QOR")); });
+        expect(c.free, [] { return ConfEditorModel::GetFreeNodeNum(QStringLiteral("./QOR5/*"), QStringLiteral("QOR")); });
+    }
+}
+
+// The insert proposal steps past the names taken; past the top of 32 bits it
+// is the overflow error.
+TEST_F(ConfEditorModelTest, InsertProposalPastTheTopOf32BitsIsTheOverflowError)
+{
+    load(QStringLiteral("<QOR5><GENERAL ConfAllowed=\"Y\"/><QOR1/><QOR2147483647/><QOR2147483646/></QOR5>"));
+    ConfEditorModel fresh(&editorHost);
+    ASSERT_TRUE(fresh.Init());
+    fresh.OpenConfNode(GetRootPath(), true, 0, false);
+    try {
+        ADD_FAILURE() << "no overflow error: " << fresh.InsertNode().toStdString();
+    } catch (const RaisedError &e) {
+        EXPECT_EQ(e.number(), System_Overflow);
+    }
+    QFile::remove(GetTmpConfFile());
 }
 
 TEST_F(ConfEditorModelTest, InsertProposesOnePastTheLastObjectAndCloneANameNoObjectHas)

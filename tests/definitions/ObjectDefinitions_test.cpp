@@ -133,6 +133,31 @@ TEST_F(ObjectDefinitionsTest, CrossPostingPaymentMethods)
     EXPECT_EQ(definitions(Qor1).count(QStringLiteral("AddXPost")), 1);
 }
 
+// A routing suffix is a number from the configuration's attribute names; one
+// at the edge of 64 bits names no payment-method element of a list that
+// starts at 1, it does not wrap onto one.
+TEST_F(ObjectDefinitionsTest, CrossPostingSuffixAtTheEdgeOf64Bits)
+{
+    struct Case {
+        const char *suffix;
+        QStringList methods;
+    };
+    const Case cases[] = {
+        {"1", {"", "VI"}},
+        {"-9223372036854775807", {""}},
+        {"-9223372036854775808", {""}},
+        {"9223372036854775807", {""}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.suffix);
+        const QString suffix = QString::fromLatin1(c.suffix);
+        load(QStringLiteral("<QOR5><QOR1 PathId%1=\"PMS1\" AddXPost=\"1\"/><PMS1/><GENERAL/></QOR5>").arg(suffix));
+        objects.set(QStringLiteral("AddXPayMeth"), Variant::array({Variant(QStringLiteral("VI"))}, 1));
+        declare(QStringLiteral("QOR1"));
+        EXPECT_EQ(suggestions(Qor1, QStringLiteral("AddXPostPM_") + suffix), c.methods);
+    }
+}
+
 TEST_F(ObjectDefinitionsTest, PmsSideRoutesByItsAttribute)
 {
     load(QStringLiteral("<QOR5><QOR1 Required=\"Y\"/><PMS1 RouteBy=\"KeyCoder\" KeyCoder1=\"QOR9\" "

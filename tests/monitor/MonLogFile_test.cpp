@@ -178,6 +178,47 @@ TEST(MonRtfLog, ReadsRichTextOfOtherWriters)
     EXPECT_EQ(runs.first().format.fontName, QStringLiteral("Arial"));
 }
 
+// A log file's colour components are bytes and its characters 16-bit
+// numbers; a value beyond that width makes the file no log the reader shows
+// (it is loaded as plain text), never one with another colour or character.
+TEST(MonRtfLog, ParametersBeyondTheirWidthRefuseTheText)
+{
+    struct Case
+    {
+        const char *colour;
+        const char *body;
+        bool read;
+        QString text;
+        MonColor color;
+    };
+    const char *black = "\\red0\\green0\\blue0";
+    const Case cases[] = {
+        {"\\red255\\green0\\blue0", "x", true, QStringLiteral("x\n"), {255, 0, 0}},
+        {"\\red256\\green0\\blue0", "x", false, {}, {}},
+        {"\\red0\\green-1\\blue0", "x", false, {}, {}},
+        {"\\red0\\green0\\blue65535", "x", false, {}, {}},
+        {black, "\\u65535?x", true, QStringLiteral("\uFFFFx\n"), {0, 0, 0}},
+        {black, "\\u-32768?x", true, QStringLiteral("\u8000x\n"), {0, 0, 0}},
+        {black, "\\u65536?x", false, {}, {}},
+        {black, "\\u-32769?x", false, {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.colour) + " " + c.body);
+        const QByteArray rtf = QByteArray("{\\rtf1\\ansi{\\colortbl ;") + c.colour + ";}\\pard\\cf1 " + c.body
+                               + "\\par}";
+        QString text = QStringLiteral("kept");
+        QList<MonRun> runs;
+        ASSERT_EQ(ReadRtfLog(rtf, text, runs), c.read);
+        if (!c.read) {
+            EXPECT_EQ(text, QStringLiteral("kept"));
+            continue;
+        }
+        EXPECT_EQ(text, c.text);
+        ASSERT_FALSE(runs.isEmpty());
+        EXPECT_EQ(runs.first().format.color, c.color);
+    }
+}
+
 TEST_F(MonTest, RichTextLogWrittenAndLoadedBackAtTheNextStart)
 {
     init();

@@ -61,6 +61,40 @@ TEST_F(TcpSvrTest, InitRegistersTheHostWindowAndConnectListens)
     EXPECT_EQ(svr.State(0), CommAsyn);
 }
 
+// MsqTcpDns as a number is the index of a local address, a 16-bit number;
+// one beyond 16 bits fails Init with the overflow error.
+TEST_F(TcpSvrTest, AddressIndexBeyond16BitsFailsInitWithTheOverflowError)
+{
+    struct Case
+    {
+        const char *dns;
+        bool overflow;
+    };
+    const Case cases[] = {{"32767", false}, {"32768", true}, {"-32768", false}, {"-32769", true}, {"65536", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.dns);
+        rig.settings.set(QStringLiteral("./QOR5/PMS1/PARSE"), QStringLiteral("FktLogo"), QStringLiteral("SERV"));
+        rig.setComm(QStringLiteral("Layer1"), QStringLiteral("DBS"));
+        rig.setKind(QStringLiteral("DBS"), QStringLiteral("MsqTcpDns"), QString::fromLatin1(c.dns));
+        RecordingSvrSink own;
+        CommTcpSvrClass server;
+        server.SetCommEvt(&own);
+        if (c.overflow) {
+            try {
+                server.Init(QStringLiteral("5601"), rig.col);
+                ADD_FAILURE() << "Init went on";
+            } catch (const RaisedError &e) {
+                EXPECT_EQ(e.number(), System_Overflow);
+            }
+            continue;
+        }
+        ASSERT_TRUE(server.Init(QStringLiteral("5601"), rig.col));
+        ASSERT_FALSE(own.mon.empty());
+        // No computer has that many addresses: the text past the last.
+        EXPECT_EQ(own.mon.front().value.toString(), QStringLiteral("Init CommTcpSvrClass(5601:)-->done"));
+    }
+}
+
 TEST_F(TcpSvrTest, WorkstationsGetIndexesAndFreedOnesAreReused)
 {
     init();
