@@ -315,8 +315,10 @@ TEST_F(PaymentGatewayTest, APortAnotherProgramHoldsIsReportedWithItsNodeAndStart
     ASSERT_FALSE(qor5.waitFor(QStringLiteral("Configuration node to check: ./QOR5/PMS1/COMM (0x800400A1)"), WaitMs)
                      .isEmpty())
         << tail(60).toStdString();
-    // Nothing starts again while the port stays taken.
-    qor5.waitFor(QStringLiteral("\x01"), WaitBound(5000));
+    // Nothing starts again while the port stays taken. The window (waitFor
+    // applies the wait factor itself) stays inside the minute after which a
+    // restart may come and the payment service's peer closes.
+    qor5.waitFor(QStringLiteral("\x01"), 5000);
     EXPECT_EQ(qor5.lines().filter(cannot).size(), 1) << qor5.lines().filter(cannot).join(u'\n').toStdString();
     EXPECT_TRUE(qor5.lines().filter(QStringLiteral("ReStart")).isEmpty()) << tail(60).toStdString();
 
