@@ -34,6 +34,9 @@ DriverProfile m18Profile()
     profile.dataThrough = false;
     profile.guardedSend = false;
     profile.keepUndelivered = false;
+    // A Send that fails is reported and leaves the result word alone: the
+    // action counts as delivered unless the layers below said otherwise.
+    profile.failedSendBit = false;
     return profile;
 }
 

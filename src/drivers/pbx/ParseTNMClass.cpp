@@ -42,6 +42,9 @@ DriverProfile tnmProfile()
     profile.dataThrough = false;
     profile.guardedSend = false;
     profile.keepUnhandled = true;
+    // A Send that fails is reported and leaves the result word alone: the
+    // action counts as delivered unless the layers below said otherwise.
+    profile.failedSendBit = false;
     return profile;
 }
 

@@ -31,6 +31,9 @@ DriverProfile tnoProfile()
     profile.startRequestInXmlIn = true;
     profile.dataThrough = false;
     profile.keepUnhandled = true;
+    // A Send that fails is reported and leaves the result word alone: the
+    // action counts as delivered unless the layers below said otherwise.
+    profile.failedSendBit = false;
     return profile;
 }
 

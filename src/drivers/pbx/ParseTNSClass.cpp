@@ -44,6 +44,9 @@ DriverProfile tnsProfile()
     profile.dataThrough = false;
     profile.guardedSend = false;
     profile.keepUndelivered = false;
+    // A Send that fails is reported and leaves the result word alone: the
+    // action counts as delivered unless the layers below said otherwise.
+    profile.failedSendBit = false;
     return profile;
 }
 

@@ -91,7 +91,7 @@ TEST_F(M18DriverTest, AValueThatIsNoNumberFailsTheSend)
     EXPECT_TRUE(records(R"(<RoomEquipment RoomNum="101" ClassofService="x"/>)", &word).isEmpty());
     ASSERT_EQ(sink.errors.size(), 1u);
     EXPECT_TRUE(sink.errors[0].source.startsWith(QLatin1String("ParseM18Class/Send/")));
-    EXPECT_EQ(word & 0x40, 0x40);
+    EXPECT_EQ(word, 0) << "a failed Send leaves the result word alone";
 }
 
 struct ReceiveCase

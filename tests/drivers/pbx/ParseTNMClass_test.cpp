@@ -113,7 +113,7 @@ TEST_F(TnmTest, FlagsAreComparedAsTheNumbersTheyRead)
         ASSERT_FALSE(sink.errors.empty());
         // The switch compares the flag with a number: the type mismatch.
         EXPECT_EQ(sink.errors.front().number, System_IncompatibleType);
-        EXPECT_EQ(result & 64, 64);
+        EXPECT_EQ(result, 0) << "a failed Send leaves the result word alone";
     }
 }
 

@@ -97,7 +97,7 @@ TEST_F(TnoTest, ClassOfServiceThatIsNoNumberFailsTheSend)
     ASSERT_EQ(sink.errors.size(), 1u);
     EXPECT_EQ(sink.errors[0].number, System_IncompatibleType);
     EXPECT_TRUE(sink.errors[0].source.startsWith(QStringLiteral("ParseTNOClass/Send/")));
-    EXPECT_EQ(result & 0x40, 0x40) << "the failure is reported to the controller";
+    EXPECT_EQ(result, 0) << "the failure is reported, the result word left alone";
 }
 
 // The class of service bars the extension only when it is the number 0: a

@@ -147,7 +147,7 @@ TEST_F(TnsTest, FlagsAreComparedAsTheNumbersTheyRead)
                          &result)
                         .isEmpty());
         EXPECT_EQ(sink.errors.size(), 1u);
-        EXPECT_EQ(result & 64, 64);
+        EXPECT_EQ(result, 0) << "a failed Send leaves the result word alone";
     }
 }
 
@@ -186,8 +186,8 @@ TEST_F(TnsTest, BadValuesEndTheSendWithAnError)
             .isEmpty());
     ASSERT_EQ(sink.errors.size(), 1u);
     EXPECT_EQ(sink.errors[0].source, QStringLiteral("ParseTNSClass/Send/"));
-    // The action is marked as failed, so it is not taken for done.
-    EXPECT_EQ(result & 64, 64);
+    // Reported only: the result word stays as the framing left it.
+    EXPECT_EQ(result, 0);
 }
 
 TEST_F(TnsTest, TheStartRecordIsRepeatedUntilTheSwitchTakesIt)
