@@ -521,11 +521,18 @@ std::optional<qint32> DeviceDriverClass::numericWhole(const QString &text)
 
 qint64 DeviceDriverClass::WholeValue(const QString &name, const QString &text)
 {
-    bool ok = false;
-    const qint64 number = StripStar(Variant(text)).toString().trimmed().toLongLong(&ok);
-    if (!ok)
+    const QString stripped = StripStar(Variant(text)).toString().trimmed();
+    // Whole digits are taken as they stand, so that every 64-bit value keeps
+    // its last digits; any other numeric text ("1.0", "1e3") is rounded
+    // halves to even, and one beyond 64 bits is the overflow error.
+    bool whole = false;
+    const qint64 number = stripped.toLongLong(&whole);
+    if (whole)
+        return number;
+    const Variant value(stripped);
+    if (!HasNumber(value, true))
         throw RaisedError(Parse_Global, QString(), QStringLiteral("Not a number in %1:\"%2\"").arg(name, text));
-    return number;
+    return RoundToIntegerOrOverflow<qint64>(value);
 }
 
 bool DeviceDriverClass::ValueIs(const QString &text, qint32 number)
@@ -608,10 +615,16 @@ QList<EquipmentEntry> DeviceDriverClass::equipmentEntries(const QString &numbers
 qint32 DeviceDriverClass::numberOption(const QString &key, std::optional<qint32> fallback) const
 {
     const QString text = option(key);
-    bool numeric = false;
-    const qint32 value = text.trimmed().toInt(&numeric);
-    if (numeric)
-        return value;
+    // Numeric text by the regional settings ("1.0", "2.5"), halves to even;
+    // a number beyond 32 bits is the overflow error naming the item.
+    const Variant value(text);
+    if (HasNumber(value, true)) {
+        if (const std::optional<qint32> whole = RoundToInteger<qint32>(value))
+            return *whole;
+        throw RaisedError(System_Overflow, QString(),
+                          QStringLiteral("Overflow: ") + m_fktLogo + key + QStringLiteral(" is beyond 32 bits: \"") + text
+                              + u'"');
+    }
     if (fallback)
         return *fallback;
     throw RaisedError(Parse_Global, QString(), m_fktLogo + key + QStringLiteral(" is no number: \"") + text + u'"');

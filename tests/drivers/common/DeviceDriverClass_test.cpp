@@ -194,6 +194,7 @@ struct NumberReader : DeviceDriverClass
     using DeviceDriverClass::flagNumber;
     using DeviceDriverClass::numericWhole;
     using DeviceDriverClass::ValueIs;
+    using DeviceDriverClass::WholeValue;
 };
 
 // A numeric setting of the PMS (a time-out) is numeric text by the regional
@@ -237,6 +238,54 @@ TEST(DriverNumbers, NumericTextIsReadByTheRegionalSettings)
             }
         } else {
             EXPECT_EQ(NumberReader::numericWhole(text), c.whole);
+        }
+    }
+}
+
+// A whole value of the PMS (a request type) is numeric text without its
+// leading "*", rounded halves to even; whole digits keep every 64-bit digit,
+// text that is no number is an error naming the attribute and a number
+// beyond 64 bits the overflow error.
+TEST(DriverNumbers, AWholeValueIsNumericText)
+{
+    const struct
+    {
+        const char *text;
+        const char *decimalSeparator;
+        qint64 whole;
+        qint32 error = 0;
+    } cases[] = {
+        {"12", ".", 12},
+        {"*12", ".", 12},
+        {" 7 ", ".", 7},
+        {"1.0", ".", 1},
+        {"2.5", ".", 2},
+        {"3.5", ".", 4},
+        {"1e3", ".", 1000},
+        {"2,5", ",", 2},
+        {"-2.5", ".", -2},
+        {"9223372036854775807", ".", std::numeric_limits<qint64>::max()},
+        {"-9223372036854775808", ".", std::numeric_limits<qint64>::min()},
+        {"1e19", ".", 0, qint32(System_Overflow)},
+        {"x", ".", 0, qint32(Parse_Global)},
+        {"1..2", ".", 0, qint32(Parse_Global)},
+        {"", ".", 0, qint32(Parse_Global)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const DecimalSeparatorScope separator(c.decimalSeparator);
+        const QString text = QString::fromLatin1(c.text);
+        if (!c.error) {
+            EXPECT_EQ(NumberReader::WholeValue(QStringLiteral("RequestType"), text), c.whole);
+            continue;
+        }
+        try {
+            NumberReader::WholeValue(QStringLiteral("RequestType"), text);
+            ADD_FAILURE() << "no error";
+        } catch (const RaisedError &e) {
+            EXPECT_EQ(e.number(), c.error);
+            if (c.error == qint32(Parse_Global))
+                EXPECT_TRUE(e.description().contains(QStringLiteral("RequestType")));
         }
     }
 }

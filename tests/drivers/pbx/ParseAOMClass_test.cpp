@@ -124,6 +124,35 @@ TEST_F(AomDriverTest, SettingsBeyondSixteenBitsFailTheInit)
     }
 }
 
+// The swap delay and the decimal places are numeric text, rounded to whole
+// numbers halves to even: "2.5" waits 2 s, and "2.0" places are 2.
+TEST_F(AomDriverTest, SettingsAreReadAsNumbers)
+{
+    const std::pair<const char *, qint64> delays[] = {{"2.5", 2000}, {"3.5", 4000}, {"1e0", 1000}, {"0.4", 0}};
+    for (const auto &[delay, ms] : delays) {
+        SCOPED_TRACE(delay);
+        setOption(QStringLiteral("_SwapDelay"), QString::fromLatin1(delay));
+        reinit();
+        const qint64 before = loop.monotonicMs();
+        send(SchemaDoc(R"(<GuestOut RoomNum="101" SwapFlag="Y"/>)"));
+        EXPECT_GE(loop.monotonicMs() - before, ms);
+        EXPECT_LT(loop.monotonicMs() - before, ms + 500);
+    }
+    // An incoming call charged in units.
+    const QString charge = QStringLiteral("J     101   14        3101051521 00132   12.75    08912345678         ");
+    WriteConf(typePath(), QStringLiteral("UseUnits"), false, QStringLiteral("1"));
+    const std::pair<const char *, const char *> places[]
+        = {{"2.0", "1275"}, {"1.5", "1275"}, {"2.5", "1275"}, {"3e0", "12750"}, {"0.6", "127"}};
+    for (const auto &[count, amount] : places) {
+        SCOPED_TRACE(count);
+        setOption(QStringLiteral("_DecimalPlaces"), QString::fromLatin1(count));
+        sink.clear();
+        ASSERT_TRUE(driver->Init(col));
+        EXPECT_TRUE(receive(charge).value(0).contains(QStringLiteral("TotalAmount=\"%1\"").arg(QLatin1String(amount))));
+        EXPECT_TRUE(sink.errors.empty());
+    }
+}
+
 TEST_F(AomDriverTest, RecordsFromTheSwitch)
 {
     const QString charge = QStringLiteral("J     101   11        3101051521 00132   12.75    08912345678         ");

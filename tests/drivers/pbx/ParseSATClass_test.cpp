@@ -121,6 +121,26 @@ TEST_F(SatTest, FlagsAreComparedAsTheNumbersTheyRead)
     }
 }
 
+// The protocol mode is numeric text taken as a whole number, halves to
+// even: above 0 the records to the switch have the new layout, and text
+// that is no number keeps the old one without an error.
+TEST_F(SatTest, TheProtocolModeIsReadAsANumber)
+{
+    const char *guestIn = R"(<GuestIn RoomNum="101" GuestNum="1" GuestName="Alpha"/>)";
+    const std::pair<const char *, qsizetype> cases[] = {
+        {"1.0", 71}, {"1e0", 71}, {"0.6", 71}, {" 1 ", 71}, {"1.5", 71},
+        {"0.0", 61}, {"0.4", 61}, {"-0.6", 61}, {"x", 61},
+    };
+    for (const auto &[mode, length] : cases) {
+        SCOPED_TRACE(mode);
+        setOption(QStringLiteral("_ProtocolMode"), QString::fromLatin1(mode));
+        sink.clear();
+        ASSERT_TRUE(driver->Init(col));
+        EXPECT_EQ(send(QString::fromUtf8(guestIn)).value(0).size(), length);
+        EXPECT_TRUE(sink.errors.empty());
+    }
+}
+
 TEST_F(SatTest, GuestRecordLengthsOfBothLayouts)
 {
     const char *guestIn = R"(<GuestIn RoomNum="101" GuestNum="1" GuestName="Alpha"/>)";
