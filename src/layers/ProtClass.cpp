@@ -5,6 +5,7 @@
 #include "core/EventLoop.h"
 #include "core/RecordFields.h"
 #include "core/TimerControl.h"
+#include "core/ValueTests.h"
 #include "xml/XmlConfigModule.h"
 #include "layers/FramingSupport.h"
 #include "layers/LayerSettings.h"
@@ -18,6 +19,7 @@
 #include <QStringBuilder>
 
 #include <algorithm>
+#include <cmath>
 
 namespace qor {
 
@@ -134,13 +136,17 @@ bool ProtClass::Init(ObjPropertyCol &poComm)
     m_cksLen = GetChecksumLen(m_checkSum) + (m_checkKind == CheckKind::Vxccs ? 1 : 0);
 
     m_replyTimeOut = row.replyDefault;
-    bool ok = false;
-    const qint64 replyMs = LayerSettings::read(framingPath, QStringLiteral("ReplyTimeOut"), true).toLongLong(&ok);
-    // Whole seconds, the fraction dropped, answered as a 16-bit number: one
+    // Milliseconds of numeric text, kept as whole seconds with the fraction
+    // dropped ("3000.5" is 3 s, "-5000" is -5 s); only a value that gives 0
+    // takes the default. The seconds are answered as a 16-bit number: one
     // beyond that width fails Init with the overflow error naming the
     // setting, rather than a cap taking its place.
-    if (ok && replyMs / 1000 > 0)
-        m_replyTimeOut = ReplyTimeOutSeconds(double(replyMs / 1000), QStringLiteral("ReplyTimeOut"));
+    const Variant replyMs(LayerSettings::read(framingPath, QStringLiteral("ReplyTimeOut"), true));
+    if (HasNumber(replyMs, true)) {
+        const double seconds = std::trunc(*replyMs.numericForm() / 1000.0);
+        if (seconds != 0)
+            m_replyTimeOut = ReplyTimeOutSeconds(seconds, QStringLiteral("ReplyTimeOut"));
+    }
     if (LayerSettings::read(GetCommPath(poComm), QStringLiteral("Layer1"), true).startsWith(QStringLiteral("WCF")))
         m_replyTimeOut = 7;
 

@@ -208,6 +208,24 @@ TEST_F(ProtClassTest, ReplyTimeOutSettings)
     EXPECT_EQ(prot.ReplyTimeOut(), 7);
 }
 
+// The setting is numeric text in milliseconds, kept as whole seconds with
+// the fraction dropped; only a value that gives 0 takes the default (5 s
+// for STD), a negative one stays.
+TEST_F(ProtClassTest, TheReplyTimeOutIsNumericTextCutToWholeSeconds)
+{
+    const std::pair<const char *, int> cases[] = {
+        {"3000.5", 3}, {"-5000", -5}, {"2999", 2}, {"1e4", 10}, {" 8000 ", 8},
+        {"-999", 5},   {"999.9", 5},  {"0", 5},    {"x", 5},    {"", 5},
+    };
+    for (const auto &[ms, seconds] : cases) {
+        SCOPED_TRACE(ms);
+        configure(QStringLiteral("STD"), QStringLiteral("N"));
+        setFraming(QStringLiteral("ReplyTimeOut"), QString::fromLatin1(ms));
+        init();
+        EXPECT_EQ(prot.ReplyTimeOut(), seconds);
+    }
+}
+
 // The reply time-out is answered in 16-bit whole seconds, the fraction
 // dropped: a setting that gives more than 32767 s fails Init with the
 // overflow error instead of being held at the largest value.
