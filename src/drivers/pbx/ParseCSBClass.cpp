@@ -2,9 +2,10 @@
 #include "drivers/pbx/ParseCSBClass.h"
 
 #include "actions/CodeTexts.h"
-#include "core/CheckedArithmetic.h"
+#include "core/Rounding.h"
 #include "core/DateTimeFormat.h"
 #include "core/RecordFields.h"
+#include "core/ValueTests.h"
 #include "monitor/MonLineTags.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
@@ -354,14 +355,13 @@ void ParseCSBClass::receiveCharge(const QString &room, const QString &part, cons
             time = paddedTime(timeField);
     }
     if (found) {
-        const QString durationField = NextSubfield(part, pos, pos, found);
-        bool numeric = false;
-        const qint32 units = durationField.trimmed().toInt(&numeric);
-        // Six seconds a unit, in the 32 bits the duration has: a count
-        // whose seconds do not fit is the overflow error of the record,
-        // never a wrapped duration.
-        if (found && numeric)
-            duration = SecToTime(MultiplyOrOverflow<qint32>(units, 6), false);
+        const Variant units(NextSubfield(part, pos, pos, found));
+        // Six seconds a unit of the numeric text ("12.5" units are 75 s),
+        // rounded to the 32 bits the duration has: a count whose seconds do
+        // not fit is the overflow error of the record, never a wrapped
+        // duration.
+        if (found && HasNumber(units, true))
+            duration = SecToTime(RoundToIntegerOrOverflow<qint32>(*units.numericForm() * 6.0), false);
     }
     if (found) {
         dialed = NextSubfield(part, pos, pos, found).trimmed();

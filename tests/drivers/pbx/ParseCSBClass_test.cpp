@@ -199,6 +199,36 @@ TEST_F(CsbTest, AUnitCountWhoseSecondsDoNotFitThirtyTwoBitsIsAnOverflow)
     }
 }
 
+// The unit count is numeric text: its six seconds a unit are rounded to a
+// whole second, halves to even, and a text that is no number posts no
+// duration.
+TEST_F(CsbTest, TheUnitCountIsReadAsANumber)
+{
+    const struct
+    {
+        const char *units;
+        const char *duration;
+    } cases[] = {
+        {"12.5", "000115"},  // 75 s
+        {"1e3", "014000"},   // 6000 s
+        {"1.5", "000009"},
+        {"0.25", "000002"},  // 1.5 s, halves to even
+        {"0.75", "000004"},  // 4.5 s
+        {" 10 ", "000100"},
+        {"1..2", "000000"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.units);
+        sink.errors.clear();
+        EXPECT_EQ(receive(QStringLiteral(R"(R101\G0012_1615_%1_123_3\)").arg(QLatin1String(c.units))),
+                  ActionTexts({QStringLiteral(R"(<PostSimple SalesOutlet="G" RoomNum="101" MeterPulse="3" TotalAmount="12" DialedDigits="123" Duration="%1" Date="260105" Time="161500"/>)")
+                                   .arg(QLatin1String(c.duration))
+                                   .toUtf8()
+                                   .constData()}));
+        EXPECT_TRUE(sink.errors.empty());
+    }
+}
+
 TEST_F(CsbTest, SplittingHelpers)
 {
     qsizetype end = 0;
