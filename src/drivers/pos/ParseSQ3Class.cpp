@@ -5,6 +5,7 @@
 #include "core/AmountFormat.h"
 #include "core/DateTimeFormat.h"
 #include "core/RecordFields.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "drivers/pos/PosProfile.h"
 #include "embedded/Sq3DriverTable.h"
@@ -100,9 +101,11 @@ void ParseSQ3Class::inquire(const QString &record, QChar type)
     if (type == u'M') {
         SetRecAttr(inquiry, QStringLiteral("PostNum"), u'N' + sequence);
         SetRecAttr(inquiry, QStringLiteral("PostInformation"), field(record, 3, 30));
+        // Numeric text other than zero ("1.5", "1e3") as a whole number,
+        // halves to even; one beyond 16 bits is the overflow error.
         const Variant most(record.mid(32, 3).trimmed());
         SetRecAttr(inquiry, QStringLiteral("MaximumGuestsNum"),
-                   Variant(qint16(HasNumber(most) ? most.toString().toInt() : 9)));
+                   Variant(HasNumber(most) ? RoundToIntegerOrOverflow<qint16>(most) : qint16(9)));
         SetRecAttr(inquiry, QStringLiteral("RequestType"), Variant(qint32(8)));
     } else {
         const bool a = type == u'A';

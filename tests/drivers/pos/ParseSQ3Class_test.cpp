@@ -5,6 +5,7 @@
 
 #include "drivers/pos/ParseSQ3Class.h"
 #include "drivers/pos/PosDrivers.h"
+#include "core/QorErrorModule.h"
 #include "monitor/MonLineTags.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +69,33 @@ TEST_F(Sq3Test, InquiriesOfTheTerminalGoToThePms)
     EXPECT_TRUE(sink.hasMon(MonErrMsg, QStringLiteral("Record ignored. Message out of sequence")));
     EXPECT_TRUE(receive(QStringLiteral("X4")).isEmpty());
     EXPECT_TRUE(sink.hasMon(MonMessLvl2, QStringLiteral("Received unexpected record type")));
+}
+
+// The most guests of a name inquiry are numeric text other than zero, taken
+// as a whole number halves to even; zero or text that is no number gives 9.
+TEST_F(Sq3Test, TheMostGuestsOfANameInquiryAreReadAsANumber)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"1.5", "2"}, {"2.5", "2"}, {"1e3", "1000"}, {" 12", "12"}, {"0.0", "9"}, {"000", "9"}, {"x", "9"},
+    };
+    char sequence = '1';
+    for (const auto &[most, number] : cases) {
+        SCOPED_TRACE(most);
+        sequence = sequence == '9' ? '1' : char(sequence + 1);
+        const QString name
+            = QStringLiteral("M") + QLatin1Char(sequence) + QStringLiteral("SMITH").leftJustified(30) + QLatin1String(most);
+        const QString raised = receive(name).value(0);
+        EXPECT_TRUE(raised.contains(QStringLiteral("MaximumGuestsNum=\"%1\"").arg(QLatin1String(number))))
+            << raised.toStdString();
+        EXPECT_TRUE(sink.errors.empty());
+    }
+    // Beyond 16 bits: the overflow error, and no inquiry with a guessed count.
+    sequence = sequence == '9' ? '1' : char(sequence + 1);
+    EXPECT_TRUE(receive(QStringLiteral("M") + QLatin1Char(sequence) + QStringLiteral("SMITH").leftJustified(30)
+                        + QStringLiteral("9e9"))
+                    .isEmpty());
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_EQ(sink.errors[0].number, qint32(System_Overflow));
 }
 
 TEST_F(Sq3Test, PostingsByTheirLayouts)
