@@ -2,8 +2,6 @@
 #include "drivers/pbx/ParseDASClass.h"
 
 #include "actions/XmlLogicModule.h"
-#include "core/QorErrorModule.h"
-#include "core/RaisedError.h"
 #include "core/RecordFields.h"
 #include "core/ValueTests.h"
 #include "embedded/DasDriverTable.h"
@@ -98,12 +96,10 @@ bool ParseDASClass::sendAction(const QString &action, qint32 &piResult)
         const ActionRecord equipment = outAction(action);
         const QString service = text(equipment, QStringLiteral("ClassofService")).trimmed();
         if (!service.isEmpty() && !service.startsWith(u'*')) {
-            bool numeric = false;
-            const qint32 number = service.toInt(&numeric);
-            if (!numeric)
-                throw RaisedError(Parse_Global, QString(),
-                                  QStringLiteral("ClassofService is no number: \"") + service + u'"');
-            sendRoomRecord(number == 0 ? QStringLiteral("16") : QStringLiteral("13"),
+            // The number as it stands: only 0 bars the extension, a fraction
+            // or a number beyond 32 bits releases it.
+            const bool barred = flagNumber(service, QStringLiteral("ClassofService")) == 0;
+            sendRoomRecord(barred ? QStringLiteral("16") : QStringLiteral("13"),
                            text(equipment, QStringLiteral("RoomNum")), piResult);
         }
     } else {

@@ -2,6 +2,7 @@
 // switch's "13" and "16" records, call and room-status records to actions by
 // their identifiers, and the kept action of a failed send.
 #include "drivers/common/DriverRig.h"
+#include "drivers/common/FlagTexts.h"
 
 #include "drivers/pbx/PbxDrivers.h"
 #include "layers/KeptLinkRecords.h"
@@ -79,6 +80,31 @@ TEST_F(DasDriverTest, ActionsBecomeTheThirteenAndSixteenRecords)
     EXPECT_TRUE(send(Out(R"(<RoomEquipment RoomNum="101" ClassofService="x"/>)"), &result).isEmpty());
     EXPECT_EQ(sink.errors.size(), 1u);
     EXPECT_NE(result & 0x40, 0);
+}
+
+// The class of service bars the extension only when it is the number 0: a
+// fraction or a number beyond 32 bits releases it.
+TEST_F(DasDriverTest, ClassOfServiceIsComparedAsTheNumberItHolds)
+{
+    for (const FlagText &f : FlagTexts()) {
+        SCOPED_TRACE(f.text);
+        const DecimalSeparatorScope separator(f.decimalSeparator);
+        EXPECT_EQ(send(Out(WithFlag(R"(<RoomEquipment RoomNum="101" ClassofService="%1"/>)", f.text).toUtf8().constData())),
+                  QStringList({f.number == 0 ? "16F101FFFFFFFFF101" : "13F101FFFFFFFFF101"}));
+        EXPECT_TRUE(sink.errors.empty());
+    }
+    for (const char *text : NoNumberTexts()) {
+        SCOPED_TRACE(text);
+        qint32 result = 0;
+        EXPECT_TRUE(
+            send(Out(WithFlag(R"(<RoomEquipment RoomNum="101" ClassofService="%1"/>)", text).toUtf8().constData()),
+                 &result)
+                .isEmpty());
+        ASSERT_EQ(sink.errors.size(), 1u);
+        EXPECT_TRUE(sink.errors[0].descr.contains(QStringLiteral("ClassofService")));
+        EXPECT_NE(result & 0x40, 0);
+        sink.clear();
+    }
 }
 
 TEST_F(DasDriverTest, RecordsCountByTheirIdentifiers)
