@@ -66,6 +66,14 @@ bool BusiInterfaceConfig::Read()
         chk->second -= 8;
         m_cmdNumber[QStringLiteral("CHK")] = double(chk->second);
     }
+    // The wake-up flag is off (0), handled by the server (1) or by the
+    // device (2); any other number (a lead time the server reads from the
+    // same column) is the server's handling.
+    if (auto wak = m_cmdNumber.find(QStringLiteral("WAK"));
+        wak != m_cmdNumber.end() && wak->second != 0 && wak->second != 1 && wak->second != 2) {
+        wak->second = 1.0;
+        m_cmd[QStringLiteral("WAK")] = 1;
+    }
     m_longDesc = m_dbs.ReadField(Variant(QStringLiteral("ICFG_LONGDESC")), slot).toString();
     m_status = m_dbs.ReadField(Variant(QStringLiteral("ICFG_STATUS")), slot);
 

@@ -402,6 +402,13 @@ TEST_F(CardConnectionTest, TheInterfacesCommandsGateTheActions)
     connection.config().Read();
     EXPECT_FALSE(connection.ActionSend(QStringLiteral("CcAuthor")));
     EXPECT_EQ(connection.QorError().Description(), QStringLiteral("ActionType \"CcAuthor\" not active"));
+
+    // A lead time of the server's wake-up handling opens the wake-up.
+    exec(QStringLiteral("ALTER TABLE ICFG ADD COLUMN ICFG_CMD_WAK INTEGER"));
+    exec(QStringLiteral("UPDATE ICFG SET ICFG_CMD_WAK = -300"));
+    connection.config().Read();
+    EXPECT_TRUE(connection.ActionSet(QStringLiteral("WakeupSet")));
+    EXPECT_EQ(connection.parser().ActionName(), QStringLiteral("WakeupSet"));
 }
 
 TEST_F(CardConnectionTest, ALostChannelIsExplainedWhileTheServerRunsTheInterface)

@@ -292,4 +292,32 @@ TEST_F(ImsqTest, ACardSwitchBeyondThirtyTwoBitsIsOn)
     }
 }
 
+// The wake-up flag is off, the server's or the device's: any other number,
+// such as the lead time in seconds the server reads from the same column,
+// is the server's handling; the device's handling takes no retries.
+TEST_F(ImsqTest, AWakeupFlagOtherThanZeroOneOrTwoIsOne)
+{
+    exec(QStringLiteral("ALTER TABLE ICFG ADD COLUMN ICFG_CMD_WAK NUMERIC"));
+    exec(QStringLiteral("ALTER TABLE IDRV ADD COLUMN IDRV_WAK_RETNUM INTEGER"));
+    exec(QStringLiteral("INSERT INTO IDRV VALUES (3, '', 5)"));
+    const struct
+    {
+        const char *value;
+        qint64 flag;
+        qint64 retry;
+    } cases[] = {
+        {"0", 0, 5},    {"NULL", 0, 5},   {"1", 1, 5},          {"2", 2, 0},           {"5", 1, 5},
+        {"-300", 1, 5}, {"2.4", 1, 5},    {"0.4", 1, 5},        {"-0.4", 1, 5},        {"4294967296", 1, 5},
+        {"-4294967298", 1, 5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        exec(QStringLiteral("UPDATE ICFG SET ICFG_CMD_WAK = %1").arg(QLatin1String(c.value)));
+        ASSERT_TRUE(config.Read());
+        EXPECT_EQ(config.GetIcfgCmd(QStringLiteral("WAK")), c.flag);
+        EXPECT_EQ(config.GetIcfgCmdNumber(QStringLiteral("WAK")), double(c.flag));
+        EXPECT_EQ(config.WakeRetry(), c.retry);
+    }
+}
+
 } // namespace
