@@ -52,6 +52,19 @@ qint64 wholeOf(const Variant &value, const QString &column, qint64 fallback, qin
     return *whole;
 }
 
+// The column's number as it stands, 0 without a value; anything that is no
+// number raises a conversion error.
+double numberOf(const Variant &value, const QString &column)
+{
+    if (!HasValue(value))
+        return 0.0;
+    const std::optional<double> number = value.numericForm();
+    if (!number)
+        throw RaisedError(DataBase_InvValue, kIdrvSource,
+                          QStringLiteral("Invalid value of %1: \"%2\"").arg(column, value.toString()));
+    return *number;
+}
+
 qint16 int16Of(const Variant &value, const QString &column, qint16 fallback = 0)
 {
     return qint16(wholeOf(value, column, fallback, std::numeric_limits<qint16>::min(),
@@ -133,8 +146,9 @@ bool SvrInterfaceConfig::GetICFG(CommMainClass &comm, qint32 &qorNum)
     mvCmdRm = orDefault(read("ICFG_CMD_RM"), zero);
     mvCmdMsg = orDefault(read("ICFG_CMD_MSG"), zero);
 
-    const Variant wake = read("ICFG_CMD_WAK");
-    const qint32 wakeValue = int32Of(wake, QStringLiteral("ICFG_CMD_WAK"));
+    // Compared as it stands: 2.4 is no 2 but a delay of 2.4 s, and a lead
+    // time beyond 32 bits is a lead time like any other.
+    const double wakeValue = numberOf(read("ICFG_CMD_WAK"), QStringLiteral("ICFG_CMD_WAK"));
     if (wakeValue == 0) {
         mvCmdWak = zero;
     } else if (wakeValue == 1) {
@@ -146,7 +160,7 @@ bool SvrInterfaceConfig::GetICFG(CommMainClass &comm, qint32 &qorNum)
     } else {
         // Seconds of lead (negative) or delay (positive), as a day fraction
         // by which the call is handled earlier.
-        mvWakDelay = Variant(-(double(wakeValue) / 86400.0));
+        mvWakDelay = Variant(-(wakeValue / 86400.0));
         mvCmdWak = Variant(qint32(1));
     }
 

@@ -87,6 +87,37 @@ TEST_P(SvrInterfaceConfigTest, TheConfigurationRowFillsTheSwitches)
     }
 }
 
+// The wake-up switch is compared as it stands: only 0, 1 and 2 are settings
+// of their own, any other number (a fraction, one beyond 32 bits) is a lead
+// (negative) or delay in seconds of the server's handling.
+TEST_P(SvrInterfaceConfigTest, TheWakeupSwitchIsComparedAsItStands)
+{
+    if (GetParam() == SqlBackend::Postgres)
+        exec(QStringLiteral("ALTER TABLE ICFG ALTER COLUMN ICFG_CMD_WAK TYPE NUMERIC"));
+    const struct
+    {
+        const char *wak;
+        qint32 cmdWak;
+        double delaySeconds; // NaN: no delay kept
+    } cases[] = {
+        {"2.4", 1, -2.4},   {"0.4", 1, -0.4}, {"-0.4", 1, 0.4},         {"1.0", 1, 0},
+        {"2.0", 2, std::nan("")}, {"-4294967296", 1, 4294967296.0}, {"4294967296", 1, -4294967296.0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.wak);
+        exec(QStringLiteral("UPDATE ICFG SET ICFG_CMD_WAK = %1 WHERE ICFG_ID = 1").arg(QLatin1String(c.wak)));
+        SvrInterfaceConfig config;
+        qint32 qorNum = 1;
+        ASSERT_TRUE(config.GetICFG(comm, qorNum));
+        EXPECT_EQ(config.mvCmdWak.integerValue(), c.cmdWak);
+        if (std::isnan(c.delaySeconds))
+            EXPECT_TRUE(config.mvWakDelay.isEmpty());
+        else
+            EXPECT_NEAR(config.mvWakDelay.doubleValue() * 86400.0, c.delaySeconds,
+                        1e-9 * std::max(1.0, std::abs(c.delaySeconds)));
+    }
+}
+
 TEST_P(SvrInterfaceConfigTest, AMissingInterfaceOrUserIsAFatalDatabaseError)
 {
     const struct
