@@ -2,9 +2,9 @@
 #include "drivers/pbx/ParseCSBClass.h"
 
 #include "actions/CodeTexts.h"
-#include "core/Rounding.h"
 #include "core/DateTimeFormat.h"
 #include "core/RecordFields.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "monitor/MonLineTags.h"
 #include "core/QorErrorModule.h"
