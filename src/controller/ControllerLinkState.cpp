@@ -289,6 +289,8 @@ void ControllerLinkState::ReplayJournal()
 void ControllerLinkState::replayJournal()
 {
     const QList<QPair<qint64, QString>> waiting = q.m_recJournal.TakeWaiting();
+    // Queued again in their order: newer records need not wait for them.
+    q.m_journalOwedTo.clear();
     if (waiting.isEmpty() || !q.moProtRecQ)
         return;
     q.display(MonMessLvl3, QStringLiteral("Read records from the receive journal: ") + q.m_recJournal.fileName()

@@ -500,8 +500,17 @@ qint32 ControllerSendRoad::handToDriver(const Variant &entry, bool request)
     // The record, and its masked form for the monitor when it has one.
     const QList<Variant> *parts = entry.isArray() ? &entry.elements() : nullptr;
     const QString record = parts ? parts->value(0).toString() : entry.toString();
-    q.display(MonXmlSend, Variant(parts && parts->size() > 1 ? parts->last().toString() : record));
     const JournalHandOver::Token copy = m_journalCopies.Take(record);
+    // An older record of the same journal did not get through here and
+    // goes again first: this one waits in the journal behind it.
+    if (!request && JournalHandOver::BehindOneNotThrough(copy)) {
+        q.display(MonMessLvl3, QStringLiteral("Record kept in the receive journal of %1 behind an earlier one that "
+                                              "goes again first")
+                                   .arg(copy.owner->ObjName()));
+        JournalHandOver::Settle(copy, false);
+        return 0;
+    }
+    q.display(MonXmlSend, Variant(parts && parts->size() > 1 ? parts->last().toString() : record));
     JournalHandOver::Handing(copy);
     qint32 result = 0;
     try {
