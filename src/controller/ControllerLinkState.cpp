@@ -16,6 +16,7 @@
 #include "xml/XmlDocClass.h"
 
 #include <QPointer>
+#include <utility>
 
 namespace qor {
 
@@ -337,6 +338,12 @@ bool ControllerLinkState::WaitFor(qint32 piTimeOut, std::initializer_list<qint32
 
 void ControllerLinkState::SetAllow(qint32 piState)
 {
+    if (!m_deferredAllows.isEmpty() || (piState == LinkEnd && m_state > LinkEnd && q.miFramingSends > 0)) {
+        if (m_deferredAllows.isEmpty())
+            q.display(MonMessLvl3, QStringLiteral("LinkAllow=\"%1\" waits for the send under way").arg(stateText(piState)));
+        m_deferredAllows << piState;
+        return;
+    }
     if (piState == m_allow)
         return;
     const qint32 oldAllow = m_allow;
@@ -369,6 +376,36 @@ void ControllerLinkState::SetAllow(qint32 piState)
     } catch (const RaisedError &e) {
         m_allow = oldAllow;
         q.setError(e, kClass + QStringLiteral("/LinkAllow/"), QStringLiteral("LinkAllow impossible"));
+    }
+}
+
+void ControllerLinkState::FramingSendDone()
+{
+    if (m_deferredAllows.isEmpty() || m_allowPosted || q.miFramingSends > 0)
+        return;
+    m_allowPosted = true;
+    QPointer<QOR5Form> alive(&q);
+    EventLoop::current().post([this, alive] {
+        if (alive)
+            followDeferredAllows();
+    });
+}
+
+void ControllerLinkState::followDeferredAllows()
+{
+    m_allowPosted = false;
+    // Another send began meanwhile: its end follows.
+    if (q.miFramingSends > 0)
+        return;
+    const QList<qint32> asked = std::exchange(m_deferredAllows, {});
+    QPointer<QOR5Form> alive(&q);
+    for (const qint32 allow : asked) {
+        if (!alive)
+            return;
+        // A link that fell meanwhile has nothing left to end with its peer.
+        if (allow == LinkEnd && m_state <= LinkEnd)
+            continue;
+        SetAllow(allow);
     }
 }
 

@@ -240,7 +240,10 @@ void QOR5Form::moParseEvt_OnSend(const QString &psBuffer, qint32 &piResult, cons
         // Counted down however the send ends: a count left behind would
         // hold the send queue for good.
         ++miFramingSends;
-        const auto sent = qScopeGuard([this] { --miFramingSends; });
+        const auto sent = qScopeGuard([this] {
+            --miFramingSends;
+            m_link.FramingSendDone();
+        });
         try {
             if (moProt)
                 moProt->Send(psBuffer, piResult, psMonBuffer);

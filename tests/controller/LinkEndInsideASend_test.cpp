@@ -1,0 +1,150 @@
+// The end of a device link asked for while the object's own send lets
+// events run (a TCP transport turns the loop inside its send): the PMS
+// connection closed, and the main window's end of all links ran inside that
+// send. The LinkEnd, and the answer the program makes itself for a posting
+// the device sent as the link ended, go out while the connection is open,
+// without the link's end waiting for its reply time first.
+#include "ControllerRig.h"
+
+#include "layers/SendResult.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace qor;
+using namespace qortest;
+
+namespace {
+
+// A transport that turns the event loop inside its send, as the TCP
+// transports do after handing the bytes to the socket, and refuses a send
+// once it is closed, as they do.
+class TurningTransport : public StateTransport
+{
+public:
+    using StateTransport::StateTransport;
+
+    bool Send(const QString &psBuffer, qint32 &piResult, const QString &psMonBuffer = QString()) override
+    {
+        if (state != CommSync) {
+            refused << psBuffer;
+            throw RaisedError(Comm_State, QStringLiteral("TurningTransport"),
+                              QStringLiteral("Insufficient CommState:\"Off\""));
+        }
+        peerRead << psBuffer;
+        readAt.push_back(EventLoop::current().monotonicMs());
+        OnSend(psBuffer, piResult, psMonBuffer);
+        if (onWrite)
+            onWrite(psBuffer);
+        EventLoop::current().pump(0);
+        return true;
+    }
+
+    std::function<void(const QString &)> onWrite;
+    QStringList peerRead;
+    std::vector<qint64> readAt;
+    QStringList refused;
+};
+
+class TurningLayers : public TestLayers
+{
+public:
+    std::unique_ptr<CommMainClass> CreateComm(ObjPropertyCol &, QString &, bool) override
+    {
+        auto t = std::make_unique<TurningTransport>(log);
+        transport = t.get();
+        turning = t.get();
+        return t;
+    }
+    TurningTransport *turning = nullptr;
+};
+
+class LinkEndInsideASendTest : public ControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        // The rig's layers are replaced by the turning ones.
+        turningLayers.monSettings = layers.monSettings;
+    }
+    bool makeDevice()
+    {
+        confFile.emplace(ObjectConf());
+        form.reset();
+        turningLayers.monSettings.logFileName = logDir.path() + QStringLiteral("/<ObjName>.RTF");
+        form = std::make_unique<QOR5Form>(&host, &turningLayers);
+        QObject::connect(form->Error(), &QorErrorClass::Occurred, form.get(), [this](qint32 &, qint32 &) {
+            QorErrorClass *e = form->Error();
+            errors.push_back({e->LastErrorNum(), e->Source(), e->Description(), e->Action()});
+        });
+        col = ObjPropertyCol();
+        col.set(QStringLiteral("ObjName"), Variant(QStringLiteral("QOR1")));
+        col.set(QStringLiteral("PmsNum"), Variant(1));
+        col.set(QStringLiteral("QorNum"), Variant(1));
+        if (!form->Init(col, false))
+            return false;
+        form->SetLinkAllow(LinkCommOn);
+        form->SetLinkAllow(LinkStart);
+        turningLayers.driver->Received(QStringLiteral("<LinkAlive Date=\"260101\" Time=\"120000\"/>"));
+        form->SetLinkAllow(LinkAlive);
+        loop.pump(0);
+        turningLayers.turning->peerRead.clear();
+        turningLayers.turning->readAt.clear();
+        return form->LinkState() == LinkAlive;
+    }
+    TurningTransport &device() { return *turningLayers.turning; }
+    QStringList readNames() const
+    {
+        QStringList names;
+        for (const QString &xml : turningLayers.turning->peerRead)
+            names << ElementOf(xml);
+        return names;
+    }
+
+    TurningLayers turningLayers;
+};
+
+} // namespace
+
+// The end of all links runs inside the send of a check-in to the device;
+// the device posts as its link ends, and answers the LinkEnd 100 ms after it
+// read it.
+TEST_F(LinkEndInsideASendTest, TheLinkEndAndTheProgramsOwnAnswerGoWhileTheConnectionIsOpen)
+{
+    ASSERT_TRUE(makeDevice());
+    bool ended = false;
+    qint64 endAsked = -1;
+    device().onWrite = [&](const QString &xml) {
+        const QString name = ElementOf(xml);
+        if (name == u"GuestIn" && !ended) {
+            ended = true;
+            // As the main window's end of all links, posted when the PMS
+            // connection closed.
+            loop.post([&] {
+                endAsked = loop.monotonicMs();
+                form->SetLinkAllow(LinkEnd);
+                form->SetLinkAllow(LinkCommOff);
+            });
+        } else if (name == u"LinkEnd") {
+            after(1, [&] {
+                turningLayers.driver->Received(
+                    QStringLiteral("<PostSimple xmlns=\"x-schema:PostSimpleSchema_I\" PostType=\"C\" RoomNum=\"1\" "
+                                   "TotalAmount=\"250\"/>"));
+            });
+            after(100, [&] { turningLayers.driver->Received(QStringLiteral("<LinkEnd/>")); });
+        }
+    };
+    form->Send(QStringLiteral("<GuestIn RoomNum=\"101\" GuestNum=\"1\"/>"), QOR5Form::PrioRouted);
+    loop.pump(5000);
+
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(form->LinkState(), LinkCommOff);
+    ASSERT_EQ(readNames().join(QLatin1Char(' ')).toStdString(), "GuestIn LinkEnd PostAnswer")
+        << "refused once closed: " << device().refused.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(AttrOf(device().peerRead.at(2), QStringLiteral("AnswerStat")), u"RY");
+    EXPECT_TRUE(device().refused.isEmpty());
+    // The LinkEnd goes as soon as the send under way is through, not after
+    // the link's reply time.
+    EXPECT_LT(device().readAt.at(1) - endAsked, 100);
+}
