@@ -296,8 +296,17 @@ void ControllerLinkState::replayJournal()
         return;
     q.display(MonMessLvl3, QStringLiteral("Read records from the receive journal: ") + q.m_recJournal.fileName()
                                + QStringLiteral("(") + QString::number(waiting.size()) + QStringLiteral(")"));
-    for (const auto &[id, record] : waiting)
-        q.moProtRecQ->SetQueue(Variant(record), Variant(JournalRef(QString(), id)), true, 1, Variant(), nullptr, 0);
+    QPointer<QOR5Form> alive(&q);
+    for (const auto &[id, record] : waiting) {
+        if (!alive || !q.moProtRecQ)
+            return;
+        // An answer of the program's own that could not go goes now.
+        const QString ownAnswer = ControllerSendRoad::OwnAnswerOf(record);
+        if (!ownAnswer.isEmpty())
+            q.m_send.SendOwnAnswer(ownAnswer, id);
+        else
+            q.moProtRecQ->SetQueue(Variant(record), Variant(JournalRef(QString(), id)), true, 1, Variant(), nullptr, 0);
+    }
 }
 
 void ControllerLinkState::replayComBuffer()

@@ -623,6 +623,41 @@ void ControllerSendRoad::sendFailed(const Variant &actRef, const Variant &timeOu
     }
 }
 
+namespace {
+// Marks an own answer among the received records of a journal: a record
+// from a peer never begins with this control character.
+const QString kOwnAnswerMark = QStringLiteral("\x1f" "OwnAnswer ");
+} // namespace
+
+QString ControllerSendRoad::OwnAnswerEntry(const QString &xml)
+{
+    return kOwnAnswerMark + xml;
+}
+
+QString ControllerSendRoad::OwnAnswerOf(const QString &entry)
+{
+    return entry.startsWith(kOwnAnswerMark) ? entry.mid(kOwnAnswerMark.size()) : QString();
+}
+
+void ControllerSendRoad::SendOwnAnswer(const QString &xml)
+{
+    SendOwnAnswer(xml, q.isDevice() ? q.keepReceived(OwnAnswerEntry(xml)) : 0);
+}
+
+void ControllerSendRoad::SendOwnAnswer(const QString &xml, qint64 id)
+{
+    JournalHandOver::Scope handOver(q, id);
+    Send(xml, q.PrioRouted);
+    if (id <= 0 || handOver.copies() > 0)
+        return;
+    // Not queued: kept for the next link when the link was down, else
+    // there is nothing to send.
+    if (handOver.refused() > 0)
+        q.m_recJournal.Park(id);
+    else
+        q.m_recJournal.Drop(id);
+}
+
 bool ControllerSendRoad::AnswerSchemaKnown(const QString &answerName, const QString &direction) const
 {
     XmlDocClass *desc = q.moParse ? q.moParse->XmlLinkDescription() : nullptr;

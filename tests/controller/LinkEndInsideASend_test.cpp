@@ -6,7 +6,10 @@
 // without the link's end waiting for its reply time first.
 #include "ControllerRig.h"
 
+#include "layers/ReceiveJournal.h"
 #include "layers/SendResult.h"
+
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -68,9 +71,14 @@ protected:
         // The rig's layers are replaced by the turning ones.
         turningLayers.monSettings = layers.monSettings;
     }
-    bool makeDevice()
+    // The device object QOR1 built (again) over the configuration given
+    // first, and brought alive.
+    bool makeDevice(const QString &conf = ObjectConf())
     {
-        confFile.emplace(ObjectConf());
+        if (!confFile)
+            confFile.emplace(conf);
+        if (form)
+            form->ReleaseJournal();
         form.reset();
         turningLayers.monSettings.logFileName = logDir.path() + QStringLiteral("/<ObjName>.RTF");
         form = std::make_unique<QOR5Form>(&host, &turningLayers);
@@ -89,17 +97,24 @@ protected:
         turningLayers.driver->Received(QStringLiteral("<LinkAlive Date=\"260101\" Time=\"120000\"/>"));
         form->SetLinkAllow(LinkAlive);
         loop.pump(0);
-        turningLayers.turning->peerRead.clear();
-        turningLayers.turning->readAt.clear();
         return form->LinkState() == LinkAlive;
     }
     TurningTransport &device() { return *turningLayers.turning; }
+    // The records the device's peer read on this connection, but the link
+    // records of the link's start.
     QStringList readNames() const
     {
         QStringList names;
         for (const QString &xml : turningLayers.turning->peerRead)
-            names << ElementOf(xml);
+            if (const QString name = ElementOf(xml); name != u"LinkStart" && name != u"LinkAlive")
+                names << name;
         return names;
+    }
+    void devicePosts()
+    {
+        turningLayers.driver->Received(
+            QStringLiteral("<PostSimple xmlns=\"x-schema:PostSimpleSchema_I\" PostType=\"C\" RoomNum=\"1\" "
+                           "TotalAmount=\"250\"/>"));
     }
 
     TurningLayers turningLayers;
@@ -127,11 +142,7 @@ TEST_F(LinkEndInsideASendTest, TheLinkEndAndTheProgramsOwnAnswerGoWhileTheConnec
                 form->SetLinkAllow(LinkCommOff);
             });
         } else if (name == u"LinkEnd") {
-            after(1, [&] {
-                turningLayers.driver->Received(
-                    QStringLiteral("<PostSimple xmlns=\"x-schema:PostSimpleSchema_I\" PostType=\"C\" RoomNum=\"1\" "
-                                   "TotalAmount=\"250\"/>"));
-            });
+            after(1, [&] { devicePosts(); });
             after(100, [&] { turningLayers.driver->Received(QStringLiteral("<LinkEnd/>")); });
         }
     };
@@ -142,9 +153,47 @@ TEST_F(LinkEndInsideASendTest, TheLinkEndAndTheProgramsOwnAnswerGoWhileTheConnec
     EXPECT_EQ(form->LinkState(), LinkCommOff);
     ASSERT_EQ(readNames().join(QLatin1Char(' ')).toStdString(), "GuestIn LinkEnd PostAnswer")
         << "refused once closed: " << device().refused.join(QLatin1Char(' ')).toStdString();
-    EXPECT_EQ(AttrOf(device().peerRead.at(2), QStringLiteral("AnswerStat")), u"RY");
+    EXPECT_EQ(AttrOf(device().peerRead.last(), QStringLiteral("AnswerStat")), u"RY");
     EXPECT_TRUE(device().refused.isEmpty());
     // The LinkEnd goes as soon as the send under way is through, not after
     // the link's reply time.
-    EXPECT_LT(device().readAt.at(1) - endAsked, 100);
+    EXPECT_LT(device().readAt.at(device().readAt.size() - 2) - endAsked, 100);
+}
+
+// The device posts as it reads the LinkEnd and hangs up right after: the
+// program's answer to the posting cannot go, is kept in the
+// device object's journal, and goes once at the next link, after the
+// object was built again.
+TEST_F(LinkEndInsideASendTest, AnOwnAnswerThatCannotGoGoesOnceAtTheNextLinkAfterTheRebuild)
+{
+    ASSERT_TRUE(makeDevice(ObjectConf({{"COMM", "Layer1", "TCP/S"}, {"COMM", "RecJournal", "Y"}})));
+    const QString journal = ReceiveJournal::FileName(confFile->path(), QStringLiteral("QOR1"));
+    device().onWrite = [&](const QString &xml) {
+        if (ElementOf(xml) == u"LinkEnd")
+            after(1, [&] {
+                devicePosts();
+                device().setState(CommOff);
+            });
+    };
+    form->SetLinkAllow(LinkEnd);
+    loop.pump(100);
+    form->SetLinkAllow(LinkCommOff);
+    loop.pump(100);
+    EXPECT_EQ(readNames().join(QLatin1Char(' ')).toStdString(), "LinkEnd") << "the answer could not go";
+    EXPECT_GT(QFileInfo(journal).size(), 0) << "kept";
+
+    ASSERT_TRUE(makeDevice());
+    loop.pump(100);
+    ASSERT_EQ(readNames().join(QLatin1Char(' ')).toStdString(), "PostAnswer");
+    const auto answer = std::find_if(device().peerRead.cbegin(), device().peerRead.cend(),
+                                     [](const QString &x) { return ElementOf(x) == u"PostAnswer"; });
+    ASSERT_NE(answer, device().peerRead.cend());
+    EXPECT_EQ(AttrOf(*answer, QStringLiteral("AnswerStat")), u"RY");
+    EXPECT_EQ(AttrOf(*answer, QStringLiteral("RoomNum")), u"1");
+    EXPECT_EQ(QFileInfo(journal).size(), 0) << "settled";
+    form->SetLinkAllow(LinkEnd);
+    form->SetLinkAllow(LinkCommOff);
+    ASSERT_TRUE(makeDevice());
+    loop.pump(100);
+    EXPECT_EQ(readNames().join(QLatin1Char(' ')).toStdString(), "") << "sent once";
 }
