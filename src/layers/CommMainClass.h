@@ -35,7 +35,7 @@ public:
     virtual void ChangeCommState(qint16 piState) = 0;
     // Everything read in one go.
     virtual void OnReceived(const QString &psBuffer) = 0;
-    // What was written (or could not be: bit 1 of piResult).
+    // What was handed over (or could not be: bit 0, value 1, of piResult).
     virtual void OnSend(const QString &psBuffer, qint32 &piResult, const QString &psMonBuffer) = 0;
 };
 
@@ -58,19 +58,23 @@ public:
     // Asks for a state: 0 opens or allows the connection, -2 closes it.
     virtual bool CommAllow(qint16 piState);
     // Writes the bytes (an empty buffer writes nothing) and raises OnSend,
-    // also after a failure, with bit 1 of piResult set.
+    // also after a failure, with bit 0 (value 1) of piResult set. False with
+    // that bit: the send failed, no byte of it counts as sent (refused, or
+    // the connection went before its bytes were written). True without it:
+    // written, or still on its way (SendUnconfirmed).
     virtual bool Send(const QString &psBuffer, qint32 &piResult, const QString &psMonBuffer = QString());
     bool Send(const QString &psBuffer);
     virtual qint16 State() const;
 
     // Whether a send that returned still has bytes on their way: the channel
-    // took them but has not yet told that they were written. Such a send
+    // took them but has not yet told that it wrote them all. Such a send
     // succeeds or fails only later.
     virtual bool SendUnconfirmed() const;
-    // Runs outcome once for the sends handed over so far: with 0 when their
-    // bytes were written, with bit 1 (the transport could not send) when the
-    // connection went, or the wait for them gave up, before that. Runs at
-    // once with 0 when nothing is on its way.
+    // Runs outcome once for the newest send handed over: with 0 when all of
+    // its bytes were written, with bit 0 (value 1, the transport could not
+    // send) when the connection went before that. Each send is settled by
+    // its own bytes, oldest first; a wait for them that gives up decides
+    // nothing. Runs at once with 0 when nothing is on its way.
     virtual void AwaitSendOutcome(const std::function<void(qint32 piResult)> &outcome);
 
     // Database access; real only in the PMS database transport.

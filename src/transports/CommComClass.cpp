@@ -70,10 +70,7 @@ void CommComClass::WirePort(CommPortControl *port)
         return;
     moCom = port;
     connect(moCom, &CommPortControl::OnComm, this, &CommComClass::moCom_OnComm);
-    connect(moCom, &CommPortControl::OutputSent, this, [this] {
-        if (moCom && moCom->OutBufferCount() == 0)
-            SendsWritten();
-    });
+    connect(moCom, &CommPortControl::BytesSent, this, [this](qint64 bytes) { BytesWritten(bytes); });
 }
 
 CommComClass::~CommComClass() = default;
@@ -98,7 +95,7 @@ bool CommComClass::Init(ObjPropertyCol &poComm)
         miAllowState = CommOff;
         mdLastClose = EventLoop::current().monotonicMs() - ReopenDelayMs;
         mbCheckState = LayerSettings::read(commPath, QStringLiteral("CheckState")) != QLatin1String("N");
-        SendsLost();
+        UnwrittenSendsFail();
         if (moCom->PortOpen())
             moCom->setPortOpen(false);
         bool portOk = false;
@@ -135,12 +132,10 @@ void CommComClass::settleOutput()
 {
     if (!SendUnconfirmed())
         return;
-    // The line may still send on what it holds: up to a second.
-    if (moCom && WaitUntil([this] { return !moCom || moCom->OutBufferCount() == 0; }, 1000) && moCom) {
-        SendsWritten();
-        return;
-    }
-    SendsLost();
+    // The line may still send on what it holds: up to a second. The sends
+    // whose bytes it has not all sent on by then fail.
+    WaitUntil([this] { return !moCom || !SendUnconfirmed(); }, 1000);
+    UnwrittenSendsFail();
 }
 
 bool CommComClass::CommAllow(qint16 piState)
@@ -202,14 +197,12 @@ bool CommComClass::Send(const QString &psBuffer, qint32 &piResult, const QString
 {
     return SendFrame(psBuffer, piResult, psMonBuffer, true, [&](qint32 &result) {
         const qsizetype chunk = m_kind.outputChunk > 0 ? m_kind.outputChunk : psBuffer.size();
-        for (qsizetype at = 0; at < psBuffer.size(); at += chunk)
-            moCom->Output(psBuffer.mid(at, chunk));
-        // Bytes the line still holds are shown, and count as sent, once it
-        // has sent them on.
-        if (moCom->OutBufferCount() > 0)
-            HandedOverUnconfirmed(result, psBuffer, psMonBuffer);
-        else
-            HandedOver(result, psBuffer, psMonBuffer);
+        // One byte a character; shown, and counted as sent, once the line
+        // has sent all of them on.
+        SendCounted(result, psBuffer, psMonBuffer, psBuffer.size(), [&] {
+            for (qsizetype at = 0; at < psBuffer.size(); at += chunk)
+                moCom->Output(psBuffer.mid(at, chunk));
+        }, false);
     });
 }
 

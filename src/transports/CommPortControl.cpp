@@ -120,6 +120,9 @@ void CommPortControl::setPortOpen(bool open)
 {
     if (open == PortOpen())
         return;
+    // The counts of what went out start again with each opening.
+    m_outHanded = 0;
+    m_outTold = 0;
     if (!open) {
         m_line->close();
         return;
@@ -162,8 +165,23 @@ void CommPortControl::Output(const QString &text)
 {
     if (!PortOpen())
         throw RaisedError(Comm_Global, Source + QStringLiteral("Output"), QStringLiteral("Port is closed"));
-    if (!m_line->write(DeviceStringToBytes(text)))
+    const QByteArray bytes = DeviceStringToBytes(text);
+    if (!m_line->write(bytes))
         throw RaisedError(Comm_Global, Source + QStringLiteral("Output"), QStringLiteral("Write to port failed"));
+    m_outHanded += bytes.size();
+    tellSent();
+}
+
+void CommPortControl::tellSent()
+{
+    if (!PortOpen())
+        return;
+    const qint64 sent = m_outHanded - m_line->bytesToWrite();
+    if (sent <= m_outTold)
+        return;
+    const qint64 more = sent - m_outTold;
+    m_outTold = sent;
+    emit BytesSent(more);
 }
 
 void CommPortControl::lineEvent(qint16 code)
@@ -173,9 +191,9 @@ void CommPortControl::lineEvent(qint16 code)
             m_reader.announce();
         return;
     }
-    // Not a line event of its own: every write ends with it.
+    // Not a line event of its own: the system took bytes written.
     if (code == 1) {
-        emit OutputSent();
+        tellSent();
         return;
     }
     m_commEvent = code;

@@ -79,11 +79,14 @@ public:
 
 signals:
     void OnComm();
-    // The line has sent on everything written to it.
-    void OutputSent();
+    // The line sent on bytes written to it (counted from the opening, in
+    // the order they were written).
+    void BytesSent(qint64 bytes);
 
 private:
     void lineEvent(qint16 code);
+    // Tells what the line sent on since the last count.
+    void tellSent();
     void raiseReceive();
     // Runs a handling; notes bytes that came while it ran.
     void runHandling(const std::function<void()> &body);
@@ -99,6 +102,10 @@ private:
     bool m_rts = false;
     qint16 m_commEvent = 0;
     qint64 m_readCount = 0;
+    // Bytes written to the line since it opened, and of them those told as
+    // sent on.
+    qint64 m_outHanded = 0;
+    qint64 m_outTold = 0;
     // The line does not raise its receive event again while its handler
     // runs: what came meanwhile is announced once the handler has returned.
     ReadAnnouncer m_reader{[this] { raiseReceive(); }, [this] { return qint64(InBufferCount()); }};

@@ -148,7 +148,7 @@ void CommTcp2PortClass::reportAtRelease()
 {
     // The inner connections are not released on their own.
     if (moCommS)
-        moCommS->SendsLost();
+        moCommS->UnwrittenSendsFail();
     CommTransport::reportAtRelease();
 }
 

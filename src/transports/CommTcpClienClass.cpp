@@ -36,7 +36,6 @@ bool CommTcpClienClass::Init(ObjPropertyCol &poComm)
         miCommState = CommOff;
         miAllowState = CommOff;
         setConnectTimerOn(false);
-        m_sendComplete = true;
         msRemoteHost = LayerSettings::read(comm, QStringLiteral("Param"));
         ShowInitDone(comm);
         return true;
@@ -108,16 +107,9 @@ void CommTcpClienClass::onDisconnect(bool error)
 bool CommTcpClienClass::Send(const QString &psBuffer, qint32 &piResult, const QString &psMonBuffer)
 {
     return SendFrame(psBuffer, piResult, psMonBuffer, true, [&](qint32 &result) {
-        m_sendComplete = false;
-        m_tcp->sendData(DeviceStringToBytes(psBuffer));
-        // A socket may tell at once that it wrote everything.
-        if (m_sendComplete)
-            HandedOver(result, psBuffer, psMonBuffer);
-        else
-            HandedOverUnconfirmed(result, psBuffer, psMonBuffer);
-        EventLoop::current().pump(0);
-        if (m_sendTimeOutMs > 0)
-            WaitSendComplete(m_sendComplete, m_sendTimeOutMs, result);
+        const QByteArray bytes = DeviceStringToBytes(psBuffer);
+        SendCounted(result, psBuffer, psMonBuffer, bytes.size(), [&] { m_tcp->sendData(bytes); }, true,
+                    m_sendTimeOutMs);
     });
 }
 
@@ -126,8 +118,8 @@ bool CommTcpClienClass::TcpClose(bool pbForce)
     TcpSocketPort *tcp = m_tcp;
     if (!tcp || tcp->state() == TcpSocketPort::SockClosed)
         return false;
-    if (!pbForce && m_sendTimeOutMs == 0 && !m_sendComplete)
-        WaitPendingSend(m_sendComplete);
+    if (!pbForce && m_sendTimeOutMs == 0)
+        WaitPendingSend();
     return CloseAndWait(1000);
 }
 

@@ -30,10 +30,7 @@ void CommTcpClientBase::BindSocketAndTimer(ObjPropertyCol &poComm)
         m_tcp = tcp;
         connect(tcp, &TcpSocketPort::connected, this, [this] { onConnected(); });
         connect(tcp, &TcpSocketPort::dataArrival, this, [this](qint64) { onDataArrival(); });
-        connect(tcp, &TcpSocketPort::sendComplete, this, [this] {
-            m_sendComplete = true;
-            SendsWritten();
-        });
+        connect(tcp, &TcpSocketPort::bytesWritten, this, [this](qint64 bytes) { BytesWritten(bytes); });
         connect(tcp, &TcpSocketPort::closed, this, [this] { onDisconnect(false); });
         connect(tcp, &TcpSocketPort::error, this, [this](qint32, const QString &) { onDisconnect(true); });
     }
@@ -118,10 +115,10 @@ void CommTcpClientBase::onDataArrival()
 bool CommTcpClientBase::CloseAndWait(qint32 ms)
 {
     TcpSocketPort *tcp = m_tcp;
+    // The close drops what the socket still held: each send whose bytes
+    // were not all written fails.
     tcp->close();
-    // What the connection had not written yet is gone with it.
-    m_sendComplete = true;
-    SendsLost();
+    UnwrittenSendsFail();
     if (!WaitUntil([tcp] { return tcp->state() == TcpSocketPort::SockClosed; }, ms)) {
         OnError(Comm_Global, className() + QStringLiteral("/TcpClose/") + ProjectName,
                 QStringLiteral("CLOSE_TIMEOUT on TCP.Close occurred"), QString(), -1);

@@ -50,15 +50,14 @@ protected:
     virtual void timerTick() = 0;
     // Hands everything waiting on the socket up; a failure is reported.
     void onDataArrival();
-    // Closes the socket and waits up to ms for it; reports a close that
-    // timed out and then returns false.
+    // Closes the socket, failing the sends it had not written, and waits up
+    // to ms for it; reports a close that timed out and then returns false.
     bool CloseAndWait(qint32 ms);
 
     QPointer<TcpSocketPort> m_tcp;
     QPointer<TimerControl> m_timer;
     QString msRemoteHost;
     QString msPort;
-    bool m_sendComplete = true;
 };
 
 } // namespace qor

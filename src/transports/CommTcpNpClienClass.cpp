@@ -39,7 +39,6 @@ bool CommTcpNpClienClass::Init(ObjPropertyCol &poComm)
         miCommState = CommOff;
         miAllowState = CommOff;
         m_timer->setEnabled(false);
-        m_sendComplete = true;
         const QString comm = CommPath();
         mbCheckState = LayerSettings::read(comm, QStringLiteral("CheckState")) == QStringLiteral("Y");
         mlConnectHoldTime = qint32(qBound<qint64>(1, LayerSettings::readNumber(comm, QStringLiteral("ConnectHoldTime")),
@@ -103,10 +102,10 @@ void CommTcpNpClienClass::timerTick()
     }
     if (m_tcp->state() == TcpSocketPort::SockClosed)
         return;
+    // The hold time is over: the close drops what the socket still held,
+    // and each send whose bytes were not all written fails.
     m_tcp->close();
-    // What the connection had not written yet is gone with it.
-    m_sendComplete = true;
-    SendsLost();
+    UnwrittenSendsFail();
     m_deadline = EventLoop::current().monotonicMs() + CloseWaitMs;
     TcpSocketPort *tcp = m_tcp;
     if (WaitUntil([tcp] { return tcp->state() == TcpSocketPort::SockClosed; }, CloseWaitMs))
@@ -127,7 +126,9 @@ void CommTcpNpClienClass::closeBeforeConnect()
 {
     if (m_tcp->state() == TcpSocketPort::SockClosed)
         return;
+    // The connection of an earlier send: what it had not written is dropped.
     m_tcp->close();
+    UnwrittenSendsFail();
     TcpSocketPort *tcp = m_tcp;
     m_deadline = EventLoop::current().monotonicMs() + CloseWaitMs;
     if (!WaitUntil([tcp] { return tcp->state() == TcpSocketPort::SockClosed; }, CloseWaitMs))
@@ -155,15 +156,9 @@ bool CommTcpNpClienClass::Send(const QString &psBuffer, qint32 &piResult, const 
                               QStringLiteral("Connect to \"") + m_host + QLatin1Char(':') + QString::number(m_port)
                                   + QStringLiteral("\" not possible, can't send:\"") + psMonBuffer + QLatin1Char('"'));
         }
-        m_sendComplete = false;
         m_deadline = EventLoop::current().monotonicMs() + SendDeadlineMs;
-        m_tcp->sendData(DeviceStringToBytes(psBuffer));
-        // A socket may tell at once that it wrote everything.
-        if (m_sendComplete)
-            HandedOver(result, psBuffer, psMonBuffer);
-        else
-            HandedOverUnconfirmed(result, psBuffer, psMonBuffer);
-        EventLoop::current().pump(0);
+        const QByteArray bytes = DeviceStringToBytes(psBuffer);
+        SendCounted(result, psBuffer, psMonBuffer, bytes.size(), [&] { m_tcp->sendData(bytes); }, true);
         m_timer->setEnabled(false);
         m_timer->setInterval(mlConnectHoldTime);
         m_timer->setEnabled(true);
@@ -174,8 +169,10 @@ void CommTcpNpClienClass::onDisconnect(bool error)
 {
     BusyScope busy(this);
     if (!error) {
-        // The next send connects again.
+        // The next send connects again. What the connection had not written
+        // by its end never goes.
         OnMonDisplay(MonMessLvl3, QStringLiteral("TcpClien --> DisConnectEvent(Tcp_Close)"));
+        UnwrittenSendsFail();
         return;
     }
     OnMonDisplay(MonMessLvl3, QStringLiteral("TcpClien --> DisConnectEvent(Tcp_Error)"));
@@ -190,13 +187,11 @@ bool CommTcpNpClienClass::TcpClose(bool pbForce)
         return false;
     if (!pbForce) {
         const qint64 left = m_deadline - EventLoop::current().monotonicMs();
-        WaitUntil([this] { return m_sendComplete; }, qint32(qMax<qint64>(0, left)));
-        if (!m_sendComplete) {
+        WaitUntil([this] { return !SendUnconfirmed(); }, qint32(qMax<qint64>(0, left)));
+        // The close below drops what is left, and fails its sends.
+        if (SendUnconfirmed())
             OnError(Comm_Global, Cls + QStringLiteral("/TcpClose"), QStringLiteral("SEND_TIMEOUT on TCP.SendData occurred"),
                     QString(), -1);
-            m_sendComplete = true;
-            SendsLost();
-        }
     }
     m_deadline = EventLoop::current().monotonicMs() + CloseWaitMs;
     return CloseAndWait(CloseWaitMs);

@@ -40,9 +40,10 @@ bool CommTcpServClass::Init(ObjPropertyCol &poComm)
         SetColItem(poComm, Variant::object(m_form), QStringLiteral("CommTcpSvrFrm") + ObjName());
         connect(m_form, &CommTcpServForm::connectionRequest, this, &CommTcpServClass::onConnectionRequest);
         connect(m_form, &CommTcpServForm::dataArrival, this, [this](int index, qint64) { onDataArrival(index); });
-        connect(m_form, &CommTcpServForm::sendComplete, this, [this](int) {
-            m_sendComplete = true;
-            SendsWritten();
+        // Only the peer connection carries sends.
+        connect(m_form, &CommTcpServForm::bytesWritten, this, [this](int index, qint64 bytes) {
+            if (index == 1)
+                BytesWritten(bytes);
         });
         connect(m_form, &CommTcpServForm::closedEvent, this, [this](int index) { onClosed(index, false); });
         connect(m_form, &CommTcpServForm::errorEvent, this,
@@ -58,7 +59,6 @@ bool CommTcpServClass::Init(ObjPropertyCol &poComm)
         miCommState = CommOff;
         miAllowState = CommOff;
         mbCheckState = !(layer1 == QStringLiteral("TCP/S") && checkState == QStringLiteral("N"));
-        m_sendComplete = true;
         OnMonDisplay(MonMessLvl3, QStringLiteral("Init CommTcpServClass(") + port + QLatin1Char(':') + param
                                       + QStringLiteral(")-->done"));
         return true;
@@ -201,16 +201,9 @@ void CommTcpServClass::onClosed(int index, bool error)
 bool CommTcpServClass::Send(const QString &psBuffer, qint32 &piResult, const QString &psMonBuffer)
 {
     return SendFrame(psBuffer, piResult, psMonBuffer, true, [&](qint32 &result) {
-        m_sendComplete = false;
-        m_form->element(1)->sendData(DeviceStringToBytes(psBuffer));
-        // A socket may tell at once that it wrote everything.
-        if (m_sendComplete)
-            HandedOver(result, psBuffer, psMonBuffer);
-        else
-            HandedOverUnconfirmed(result, psBuffer, psMonBuffer);
-        EventLoop::current().pump(0);
-        if (m_sendTimeOutMs > 0)
-            WaitSendComplete(m_sendComplete, m_sendTimeOutMs, result);
+        const QByteArray bytes = DeviceStringToBytes(psBuffer);
+        SendCounted(result, psBuffer, psMonBuffer, bytes.size(), [&] { m_form->element(1)->sendData(bytes); }, true,
+                    m_sendTimeOutMs);
     });
 }
 
@@ -219,8 +212,8 @@ bool CommTcpServClass::TcpClose(bool pbForce)
     TcpSocketPort *listener = m_form->element(0);
     if (listener->state() == TcpSocketPort::SockClosed && m_form->count() < 2)
         return false;
-    if (!pbForce && m_sendTimeOutMs == 0 && !m_sendComplete)
-        WaitPendingSend(m_sendComplete);
+    if (!pbForce && m_sendTimeOutMs == 0)
+        WaitPendingSend();
     for (int i = m_form->count() - 1; i >= 0; --i)
         m_form->element(i)->close();
     loseUnconfirmed();
@@ -234,8 +227,7 @@ bool CommTcpServClass::TcpClose(bool pbForce)
 
 void CommTcpServClass::loseUnconfirmed()
 {
-    m_sendComplete = true;
-    SendsLost();
+    UnwrittenSendsFail();
 }
 
 void CommTcpServClass::releaseResources()

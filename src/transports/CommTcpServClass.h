@@ -36,7 +36,9 @@ private:
     void onDataArrival(int index);
     void onClosed(int index, bool error);
     bool TcpClose(bool pbForce);
-    // The connection went: a send not yet written fails.
+    // The peer connection went (closed by the peer or by the transport,
+    // whose close drops what the socket still held): each send whose bytes
+    // were not all written fails.
     void loseUnconfirmed();
 
     QPointer<CommTcpServForm> m_form;
@@ -44,7 +46,6 @@ private:
     // Who may connect: read with the port each time listening starts.
     QString m_allowedPeers;
     bool mbCheckState = true;
-    bool m_sendComplete = true;
     qint32 m_sendTimeOutMs = 0;
 };
 

@@ -36,7 +36,8 @@ TcpSocketPort *CommTcpServForm::load()
             [this, index](qint32 number, const QString &text) { emit errorEvent(index, number, text); });
     connect(socket, &TcpSocketPort::dataArrival, this,
             [this, index](qint64 bytes) { emit dataArrival(index, bytes); });
-    connect(socket, &TcpSocketPort::sendComplete, this, [this, index] { emit sendComplete(index); });
+    connect(socket, &TcpSocketPort::bytesWritten, this,
+            [this, index](qint64 bytes) { emit bytesWritten(index, bytes); });
     connect(socket, &TcpSocketPort::closed, this, [this, index] { emit closedEvent(index); });
     connect(socket, &TcpSocketPort::connectionRequest, this,
             [this, index](qint64 requestId) { emit connectionRequest(index, requestId); });

@@ -28,7 +28,7 @@ public:
 signals:
     void errorEvent(int index, qint32 number, const QString &description);
     void dataArrival(int index, qint64 bytesTotal);
-    void sendComplete(int index);
+    void bytesWritten(int index, qint64 bytes);
     void closedEvent(int index);
     void connectionRequest(int index, qint64 requestId);
 

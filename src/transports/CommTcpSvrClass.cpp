@@ -67,10 +67,11 @@ bool CommTcpSvrClass::Init(const QString &psInName, ObjPropertyCol &poCol)
         SetColItem(poCol, Variant::object(m_form), QStringLiteral("CommTcpSvrFrm") + LayerObjName(poCol));
         connect(m_form, &CommTcpServForm::connectionRequest, this, &CommTcpSvrClass::onConnectionRequest);
         connect(m_form, &CommTcpServForm::dataArrival, this, [this](int index, qint64) { onDataArrival(index); });
-        connect(m_form, &CommTcpServForm::sendComplete, this, [this](int) {
-            m_sendComplete = true;
-            if (!m_unwrittenLine.isEmpty())
-                OnMonDisplay(MonRecReceived, std::exchange(m_unwrittenLine, QString()));
+        connect(m_form, &CommTcpServForm::bytesWritten, this, [this](int index, qint64 bytes) {
+            m_sends[index].BytesWritten(bytes, [this](bool written, const QString &line) {
+                if (written)
+                    OnMonDisplay(MonRecReceived, line);
+            });
         });
         connect(m_form, &CommTcpServForm::closedEvent, this, &CommTcpSvrClass::onClosed);
         connect(m_form, &CommTcpServForm::errorEvent, this, &CommTcpSvrClass::onError);
@@ -250,6 +251,7 @@ void CommTcpSvrClass::onConnectionRequest(int index, qint64 requestId)
         if (m_connections.size() <= free)
             m_connections.resize(free + 1);
         m_connections[free] = Connection();
+        sendsGone(free);
         m_form->element(free)->accept(*m_form->element(0), requestId);
         // An accepted socket is connected at once; the state report tells
         // the owner of the new connection.
@@ -314,6 +316,13 @@ void CommTcpSvrClass::drain(int index)
     }
 }
 
+void CommTcpSvrClass::sendsGone(int index)
+{
+    const auto it = m_sends.find(index);
+    if (it != m_sends.end())
+        it->ConnectionGone({});
+}
+
 void CommTcpSvrClass::resetConnection(int index)
 {
     if (index < m_connections.size() && !m_connections[index].draining)
@@ -335,18 +344,27 @@ void CommTcpSvrClass::Send(const QString &Buffer, const Variant &piMsqIdx, bool 
         if (holdsFrameChar)
             throw RaisedError(Comm_Global, CommTransport::ProjectName,
                               QStringLiteral("Record holds its own frame character, not sent"));
-        m_sendComplete = false;
         const QString framed = eft ? Stx + Buffer + Etx : Buffer + Eot;
-        // Shown as sent when the socket tells that it wrote it, and never
-        // when the wait gives up.
+        const QByteArray bytes = DeviceStringToBytes(framed);
+        // Shown as sent once the connection wrote all of its bytes, and
+        // never when the connection went before that.
         const bool mask = moCol && IsMaskNeeded(*moCol, MonRecSend);
-        m_unwrittenLine = ConnectionLabel(index) + (mask ? GetMaskedXml(Buffer) : Buffer);
-        m_form->element(index)->sendData(DeviceStringToBytes(framed));
-        if (!WaitUntil([this] { return m_sendComplete; }, SendWaitMs)) {
-            m_sendComplete = true;
-            m_unwrittenLine.clear();
-            throw RaisedError(Comm_Global, CommTransport::ProjectName, QStringLiteral("SEND_TIMEOUT occurred"));
+        SendLedger &sends = m_sends[index];
+        const SendLedger::Ticket sent =
+            sends.Begin(bytes.size(), ConnectionLabel(index) + (mask ? GetMaskedXml(Buffer) : Buffer));
+        try {
+            m_form->element(index)->sendData(bytes);
+        } catch (const RaisedError &) {
+            sends.Refused(sent);
+            throw;
         }
+        // The time-out decides nothing: bytes written later still show it.
+        const bool settled = WaitUntil([&sent] { return *sent != SendLedger::Pending; }, SendWaitMs);
+        if (*sent == SendLedger::Failed)
+            throw RaisedError(Comm_Global, CommTransport::ProjectName,
+                              QStringLiteral("The connection went before the data was written"));
+        if (!settled)
+            throw RaisedError(Comm_Global, CommTransport::ProjectName, QStringLiteral("SEND_TIMEOUT occurred"));
     } catch (const RaisedError &e) {
         OnError(e.number(), Cls + QStringLiteral("/Send/") + e.source(), e.description(),
                 QStringLiteral("Can't send Action"), -1);
@@ -362,6 +380,7 @@ void CommTcpSvrClass::onClosed(int index)
         if (socket->bytesAvailable() > 0)
             onDataArrival(index);
         socket->close();
+        sendsGone(index);
         WaitUntil([socket] { return socket->state() == TcpSocketPort::SockClosed; }, CloseWaitMs);
         resetConnection(index);
         SetState(index, CommOff);
@@ -379,6 +398,7 @@ void CommTcpSvrClass::onError(int index, qint32 number, const QString &descripti
             MsqName(index) + QStringLiteral(" connection closed by ") + Cls, -1);
     try {
         socket->close();
+        sendsGone(index);
         WaitUntil([socket] { return socket->state() == TcpSocketPort::SockClosed; }, CloseWaitMs);
         resetConnection(index);
         OnMonDisplay(MonMessLvl3, ConnectionLabel(index) + QStringLiteral(" moTcpFrm_Error (DisConnect)"));
@@ -402,6 +422,7 @@ bool CommTcpSvrClass::Closed()
         return true;
     for (int i = m_form->count() - 1; i >= 0; --i) {
         m_form->element(i)->close();
+        sendsGone(i);
         resetConnection(i);
         SetState(i, CommOff);
     }

@@ -8,7 +8,9 @@
 
 #include "layers/CommMainSvrClass.h"
 #include "transports/CommTcpServForm.h"
+#include "transports/SendLedger.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 
@@ -72,6 +74,8 @@ private:
     void onClosed(int index);
     void onError(int index, qint32 number, const QString &description);
     void resetConnection(int index);
+    // The connection went: its records not yet written are not sent.
+    void sendsGone(int index);
 
     QPointer<CommTcpServForm> m_form;
     mutable QList<qint16> mlMsqState;
@@ -84,9 +88,8 @@ private:
     int m_maxConnections = DefaultMaxConnections;
     ObjPropertyCol *moCol = nullptr;
     QString msTypeCode;
-    bool m_sendComplete = true;
-    // The monitor line of the record on its way, shown once it is written.
-    QString m_unwrittenLine;
+    // Each connection's records on their way, with their monitor lines.
+    QHash<int, SendLedger> m_sends;
     bool mbBusy = false;
 };
 

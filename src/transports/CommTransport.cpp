@@ -9,6 +9,7 @@
 #include "monitor/MonLineTags.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include "core/EventLoop.h"
 #include "transports/TcpSettings.h"
 
 #include <utility>
@@ -69,74 +70,79 @@ void CommTransport::HandedOver(qint32 &piResult, const QString &psBuffer, const 
     OnMonDisplay(MonRecReceived, psMonBuffer.isEmpty() ? psBuffer : psMonBuffer);
 }
 
-void CommTransport::HandedOverUnconfirmed(qint32 &piResult, const QString &psBuffer, const QString &psMonBuffer)
-{
-    piResult &= ~qint32(SendAckInReceive);
-    m_unconfirmed.append(psMonBuffer.isEmpty() ? psBuffer : psMonBuffer);
-}
-
 bool CommTransport::SendUnconfirmed() const
 {
-    return !m_unconfirmed.isEmpty();
+    return m_ledger.HasPending();
 }
 
 void CommTransport::AwaitSendOutcome(const std::function<void(qint32)> &outcome)
 {
-    if (!outcome)
-        return;
-    if (m_unconfirmed.isEmpty())
-        outcome(0);
-    else
-        m_outcomes.push_back(outcome);
+    m_ledger.AwaitNewest(outcome);
 }
 
-void CommTransport::SendsWritten()
+void CommTransport::showSettled(bool written, const QString &text)
 {
-    // Taken out before anything is told: an outcome may send again.
-    const QStringList shown = std::exchange(m_unconfirmed, {});
-    const auto outcomes = std::exchange(m_outcomes, {});
-    for (const QString &text : shown)
+    if (written)
         OnMonDisplay(MonRecReceived, text);
-    for (const auto &outcome : outcomes)
-        outcome(0);
+    else
+        OnMonDisplay(MonErrMsg, m_className + QStringLiteral(".SendComplete=False, not sent: ") + text);
 }
 
-void CommTransport::SendsLost()
+void CommTransport::BytesWritten(qint64 bytes)
 {
-    const QStringList lost = std::exchange(m_unconfirmed, {});
-    const auto outcomes = std::exchange(m_outcomes, {});
-    for (const QString &text : lost)
-        OnMonDisplay(MonErrMsg, m_className + QStringLiteral(".SendComplete=False, not sent: ") + text);
-    for (const auto &outcome : outcomes)
-        outcome(SendCommFailed);
+    m_ledger.BytesWritten(bytes, [this](bool written, const QString &text) { showSettled(written, text); });
+}
+
+void CommTransport::UnwrittenSendsFail()
+{
+    m_ledger.ConnectionGone([this](bool written, const QString &text) { showSettled(written, text); });
 }
 
 void CommTransport::reportAtRelease()
 {
-    SendsLost();
+    UnwrittenSendsFail();
 }
 
-void CommTransport::WaitSendComplete(bool &complete, qint32 ms, qint32 &piResult)
+void CommTransport::SendCounted(qint32 &piResult, const QString &psBuffer, const QString &psMonBuffer, qint64 bytes,
+                                const std::function<void()> &write, bool letEventsRun, qint32 waitMs)
 {
-    if (WaitUntil([&complete] { return complete; }, ms)) {
+    const SendLedger::Ticket send = m_ledger.Begin(bytes, psMonBuffer.isEmpty() ? psBuffer : psMonBuffer);
+    // The connection may go inside the write (its close event runs there)
+    // or while events run: the send then failed, and Send says so.
+    const auto raiseWhenLost = [&send] {
+        if (*send == SendLedger::Failed)
+            throw RaisedError(Comm_Global, ProjectName,
+                              QStringLiteral("The connection went before the data was written"));
+    };
+    try {
+        write();
+    } catch (const RaisedError &) {
+        m_ledger.Refused(send);
+        throw;
+    }
+    raiseWhenLost();
+    piResult &= ~qint32(SendAckInReceive);
+    if (!letEventsRun)
+        return;
+    EventLoop::current().pump(0);
+    raiseWhenLost();
+    if (waitMs <= 0)
+        return;
+    if (WaitUntil([&send] { return *send != SendLedger::Pending; }, waitMs)) {
+        raiseWhenLost();
         OnMonDisplay(MonMessLvl4, m_className + QStringLiteral(".SendComplete=True"));
         return;
     }
+    // The bytes may still go: the send stays on its way.
     OnMonDisplay(MonErrMsg, QStringLiteral("SendTimeOut in ") + m_className + QStringLiteral(".SendComplete=False"));
-    complete = true;
-    // Never confirmed: the record did not get through.
-    piResult |= SendCommFailed;
-    SendsLost();
 }
 
-void CommTransport::WaitPendingSend(bool &complete)
+void CommTransport::WaitPendingSend()
 {
-    if (!WaitUntil([&complete] { return complete; }, 1000)) {
-        OnError(Comm_Global, m_className + QStringLiteral("/TcpClose"), QStringLiteral("SendComplete=False on TCP.SendData"),
-                QStringLiteral("Some data was not sent properly"), -1);
-        SendsLost();
-    }
-    complete = true;
+    if (!m_ledger.HasPending() || WaitUntil([this] { return !m_ledger.HasPending(); }, 1000))
+        return;
+    OnError(Comm_Global, m_className + QStringLiteral("/TcpClose"),
+            QStringLiteral("SendComplete=False on TCP.SendData"), QStringLiteral("Some data was not sent properly"), -1);
 }
 
 void CommTransport::RaiseInsufficientState(qint16 state, const QString &psMonBuffer) const

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "layers/CommMainClass.h"
+#include "transports/SendLedger.h"
 
 #include <functional>
 #include <vector>
@@ -28,12 +29,14 @@ public:
     // The project name: the source of the errors a transport raises itself.
     static const QString ProjectName;
 
+    // A send handed over whose bytes are not all written yet.
     bool SendUnconfirmed() const override;
+    // Tells outcome how the newest send handed over ended (see the
+    // interface); at once with 0 when no send is on its way.
     void AwaitSendOutcome(const std::function<void(qint32 piResult)> &outcome) override;
-    // The bytes still on their way will never be written (the connection
-    // went, or the wait for them gave up): each waiting outcome learns of
-    // the failure, and the monitor says that they were not sent.
-    void SendsLost();
+    // The connection went: each send whose bytes were not all written
+    // fails, its outcomes learn of it and the monitor says it was not sent.
+    void UnwrittenSendsFail();
 
 protected:
     // Shows the state on the comm-state panel, keeps it and tells the owner
@@ -43,27 +46,29 @@ protected:
 
     // The frame of every send: an empty buffer sends nothing; with checkState
     // a State() other than Sync refuses with Comm_State; otherwise body hands
-    // the data over. A failure sets bit 1 of piResult and is reported without
-    // a box. OnSend comes last in every case.
+    // the data over. A failure sets bit 0 (value 1) of piResult and is
+    // reported without a box. OnSend comes last in every case.
     bool SendFrame(const QString &psBuffer, qint32 &piResult, const QString &psMonBuffer, bool checkState,
                    const std::function<void(qint32 &)> &body);
     // After the data went to the channel: clears the acknowledgement bit and
     // shows the sent bytes.
     void HandedOver(qint32 &piResult, const QString &psBuffer, const QString &psMonBuffer);
-    // After the data went to a channel that tells later when it has written
-    // it: clears the acknowledgement bit; the sent bytes are shown once they
-    // are written (SendsWritten), and never when they are lost.
-    void HandedOverUnconfirmed(qint32 &piResult, const QString &psBuffer, const QString &psMonBuffer);
-    // The channel wrote everything handed to it: the sends that waited for
-    // it are shown, and each waiting outcome learns that they went.
-    void SendsWritten();
-    // Waits up to ms for complete after a send and shows how it ended; a
-    // wait given up marks the send complete, loses what was on its way and
-    // sets the failure bit in piResult.
-    void WaitSendComplete(bool &complete, qint32 ms, qint32 &piResult);
-    // Before a close: waits up to a second for a pending send and reports one
-    // that never completed, whose bytes are then lost.
-    void WaitPendingSend(bool &complete);
+    // The body of a send to a channel that counts what it writes: write
+    // hands the send's bytes over; the send is shown once the channel told
+    // them all written (BytesWritten). A write refused, or a connection that
+    // goes before Send returns, raises: the send failed. With letEventsRun
+    // the pending events run once after the write and, with waitMs, Send
+    // waits up to that long for the send; a wait given up shows so, and the
+    // send stays on its way, to be settled by its bytes. A send still on its
+    // way when Send returns reports its outcome later (AwaitSendOutcome).
+    void SendCounted(qint32 &piResult, const QString &psBuffer, const QString &psMonBuffer, qint64 bytes,
+                     const std::function<void()> &write, bool letEventsRun, qint32 waitMs = 0);
+    // The channel wrote bytes to the system: each send whose bytes are now
+    // all written is shown, and its outcomes learn that it went.
+    void BytesWritten(qint64 bytes);
+    // Before a close: waits up to a second for the sends on their way and
+    // reports when some are left; the close then fails them.
+    void WaitPendingSend();
     // What is left to do at release: a send still on its way fails.
     void reportAtRelease() override;
     // The refusal of a send in a state below Sync.
@@ -85,11 +90,12 @@ protected:
     ObjPropertyCol *m_col = nullptr;
 
 private:
+    // Shows a settled send.
+    void showSettled(bool written, const QString &text);
+
     QString m_className;
-    // The monitor texts of the sends whose bytes are on their way.
-    QStringList m_unconfirmed;
-    // Told when those bytes are written or lost.
-    std::vector<std::function<void(qint32)>> m_outcomes;
+    // The sends whose bytes are on their way.
+    SendLedger m_ledger;
 };
 
 } // namespace qor

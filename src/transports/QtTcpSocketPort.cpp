@@ -192,10 +192,12 @@ void QtTcpSocketPort::adopt(QTcpSocket *socket)
         if (socket == m_socket)
             m_reader.noteArrival();
     });
-    connect(socket, &QTcpSocket::bytesWritten, this, [this, socket, handlers] {
+    // Qt tells bytesWritten only outside a handler of its own, but every
+    // write to the system here: a sender counts all of them.
+    connect(socket, &QTcpSocket::channelBytesWritten, this, [this, socket, handlers](int, qint64 bytes) {
         HandlerScope scope(handlers);
-        if (socket == m_socket && socket->bytesToWrite() == 0)
-            emit sendComplete();
+        if (socket == m_socket)
+            emit bytesWritten(bytes);
     });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket, handlers] {
         HandlerScope scope(handlers);
@@ -250,11 +252,18 @@ void QtTcpSocketPort::sendData(const QByteArray &bytes)
         throw RaisedError(
             BadStateNumber, name(),
             QStringLiteral("Wrong protocol or connection state for the requested transaction or request"));
-    m_socket->write(bytes);
-    // Into the system's buffer at once: a record counts as handed on when
-    // the send returns, and a connection that drops before the event loop
-    // comes round would lose what only Qt's buffer held.
-    m_socket->flush();
+    const QPointer<QTcpSocket> socket = m_socket;
+    const bool taken = socket->write(bytes) == bytes.size();
+    // Into the system's buffer at once, as far as it takes them: a
+    // connection that drops before the event loop comes round would lose
+    // what only Qt's buffer held.
+    if (taken && socket)
+        socket->flush();
+    // A peer that reset the connection before the program saw it: the write
+    // fails inside, Qt aborts the socket, and the close event has run.
+    if (!taken || !socket || socket != m_socket || socket->state() != QAbstractSocket::ConnectedState)
+        throw RaisedError(SocketErrorNumber(socket ? socket->error() : QAbstractSocket::RemoteHostClosedError), name(),
+                          QStringLiteral("The connection went while sending"));
 }
 
 QByteArray QtTcpSocketPort::getData(qint64 maxLength)
@@ -277,13 +286,9 @@ void QtTcpSocketPort::dropSocket()
     m_socket = nullptr;
     socket->disconnect(this);
     socket->setParent(nullptr);
-    if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() > 0) {
-        // Written data still goes out before the connection ends.
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QTcpSocket::errorOccurred, socket, &QObject::deleteLater);
-        socket->disconnectFromHost();
-        return;
-    }
+    // What Qt still holds is dropped: a sender has failed the sends whose
+    // bytes were not all written, so none of them may still go out. What
+    // the system took goes on to the peer.
     socket->abort();
     letGo(socket);
 }

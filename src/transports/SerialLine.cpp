@@ -45,10 +45,7 @@ public:
     QtSerialLine()
     {
         QObject::connect(&m_port, &QSerialPort::readyRead, [this] { raise(2); });
-        QObject::connect(&m_port, &QSerialPort::bytesWritten, [this] {
-            if (m_port.bytesToWrite() == 0)
-                raise(1);
-        });
+        QObject::connect(&m_port, &QSerialPort::bytesWritten, [this] { raise(1); });
         QObject::connect(&m_port, &QSerialPort::errorOccurred, [this](QSerialPort::SerialPortError error) {
             // Qt reports no framing or parity errors of its own; a failed
             // read means lost data.

@@ -39,8 +39,8 @@ public:
     virtual qint64 bytesAvailable() const = 0;
     virtual QByteArray read(qint64 maxBytes) = 0;
     virtual bool write(const QByteArray &bytes) = 0;
-    // Bytes written that the system has not taken yet; once they are all
-    // taken, the line raises event 1.
+    // Bytes written that the system has not taken yet; each time it takes
+    // some, the line raises event 1.
     virtual qint64 bytesToWrite() const { return 0; }
 
     // Raised with the control's event code.

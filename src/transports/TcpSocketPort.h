@@ -47,7 +47,8 @@ public:
     virtual void connectTo(const QString &host, quint16 port) = 0;
     // Takes over the connection that listener announced with requestId.
     virtual void accept(TcpSocketPort &listener, qint64 requestId) = 0;
-    // Hands bytes to the connection; raises when it is not connected.
+    // Hands bytes to the connection; raises when it is not connected, or
+    // when the connection went inside the write (the close event then ran).
     virtual void sendData(const QByteArray &bytes) = 0;
     // Takes up to maxLength waiting bytes (all when maxLength < 0).
     virtual QByteArray getData(qint64 maxLength = -1) = 0;
@@ -66,7 +67,9 @@ signals:
     void connectionRequest(qint64 requestId);
     void connected();
     void dataArrival(qint64 bytesTotal);
-    void sendComplete();
+    // The connection wrote bytes to the system: every write is told, in
+    // order, so a sender can count how much of each send has gone.
+    void bytesWritten(qint64 bytes);
     // The peer closed the connection.
     void closed();
     void error(qint32 number, const QString &description);

@@ -57,6 +57,43 @@ inline std::optional<bool> LowDelayOfEnd(quint16 localPort, quint16 peerPort)
     return found;
 }
 
+// The descriptor of this process's connected TCP end whose local port and
+// peer port are the ones given; -1 when there is none.
+inline int TcpEndOf(quint16 localPort, quint16 peerPort)
+{
+    DIR *fds = opendir("/proc/self/fd");
+    if (!fds)
+        return -1;
+    int found = -1;
+    while (const dirent *entry = readdir(fds)) {
+        char *end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0')
+            continue;
+        sockaddr_storage local{}, peer{};
+        socklen_t localLength = sizeof local, peerLength = sizeof peer;
+        if (getsockname(int(fd), reinterpret_cast<sockaddr *>(&local), &localLength) == 0
+            && getpeername(int(fd), reinterpret_cast<sockaddr *>(&peer), &peerLength) == 0
+            && PortOf(local) == localPort && PortOf(peer) == peerPort) {
+            found = int(fd);
+            break;
+        }
+    }
+    closedir(fds);
+    return found;
+}
+
+// The system's state of a TCP end (TCP_ESTABLISHED, TCP_CLOSE, ...), read
+// without touching the socket; nothing when it cannot be read.
+inline std::optional<int> TcpStateOf(int fd)
+{
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    if (fd < 0 || getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0)
+        return std::nullopt;
+    return int(info.tcpi_state);
+}
+
 // The option on the other end of a connection that a test socket holds:
 // the end that the code under test owns.
 inline std::optional<bool> LowDelayOfPeer(const QAbstractSocket &testEnd)

@@ -70,10 +70,10 @@ public:
         return true;
     }
     qint64 bytesToWrite() const override { return unwritten; }
-    // The line sends on what it held.
-    void drain()
+    // The line sends on what it held: count bytes of it (all when -1).
+    void drain(qint64 count = -1)
     {
-        unwritten = 0;
+        unwritten = count < 0 ? 0 : qMax<qint64>(0, unwritten - count);
         raise(1);
     }
     // The device sends bytes; with event, the port raises its receive event.
@@ -333,6 +333,37 @@ TEST_F(CommComTest, ASendTheLineStillHoldsIsSettledWhenItIsSentOnOrThePortCloses
         line->unwritten = 0;
         loop.advance(CommComClass::ReopenDelayMs);
     }
+}
+
+// Two sends the line holds: each is settled by its own bytes as the line
+// sends them on in parts; the port closed with the second sent on in part
+// fails that one alone.
+TEST_F(CommComTest, EachSendTheLineHoldsIsSettledByItsOwnBytes)
+{
+    ASSERT_TRUE(transport.Init(object.col));
+    ASSERT_TRUE(transport.CommAllow(CommSync));
+    line->holdWrites = true;
+    std::optional<qint32> first, second;
+    qint32 result = 0;
+    ASSERT_TRUE(transport.Send(QStringLiteral("one"), result, QStringLiteral("mon1")));
+    transport.AwaitSendOutcome([&first](qint32 r) { first = r; });
+    ASSERT_TRUE(transport.Send(QStringLiteral("two"), result, QStringLiteral("mon2")));
+    transport.AwaitSendOutcome([&second](qint32 r) { second = r; });
+    line->drain(2);
+    EXPECT_FALSE(first.has_value());
+    line->drain(2);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(*first, 0);
+    EXPECT_TRUE(sink.lines(MonRecReceived).contains(QStringLiteral("mon1")));
+    EXPECT_FALSE(second.has_value());
+    transport.CommAllow(CommOff);
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(*second, SendCommFailed);
+    EXPECT_FALSE(sink.lines(MonRecReceived).contains(QStringLiteral("mon2")));
+    EXPECT_EQ(sink.lines(MonErrMsg).filter(QStringLiteral("not sent: mon1")).size(), 0);
+    EXPECT_EQ(sink.lines(MonErrMsg).filter(QStringLiteral("not sent: mon2")).size(), 1);
+    line->holdWrites = false;
+    line->unwritten = 0;
 }
 
 TEST_F(CommComTest, SendRefusedBelowSync)

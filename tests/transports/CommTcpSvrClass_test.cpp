@@ -215,8 +215,8 @@ TEST_F(TcpSvrTest, SendWithoutCompletionTimesOutAfterOneSecond)
     EXPECT_EQ(sink.errors[0].number, Comm_Global);
     EXPECT_EQ(sink.errors[0].descr, QStringLiteral("SEND_TIMEOUT occurred"));
     EXPECT_EQ(element(1)->allWritten(), DeviceStringToBytes(QStringLiteral("r") + Eot));
-    // Never written, so never shown as sent, not even when the socket tells
-    // of it late.
+    // Not written yet, so not shown as sent; the time-out decides nothing,
+    // and once the socket tells its bytes written, late, it is shown.
     auto shownAsSent = [this] {
         int n = 0;
         for (const MonLine &m : sink.mon)
@@ -224,14 +224,51 @@ TEST_F(TcpSvrTest, SendWithoutCompletionTimesOutAfterOneSecond)
         return n;
     };
     EXPECT_EQ(shownAsSent(), 0);
-    emit element(1)->sendComplete();
-    EXPECT_EQ(shownAsSent(), 0);
+    element(1)->writeOut(1);
+    EXPECT_EQ(shownAsSent(), 0) << "the record's end character is not written yet";
+    element(1)->writeOut();
+    EXPECT_EQ(shownAsSent(), 1);
 
     // A record the socket writes is shown once it is written.
     FakeNet::get().autoComplete = true;
     svr.Send(QStringLiteral("r"), 1, true);
-    EXPECT_EQ(shownAsSent(), 1);
+    EXPECT_EQ(shownAsSent(), 2);
     EXPECT_EQ(sink.errors.size(), 1u);
+}
+
+// Each workstation's record is settled by its own connection's bytes: a
+// write told on one connection shows nothing of another's. A write refused
+// inside the send (the peer had reset the connection) fails it: reported,
+// never shown.
+TEST_F(TcpSvrTest, EachConnectionsRecordIsSettledByItsOwnBytes)
+{
+    init();
+    connectWs(40001);
+    connectWs(40002);
+    FakeNet::get().autoComplete = false;
+    const auto shown = [this](int index, quint16 port, const QString &text) {
+        int n = 0;
+        for (const MonLine &m : sink.mon)
+            n += m.type == MonRecReceived && m.value.toString() == label(index, port) + text;
+        return n;
+    };
+    svr.Send(QStringLiteral("one"), 1, true);
+    svr.Send(QStringLiteral("two"), 2, true);
+    EXPECT_EQ(sink.errors.size(), 2u) << "both wait in vain";
+    element(2)->writeOut();
+    EXPECT_EQ(shown(2, 40002, QStringLiteral("two")), 1);
+    EXPECT_EQ(shown(1, 40001, QStringLiteral("one")), 0);
+    element(1)->writeOut();
+    EXPECT_EQ(shown(1, 40001, QStringLiteral("one")), 1);
+
+    element(1)->resetByPeer = true;
+    svr.Send(QStringLiteral("three"), 1, true);
+    ASSERT_EQ(sink.errors.size(), 3u);
+    EXPECT_EQ(sink.errors.back().number, Comm_Global);
+    EXPECT_EQ(sink.errors.back().descr, QStringLiteral("The connection went before the data was written"));
+    EXPECT_EQ(shown(1, 40001, QStringLiteral("three")), 0);
+    emit element(1)->bytesWritten(6);
+    EXPECT_EQ(shown(1, 40001, QStringLiteral("three")), 0);
 }
 
 TEST_F(TcpSvrTest, StateLetIsReadBackFromTheSocket)

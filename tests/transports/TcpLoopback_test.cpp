@@ -291,17 +291,17 @@ TEST_F(LoopbackTest, APortThatGoesWhileItsAnnouncementWaitsOnTheLoopIsNotReached
     far->write("x");
     far->flush();
     ASSERT_TRUE(waitFor([&] { return !watched; }));
-    EXPECT_TRUE(socket) << "the socket with bytes to write went with its port";
     EventLoop::current().pump(20);
     EXPECT_EQ(calls, 1);
 
-    // Everything written still reaches the peer, and then the socket goes.
+    // The port's close drops what Qt still held: the peer gets what the
+    // system had taken, then the end of the connection, and the socket goes.
     qint64 received = 0;
     ASSERT_TRUE(waitFor([&] {
         received += far->readAll().size();
-        return received >= bulk.size() && !socket;
+        return !socket && far->state() == QAbstractSocket::UnconnectedState;
     })) << received;
-    EXPECT_EQ(received, bulk.size());
+    EXPECT_LT(received, bulk.size());
 }
 
 // A framing that waits before it acknowledges a record lets the loop run. A

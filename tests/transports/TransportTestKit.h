@@ -32,7 +32,7 @@ struct FakeNet
 {
     QSet<quint16> accepting; // ports on which a connect succeeds
     QSet<quint16> taken;     // ports that cannot be listened on
-    bool autoComplete = true; // every write completes on the next event
+    bool autoComplete = true; // every write is told written on the next event
     bool closeHangs = false; // close leaves the socket closing
 
     static FakeNet &get()
@@ -99,9 +99,28 @@ public:
     {
         if (m_state != SockConnected)
             throw qor::RaisedError(40006, name(), QStringLiteral("Wrong protocol or connection state"));
+        if (resetByPeer) {
+            // As Qt's socket: the write to a connection the peer reset fails
+            // inside the call, the socket aborts and its close event runs
+            // there; the call itself returns as after any write.
+            resetByPeer = false;
+            m_state = SockClosing;
+            emit closed();
+            return;
+        }
         written.append(bytes);
+        m_unreported += bytes.size();
         if (FakeNet::get().autoComplete)
-            qor::EventLoop::current().post([this] { emit sendComplete(); });
+            qor::EventLoop::current().post([this] { writeOut(); });
+    }
+    // Tells bytes written: count of them (all not yet told when -1).
+    void writeOut(qint64 count = -1)
+    {
+        const qint64 n = count < 0 ? m_unreported : qMin(count, m_unreported);
+        if (n <= 0)
+            return;
+        m_unreported -= n;
+        emit bytesWritten(n);
     }
     QByteArray getData(qint64 maxLength = -1) override
     {
@@ -114,6 +133,8 @@ public:
     {
         ++closes;
         m_pending.clear();
+        // What was not told written is dropped with the connection.
+        m_unreported = 0;
         m_state = FakeNet::get().closeHangs ? SockClosing : SockClosed;
     }
     QString remoteHostIp() const override { return m_remoteIp; }
@@ -154,6 +175,8 @@ public:
     QByteArray allWritten() const { return written.join(); }
 
     QList<QByteArray> written;
+    // The next write finds the connection reset by the peer.
+    bool resetByPeer = false;
     int connects = 0;
     int closes = 0;
 
@@ -163,6 +186,7 @@ private:
     quint16 m_remotePort = 0;
     quint16 m_localPort = 0;
     QByteArray m_inbox;
+    qint64 m_unreported = 0;
     QHash<qint64, QPair<QString, quint16>> m_pending;
     qint64 m_nextId = 1;
 };

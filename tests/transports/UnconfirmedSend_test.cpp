@@ -2,7 +2,8 @@
 // that can hold one across a close: it is shown as sent only once written,
 // and when the connection goes first (the peer closes, a new peer takes its
 // place, the link ends and the wait for it gives up) it fails with the
-// transport's bit and is never shown as sent.
+// transport's bit and is never shown as sent. Each send is settled by its
+// own bytes, and a send time-out that gives up decides nothing.
 #include "TransportTestKit.h"
 
 #include "layers/SendResult.h"
@@ -31,6 +32,7 @@ const QString Record = QStringLiteral("PA|RN101|");
 struct Harness
 {
     TransportRig rig;
+    QorQueueClass queue;
     RecordingCommSink sink;
     std::unique_ptr<CommTransport> transport;
     // The socket that carries the sends.
@@ -110,7 +112,26 @@ void makeTwoPort(Harness &h)
     h.carrier = [] { return FakeSocketPort::find(QStringLiteral("tcpQOR1")); };
 }
 
-enum class Kind { Server, Client, TwoPort };
+// The connect-hold client connects for each send (CheckState "N").
+void makeHoldClient(Harness &h)
+{
+    h.rig.setComm(QStringLiteral("Layer1"), QStringLiteral("TCP/NC"));
+    h.rig.setComm(QStringLiteral("Port"), QStringLiteral("5003"));
+    h.rig.setComm(QStringLiteral("Param"), QStringLiteral("LOCAL"));
+    h.rig.setComm(QStringLiteral("CheckState"), QStringLiteral("N"));
+    h.rig.setComm(QStringLiteral("ConnectHoldTime"), QStringLiteral("3000"));
+    h.rig.col.set(QStringLiteral("Qor5FormSendQ"), Variant::object(&h.queue));
+    FakeNet::get().accepting.insert(5003);
+    h.transport = std::make_unique<CommTcpNpClienClass>();
+    h.transport->SetCommEvt(&h.sink);
+    ASSERT_TRUE(h.transport->Init(h.rig.col));
+    h.transport->CommAllow(CommSync);
+    h.rig.loop.advance(0);
+    ASSERT_EQ(h.transport->State(), CommSync);
+    h.carrier = [] { return FakeSocketPort::find(QStringLiteral("tcpQOR1")); };
+}
+
+enum class Kind { Server, Client, TwoPort, HoldClient };
 enum class Gone { PeerCloses, PeerReplaced, LinkEnds, Released };
 
 void make(Harness &h, Kind kind)
@@ -124,6 +145,9 @@ void make(Harness &h, Kind kind)
         break;
     case Kind::TwoPort:
         makeTwoPort(h);
+        break;
+    case Kind::HoldClient:
+        makeHoldClient(h);
         break;
     }
 }
@@ -188,9 +212,9 @@ TEST(UnconfirmedSendTest, ABufferedSendWhoseConnectionGoesFailsAndIsNeverShownAs
         if (h.transport) {
             EXPECT_FALSE(h.transport->SendUnconfirmed());
         }
-        // A completion that comes after all changes nothing.
+        // Bytes told written after all change nothing.
         if (c.gone != Gone::Released) {
-            emit h.carrier()->sendComplete();
+            emit h.carrier()->bytesWritten(Record.size());
         }
         h.rig.loop.advance(0);
         EXPECT_FALSE(h.shownAsSent());
@@ -206,7 +230,7 @@ TEST(UnconfirmedSendTest, ABufferedSendIsShownAndSucceedsOnceTheSocketWroteIt)
         make(h, kind);
         std::optional<qint32> outcome;
         sendHeld(h, outcome);
-        emit h.carrier()->sendComplete();
+        h.carrier()->writeOut();
         ASSERT_TRUE(outcome.has_value());
         EXPECT_EQ(*outcome, 0);
         EXPECT_TRUE(h.shownAsSent());
@@ -230,33 +254,138 @@ TEST(UnconfirmedSendTest, ABufferedSendIsShownAndSucceedsOnceTheSocketWroteIt)
     }
 }
 
-// With a send time-out the send waits for the completion; a wait that gives
-// up is a failed send in the result word the send hands back, shown as not
-// sent.
-TEST(UnconfirmedSendTest, ASendTimeOutThatGivesUpSetsTheTransportsBit)
+// With a send time-out the send waits for its bytes; a wait that gives up
+// shows so and decides nothing: the send stays on its way, and its bytes
+// settle it.
+TEST(UnconfirmedSendTest, ASendTimeOutThatGivesUpLeavesTheSendToItsBytes)
 {
     for (bool server : {true, false}) {
-        SCOPED_TRACE(server ? "server" : "client");
-        Harness h;
-        if (server)
-            makeServer(h, QStringLiteral("500"));
-        else
-            makeClient(h, QStringLiteral("500"));
-        FakeNet::get().autoComplete = false;
-        qint32 result = 0x100;
-        h.transport->Send(Record, result, Record);
-        EXPECT_EQ(result, SendCommFailed);
-        ASSERT_FALSE(h.sink.sent.empty());
-        EXPECT_EQ(h.sink.sent.back().result, SendCommFailed);
-        EXPECT_FALSE(h.shownAsSent());
-        EXPECT_EQ(h.notSentLines().size(), 1);
-        EXPECT_FALSE(h.transport->SendUnconfirmed());
+        for (bool written : {true, false}) {
+            SCOPED_TRACE(std::string(server ? "server, " : "client, ") + (written ? "written" : "gone"));
+            Harness h;
+            if (server)
+                makeServer(h, QStringLiteral("500"));
+            else
+                makeClient(h, QStringLiteral("500"));
+            const QString cls = server ? QStringLiteral("CommTcpServClass") : QStringLiteral("CommTcpClienClass");
+            FakeNet::get().autoComplete = false;
+            qint32 result = 0x100;
+            const qint64 start = h.rig.loop.monotonicMs();
+            EXPECT_TRUE(h.transport->Send(Record, result, Record));
+            EXPECT_GE(h.rig.loop.monotonicMs() - start, 500);
+            EXPECT_EQ(result, 0);
+            ASSERT_FALSE(h.sink.sent.empty());
+            EXPECT_EQ(h.sink.sent.back().result, 0);
+            EXPECT_TRUE(h.sink.lines(MonErrMsg).contains(QStringLiteral("SendTimeOut in ") + cls
+                                                         + QStringLiteral(".SendComplete=False")));
+            EXPECT_FALSE(h.shownAsSent());
+            EXPECT_TRUE(h.notSentLines().isEmpty());
+            EXPECT_TRUE(h.sink.errors.empty());
+            ASSERT_TRUE(h.transport->SendUnconfirmed());
+            std::optional<qint32> outcome;
+            h.transport->AwaitSendOutcome([&outcome](qint32 r) { outcome = r; });
+            EXPECT_FALSE(outcome.has_value());
 
-        FakeNet::get().autoComplete = true;
-        result = 0;
-        h.transport->Send(Record, result, Record);
+            if (written)
+                h.carrier()->writeOut();
+            else
+                h.carrier()->peerCloses();
+            ASSERT_TRUE(outcome.has_value());
+            EXPECT_EQ(*outcome, written ? 0 : SendCommFailed);
+            EXPECT_EQ(h.shownAsSent(), written);
+            EXPECT_EQ(h.notSentLines().size(), written ? 0 : 1);
+        }
+        // Written within the wait: shown, and the wait says so.
+        Harness quick;
+        if (server)
+            makeServer(quick, QStringLiteral("500"));
+        else
+            makeClient(quick, QStringLiteral("500"));
+        qint32 result = 0;
+        EXPECT_TRUE(quick.transport->Send(Record, result, Record));
         EXPECT_EQ(result, 0);
-        EXPECT_TRUE(h.shownAsSent());
+        EXPECT_TRUE(quick.shownAsSent());
+        EXPECT_TRUE(quick.sink.lines(MonMessLvl4).last().endsWith(QStringLiteral(".SendComplete=True")));
+        EXPECT_FALSE(quick.transport->SendUnconfirmed());
+    }
+}
+
+// A peer that reset the connection before the program ran its events: the
+// write fails inside Send, where the socket's close event runs. Or the
+// connection goes while Send lets the events run once. Either way that send
+// failed: the transport's bit, never shown as sent, nothing left on its way.
+TEST(UnconfirmedSendTest, AConnectionThatGoesInsideTheSendFailsIt)
+{
+    for (Kind kind : {Kind::Server, Kind::Client, Kind::TwoPort, Kind::HoldClient}) {
+        for (bool inWrite : {true, false}) {
+            SCOPED_TRACE(std::to_string(int(kind)) + (inWrite ? ", in the write" : ", events run once"));
+            Harness h;
+            make(h, kind);
+            FakeSocketPort *socket = h.carrier();
+            if (inWrite)
+                socket->resetByPeer = true;
+            else
+                h.rig.loop.post([socket] { socket->peerCloses(); });
+            FakeNet::get().autoComplete = false;
+            qint32 result = 0x100;
+            EXPECT_FALSE(h.transport->Send(Record, result, Record));
+            EXPECT_EQ(result & SendCommFailed, SendCommFailed);
+            ASSERT_FALSE(h.sink.sent.empty());
+            EXPECT_EQ(h.sink.sent.back().result & SendCommFailed, SendCommFailed);
+            EXPECT_FALSE(h.shownAsSent());
+            EXPECT_FALSE(h.transport->SendUnconfirmed());
+            ASSERT_FALSE(h.sink.errors.empty());
+            EXPECT_TRUE(h.sink.errors.back().source.endsWith(QStringLiteral("/Send")))
+                << h.sink.errors.back().source.toStdString();
+            std::optional<qint32> outcome;
+            h.transport->AwaitSendOutcome([&outcome](qint32 r) { outcome = r; });
+            ASSERT_TRUE(outcome.has_value()) << "nothing is on its way";
+        }
+    }
+}
+
+// Several sends on their way: each is settled by its own bytes, in order.
+// The socket tells its writes in parts; a connection that goes fails
+// exactly the sends whose bytes were not all written, a record written in
+// part among them.
+TEST(UnconfirmedSendTest, EachPendingSendIsSettledByItsOwnBytes)
+{
+    const QString second = QStringLiteral("PA|RN102|");
+    for (Kind kind : {Kind::Server, Kind::Client, Kind::TwoPort}) {
+        for (Gone gone : {Gone::PeerCloses, Gone::LinkEnds}) {
+            SCOPED_TRACE(QStringLiteral("kind %1, gone %2").arg(int(kind)).arg(int(gone)).toStdString());
+            Harness h;
+            make(h, kind);
+            std::optional<qint32> firstOutcome, secondOutcome;
+            sendHeld(h, firstOutcome);
+            qint32 result = 0;
+            ASSERT_TRUE(h.transport->Send(second, result, second));
+            h.transport->AwaitSendOutcome([&secondOutcome](qint32 r) { secondOutcome = r; });
+
+            h.carrier()->writeOut(Record.size() - 1);
+            EXPECT_FALSE(firstOutcome.has_value());
+            EXPECT_FALSE(h.shownAsSent());
+            // The first's last byte and the first of the second.
+            h.carrier()->writeOut(2);
+            ASSERT_TRUE(firstOutcome.has_value());
+            EXPECT_EQ(*firstOutcome, 0);
+            EXPECT_TRUE(h.shownAsSent());
+            EXPECT_FALSE(secondOutcome.has_value());
+            EXPECT_TRUE(h.transport->SendUnconfirmed());
+
+            if (gone == Gone::PeerCloses)
+                h.carrier()->peerCloses();
+            else
+                h.transport->CommAllow(CommOff);
+            ASSERT_TRUE(secondOutcome.has_value());
+            EXPECT_EQ(*secondOutcome, SendCommFailed);
+            EXPECT_EQ(*firstOutcome, 0);
+            EXPECT_EQ(h.sink.lines(MonRecReceived).count(Record), 1);
+            EXPECT_FALSE(h.sink.lines(MonRecReceived).contains(second));
+            EXPECT_TRUE(h.notSentLines().isEmpty());
+            EXPECT_EQ(h.sink.lines(MonErrMsg).filter(QStringLiteral("not sent: ") + second).size(), 1);
+            EXPECT_FALSE(h.transport->SendUnconfirmed());
+        }
     }
 }
 
@@ -292,7 +421,7 @@ TEST(UnconfirmedSendTest, TheConnectHoldClientSettlesAHeldSendWhenItsHoldTimeEnd
         std::optional<qint32> outcome;
         client.AwaitSendOutcome([&outcome](qint32 r) { outcome = r; });
         if (writes)
-            emit socket->sendComplete();
+            socket->writeOut();
         rig.loop.advance(3500);
         ASSERT_TRUE(outcome.has_value());
         EXPECT_EQ(*outcome, writes ? 0 : SendCommFailed);

@@ -1,0 +1,307 @@
+// Sends settled by their own bytes on real loopback sockets: the one-peer
+// TCP server transport on the event loop, and a peer of plain system
+// sockets that the test reads, leaves unread or resets (SO_LINGER 0, then
+// close). The peer's receive buffer is small and the large records hold more
+// than the system's buffers of both ends, so all of a large record's bytes
+// are written only once the peer reads. Waits are bounded by conditions; the
+// only time-outs are the transport's own.
+#include "TransportTestKit.h"
+#include "support/SocketProbe.h"
+
+#include "core/EventLoop.h"
+#include "layers/SendResult.h"
+#include "monitor/MonLineTags.h"
+#include "transports/CommTcpServClass.h"
+#include "transports/CommTcpServForm.h"
+#include "transports/QtTcpSocketPort.h"
+#include "transports/TcpSettings.h"
+
+#include <QSocketNotifier>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+#include <optional>
+
+using namespace qor;
+using namespace qortest;
+
+namespace {
+
+constexpr int WaitMs = 20000;
+// More than the system holds of one connection: its send buffer grows to
+// 4 MB at most, and the peer's receive buffer is small.
+constexpr qsizetype Large = 8 * 1024 * 1024;
+
+// The peer's end: connects, then reads only when the test says.
+class RawPeer
+{
+public:
+    ~RawPeer()
+    {
+        m_notifier.reset();
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+
+    bool connectTo(quint16 port)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int small = 8192;
+        setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(m_fd, reinterpret_cast<const sockaddr *>(&to), sizeof to) != 0)
+            return false;
+        fcntl(m_fd, F_SETFL, fcntl(m_fd, F_GETFL) | O_NONBLOCK);
+        return true;
+    }
+    quint16 localPort() const
+    {
+        sockaddr_storage local{};
+        socklen_t length = sizeof local;
+        getsockname(m_fd, reinterpret_cast<sockaddr *>(&local), &length);
+        return PortOf(local);
+    }
+
+    // From now on reads as the event loop runs: at most limit bytes in all
+    // (every byte when -1), then, with resetAtLimit, resets the connection.
+    void readOnLoop(qint64 limit = -1, bool resetAtLimit = false)
+    {
+        m_limit = limit;
+        m_resetAtLimit = resetAtLimit;
+        m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { readWaiting(); });
+        readWaiting();
+    }
+    // Resets the connection: the system sends a reset, not an end.
+    void reset()
+    {
+        if (m_notifier)
+            m_notifier->setEnabled(false);
+        const linger now{1, 0};
+        setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+        ::close(m_fd);
+        m_fd = -1;
+        ended = true;
+    }
+
+    qint64 received = 0;
+    // The connection ended (the program's end, or the reset).
+    bool ended = false;
+
+private:
+    void readWaiting()
+    {
+        static char buffer[1 << 16];
+        while (m_fd >= 0) {
+            const qint64 room = m_limit < 0 ? qint64(sizeof buffer) : qMin<qint64>(sizeof buffer, m_limit - received);
+            if (room <= 0) {
+                if (m_resetAtLimit)
+                    reset();
+                else
+                    m_notifier->setEnabled(false);
+                return;
+            }
+            const ssize_t n = ::recv(m_fd, buffer, size_t(room), 0);
+            if (n > 0) {
+                received += n;
+                continue;
+            }
+            if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+                ended = true;
+                m_notifier->setEnabled(false);
+            }
+            return;
+        }
+    }
+
+    int m_fd = -1;
+    qint64 m_limit = -1;
+    bool m_resetAtLimit = false;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+};
+
+// A TCP/S object on loopback with its peer connected.
+struct Link
+{
+    explicit Link(const QString &sendTimeOut = QStringLiteral("0"))
+    {
+        RegisterQtTcpSocketClass();
+        QtTcpSocketPort::setListenAddress(QHostAddress::LocalHost);
+        col.set(QStringLiteral("ObjName"), QStringLiteral("QOR1"));
+        col.set(QStringLiteral("ObjForm"), Variant::object(&host));
+        col.set(QStringLiteral("MonMask"), 0);
+        const QString comm = QStringLiteral("./QOR5/QOR1/COMM");
+        settings.set(comm, QStringLiteral("Layer1"), QStringLiteral("TCP/S"));
+        settings.set(comm, QStringLiteral("Port"), QStringLiteral("0"));
+        settings.set(comm, QStringLiteral("Param"), QStringLiteral("LOCAL"));
+        settings.set(comm, QStringLiteral("CheckState"), QStringLiteral("Y"));
+        settings.set(comm + QStringLiteral("/TCP_S"), QStringLiteral("SendTimeOut"), sendTimeOut);
+        server.SetCommEvt(&sink);
+    }
+    ~Link() { QtTcpSocketPort::setListenAddress(QHostAddress::Any); }
+
+    // Listens and lets the peer connect; true once the server is Sync.
+    bool open()
+    {
+        if (!server.Init(col) || !server.CommAllow(CommSync))
+            return false;
+        listenPort = server.hostWindow()->element(0)->localPort();
+        return peer.connectTo(listenPort) && waitFor([this] { return server.State() == CommSync; });
+    }
+    // Sends a record and asks for its outcome.
+    bool send(const QString &record, const QString &mon, std::optional<qint32> &outcome, qint32 &result)
+    {
+        result = 0;
+        const bool sent = server.Send(record, result, mon);
+        server.AwaitSendOutcome([&outcome](qint32 r) { outcome = r; });
+        return sent;
+    }
+    int shown(const QString &mon) const { return int(sink.lines(MonRecReceived).count(mon)); }
+    static bool waitFor(const std::function<bool()> &done) { return WaitUntil(done, WaitMs, 1); }
+
+    SettingsTable settings;
+    ControlHost host;
+    ObjPropertyCol col;
+    RecordingCommSink sink;
+    CommTcpServClass server;
+    RawPeer peer;
+    quint16 listenPort = 0;
+};
+
+} // namespace
+
+// The peer resets the connection, and the program sends before it has run
+// its events: the write fails inside the send. That send failed; it is not
+// shown. Control: the record before the reset went and is shown.
+TEST(UnconfirmedLoopbackTest, ASendAfterThePeerResetFailsAndIsNotShown)
+{
+    Link link;
+    ASSERT_TRUE(link.open());
+    std::optional<qint32> before, after;
+    qint32 result = 0;
+    ASSERT_TRUE(link.send(QStringLiteral("first"), QStringLiteral("first"), before, result));
+    ASSERT_TRUE(Link::waitFor([&] { return before.has_value(); }));
+    EXPECT_EQ(*before, 0);
+    EXPECT_EQ(link.shown(QStringLiteral("first")), 1);
+
+    const int end = TcpEndOf(link.listenPort, link.peer.localPort());
+    ASSERT_GE(end, 0);
+    link.peer.reset();
+    // The system has the reset; the program has not run its events.
+    for (int i = 0; i < WaitMs && TcpStateOf(end) != TCP_CLOSE; ++i)
+        usleep(1000);
+    ASSERT_EQ(TcpStateOf(end), TCP_CLOSE);
+
+    EXPECT_FALSE(link.send(QStringLiteral("second"), QStringLiteral("second"), after, result));
+    EXPECT_EQ(result & SendCommFailed, SendCommFailed);
+    ASSERT_FALSE(link.sink.sent.empty());
+    EXPECT_EQ(link.sink.sent.back().result & SendCommFailed, SendCommFailed);
+    EXPECT_FALSE(link.server.SendUnconfirmed());
+    ASSERT_TRUE(after.has_value()) << "nothing is on its way";
+    EventLoop::current().pump(20);
+    EXPECT_EQ(link.shown(QStringLiteral("second")), 0);
+    link.server.CommAllow(CommOff);
+}
+
+// A send time-out given up decides nothing: the peer, reading nothing
+// during the wait, then reads everything, and the send is written, shown
+// once and not failed. Control: a small record is written within the wait.
+TEST(UnconfirmedLoopbackTest, ASendTimeOutGivenUpIsSettledByItsBytesOnceThePeerReads)
+{
+    Link link(QStringLiteral("100"));
+    ASSERT_TRUE(link.open());
+    std::optional<qint32> outcome;
+    qint32 result = 0;
+    EXPECT_TRUE(link.send(QString(Large, QLatin1Char('a')), QStringLiteral("large"), outcome, result));
+    EXPECT_EQ(result & SendCommFailed, 0);
+    EXPECT_EQ(link.sink.lines(MonErrMsg).count(QStringLiteral("SendTimeOut in CommTcpServClass.SendComplete=False")),
+              1);
+    ASSERT_TRUE(link.server.SendUnconfirmed());
+    EXPECT_FALSE(outcome.has_value());
+
+    link.peer.readOnLoop();
+    ASSERT_TRUE(Link::waitFor([&] { return outcome.has_value() && link.peer.received >= Large; }));
+    EXPECT_EQ(*outcome, 0);
+    EXPECT_EQ(link.peer.received, Large);
+    EXPECT_EQ(link.shown(QStringLiteral("large")), 1);
+
+    std::optional<qint32> small;
+    EXPECT_TRUE(link.send(QStringLiteral("small"), QStringLiteral("small"), small, result));
+    EXPECT_EQ(result & SendCommFailed, 0);
+    ASSERT_TRUE(small.has_value());
+    EXPECT_EQ(*small, 0);
+    EXPECT_EQ(link.shown(QStringLiteral("small")), 1);
+    EXPECT_EQ(link.sink.lines(MonErrMsg).count(QStringLiteral("SendTimeOut in CommTcpServClass.SendComplete=False")),
+              1);
+    link.server.CommAllow(CommOff);
+}
+
+// The link ends with a large send on its way; the peer then reads all that
+// comes. The send failed exactly when the peer did not get the whole record:
+// a peer that read nothing during the close's one-second wait misses its
+// end (the data was indeed not sent properly); one that read along got it
+// all, and the send went.
+TEST(UnconfirmedLoopbackTest, ALinkEndedWithALargeSendOnItsWayFailsItExactlyWhenThePeerMissedPartOfIt)
+{
+    for (bool readsAlong : {false, true}) {
+        SCOPED_TRACE(readsAlong ? "the peer reads during the wait" : "the peer reads only after the end");
+        Link link;
+        ASSERT_TRUE(link.open());
+        std::optional<qint32> outcome;
+        qint32 result = 0;
+        ASSERT_TRUE(link.send(QString(Large, QLatin1Char('a')), QStringLiteral("large"), outcome, result));
+        ASSERT_TRUE(link.server.SendUnconfirmed());
+        if (readsAlong)
+            link.peer.readOnLoop();
+        link.server.CommAllow(CommOff);
+        ASSERT_TRUE(outcome.has_value());
+        if (!readsAlong)
+            link.peer.readOnLoop();
+        ASSERT_TRUE(Link::waitFor([&] { return link.peer.ended; }));
+
+        EXPECT_EQ(*outcome == SendCommFailed, link.peer.received < Large) << link.peer.received;
+        EXPECT_EQ(*outcome, readsAlong ? 0 : SendCommFailed);
+        EXPECT_EQ(link.shown(QStringLiteral("large")), readsAlong ? 1 : 0);
+        EXPECT_EQ(link.sink.actions.count(QStringLiteral("Some data was not sent properly")), readsAlong ? 0 : 1);
+    }
+}
+
+// Two large sends on their way; the peer reads exactly the first and
+// resets. The first was written: shown once, not failed. The second failed.
+// Control: a peer that reads everything gets both, and both went.
+TEST(UnconfirmedLoopbackTest, ThePeerReadsExactlyTheFirstOfTwoLargeSendsAndResets)
+{
+    for (bool resets : {true, false}) {
+        SCOPED_TRACE(resets ? "reads the first and resets" : "reads everything");
+        Link link;
+        ASSERT_TRUE(link.open());
+        std::optional<qint32> first, second;
+        qint32 result = 0;
+        ASSERT_TRUE(link.send(QString(Large, QLatin1Char('a')), QStringLiteral("first"), first, result));
+        ASSERT_TRUE(link.send(QString(Large, QLatin1Char('b')), QStringLiteral("second"), second, result));
+        EXPECT_FALSE(first.has_value());
+        link.peer.readOnLoop(resets ? Large : -1, resets);
+        ASSERT_TRUE(Link::waitFor([&] { return second.has_value(); }));
+        ASSERT_TRUE(first.has_value());
+        EXPECT_EQ(*first, 0);
+        EXPECT_EQ(link.shown(QStringLiteral("first")), 1);
+        EXPECT_EQ(*second, resets ? SendCommFailed : 0);
+        EXPECT_EQ(link.shown(QStringLiteral("second")), resets ? 0 : 1);
+        if (!resets) {
+            ASSERT_TRUE(Link::waitFor([&] { return link.peer.received >= 2 * Large; }));
+        }
+        EXPECT_EQ(link.peer.received, resets ? Large : 2 * Large);
+        link.server.CommAllow(CommOff);
+    }
+}
