@@ -91,10 +91,11 @@ private:
     int m_fd = -1;
 };
 
-// The guest numbers of the whole check-ins in a text, in order.
+// The guest numbers of the whole check-ins in a text, in order; a check-in
+// cut off by the end of its connection is none.
 QStringList GuestNumbers(const QString &text)
 {
-    static const QRegularExpression record(QStringLiteral("<GuestIn [^>]*GuestNum=\"(\\d+)\"[^>]*/>"));
+    static const QRegularExpression record(QStringLiteral("<GuestIn [^<>]*GuestNum=\"(\\d+)\"[^<>]*/>"));
     QStringList numbers;
     for (auto it = record.globalMatch(text); it.hasNext();)
         numbers << it.next().captured(1);
@@ -118,6 +119,14 @@ class JournalLoopbackTest : public ControllerTest
 protected:
     JournalLoopbackTest()
     {
+        // A check-in meets the device object down while it is built again,
+        // as the main window's route does.
+        host.deviceForm = [this](const QString &xml) {
+            if (device)
+                device->Send(xml, 0);
+            else
+                JournalHandOver::Refused();
+        };
         RegisterQtTcpSocketClass();
         QtTcpSocketPort::setListenAddress(QHostAddress::LocalHost);
     }
@@ -168,7 +177,6 @@ protected:
     }
     void makeDevice()
     {
-        host.deviceForm = nullptr;
         if (device)
             device->SetLinkAllow(LinkCommOff);
         device.reset();
@@ -183,10 +191,6 @@ protected:
         c.set(QStringLiteral("PmsNum"), Variant(1));
         c.set(QStringLiteral("QorNum"), Variant(1));
         ASSERT_TRUE(device->Init(c, false));
-        host.deviceForm = [this](const QString &xml) {
-            if (device)
-                device->Send(xml, 0);
-        };
         device->SetLinkAllow(LinkCommOn);
         reconnect();
     }
@@ -213,12 +217,17 @@ protected:
     QStringList readByPeers()
     {
         peer.read();
-        return GuestNumbers(QString::fromLatin1(earlier + peer.got));
+        QStringList numbers;
+        for (const QByteArray &bytes : earlier)
+            numbers << GuestNumbers(QString::fromLatin1(bytes));
+        return numbers << GuestNumbers(QString::fromLatin1(peer.got));
     }
+    // What the peer read on its connection so far, kept when it connects
+    // again.
     void collect()
     {
         peer.read();
-        earlier += peer.got;
+        earlier << peer.got;
         peer.got.clear();
     }
     static QStringList numbers(int from, int to)
@@ -236,7 +245,7 @@ protected:
     quint16 port = 0;
     int sendTimeOutMs = 0;
     PeerSocket peer;
-    QByteArray earlier;
+    QList<QByteArray> earlier;
     QStringList shown;
 };
 
@@ -300,12 +309,18 @@ TEST_F(JournalLoopbackTest, TheLinkEndedWithALargeSendPendingThenThePeerReadsAll
 TEST_F(JournalLoopbackTest, TwoLargePendingSendsThePeerReadsTheFirstAndResets)
 {
     ASSERT_NO_FATAL_FAILURE(makeLinks());
+    // The link's own records first.
+    ASSERT_TRUE(spin([this] {
+        peer.read();
+        return peer.got.endsWith("/>") && peer.got.contains("<LinkAlive");
+    }));
     const int big = 8 * 1024 * 1024;
     guestIn(1, big);
     guestIn(2, big);
     settle(300);
     // The first record's bytes and no more.
-    const qint64 first = QStringLiteral("<GuestIn RoomNum=\"101\" GuestNum=\"1\" GuestName=\"\"/>").size() + big;
+    const qint64 first = peer.got.size()
+                         + QStringLiteral("<GuestIn RoomNum=\"101\" GuestNum=\"1\" GuestName=\"\"/>").size() + big;
     ASSERT_TRUE(spin([&] {
         peer.read(first - peer.got.size());
         return peer.got.size() >= first;
