@@ -3,10 +3,15 @@
 // connection closed, and the main window's end of all links ran inside that
 // send. The LinkEnd, and the answer the program makes itself for a posting
 // the device sent as the link ended, go out while the connection is open,
-// without the link's end waiting for its reply time first.
+// without the link's end waiting for its reply time first: on a transport
+// that turns the loop inside its send, and on the TCP server itself over the
+// fake network on the virtual clock.
 #include "ControllerRig.h"
 
 #include "layers/ReceiveJournal.h"
+#include "transports/CommTcpServClass.h"
+#include "transports/CommTcpServForm.h"
+#include "transports/TransportTestKit.h"
 #include "layers/SendResult.h"
 
 #include <QFileInfo>
@@ -196,4 +201,119 @@ TEST_F(LinkEndInsideASendTest, AnOwnAnswerThatCannotGoGoesOnceAtTheNextLinkAfter
     ASSERT_TRUE(makeDevice());
     loop.pump(100);
     EXPECT_EQ(readNames().join(QLatin1Char(' ')).toStdString(), "") << "sent once";
+}
+
+namespace {
+
+// The device object on the TCP server transport over the fake network, on
+// the virtual clock: the server turns the loop inside its send after
+// handing the bytes to its socket.
+class TcpServerLayers : public TestLayers
+{
+public:
+    std::unique_ptr<CommMainClass> CreateComm(ObjPropertyCol &, QString &, bool) override
+    {
+        auto t = std::make_unique<CommTcpServClass>();
+        tcp = t.get();
+        return t;
+    }
+    QPointer<CommTcpServClass> tcp;
+};
+
+class TcpServerLinkEndTest : public ControllerTest
+{
+protected:
+    TcpServerLinkEndTest()
+    {
+        FakeNet::get() = FakeNet();
+        ControlHost::registerControlClass(TcpSocketPort::ClassId, [](const QString &name, QObject *parent) {
+            return new FakeSocketPort(name, parent);
+        });
+    }
+    ~TcpServerLinkEndTest() override { RegisterQtTcpSocketClass(); }
+    void TearDown() override
+    {
+        timers.clear();
+        form.reset();
+        loop.pump(0);
+    }
+    FakeSocketPort *socket(int index) const
+    {
+        return static_cast<FakeSocketPort *>(tcpLayers.tcp->hostWindow()->element(index));
+    }
+    // What the device's peer was sent, as element names.
+    QStringList peerRead() const
+    {
+        static const QRegularExpression element(QStringLiteral("<([A-Za-z]+)[ />]"));
+        QStringList names;
+        const QString text = QString::fromLatin1(socket(1)->written.join());
+        for (auto it = element.globalMatch(text); it.hasNext();)
+            names << it.next().captured(1);
+        return names;
+    }
+
+    TcpServerLayers tcpLayers;
+};
+
+} // namespace
+
+// As seen under load: the main window's end of all links, after the PMS
+// connection closed, runs inside the server's send of a check-in; the device
+// posts as its link ends and answers the LinkEnd 100 ms later. Its LinkEnd
+// and the program's "retry" answer to the posting reach it before the
+// connection closes, and the link's end does not first wait its reply time.
+TEST_F(TcpServerLinkEndTest, TheLinkEndInsideTheServersSendGoesWhileTheConnectionIsOpen)
+{
+    confFile.emplace(WithAttrs(ObjectConf({{"COMM", "Layer1", "TCP/S"},
+                                           {"COMM", "Port", "5001"},
+                                           {"COMM", "Param", "LOCAL"},
+                                           {"COMM", "CheckState", "Y"}}),
+                               {})
+                         .replace(QStringLiteral("\"/><MON/></QOR1>"),
+                                  QStringLiteral("\"><TCP_S SendTimeOut=\"0\"/></COMM><MON/></QOR1>")));
+    form = std::make_unique<QOR5Form>(&host, &tcpLayers);
+    QObject::connect(form->Error(), &QorErrorClass::Occurred, form.get(), [this](qint32 &, qint32 &) {
+        QorErrorClass *e = form->Error();
+        errors.push_back({e->LastErrorNum(), e->Source(), e->Description(), e->Action()});
+    });
+    col.set(QStringLiteral("ObjName"), Variant(QStringLiteral("QOR1")));
+    col.set(QStringLiteral("PmsNum"), Variant(1));
+    col.set(QStringLiteral("QorNum"), Variant(1));
+    ASSERT_TRUE(form->Init(col, false));
+    form->SetLinkAllow(LinkCommOn);
+    socket(0)->request(QStringLiteral("127.0.0.1"), 40001);
+    loop.pump(10);
+    ASSERT_EQ(form->LinkState(), LinkCommOn);
+    form->SetLinkAllow(LinkStart);
+    socket(1)->peerSends("<LinkAlive Date=\"260101\" Time=\"120000\"/>");
+    loop.pump(10);
+    form->SetLinkAllow(LinkAlive);
+    loop.pump(10);
+    ASSERT_EQ(form->LinkState(), LinkAlive);
+    socket(1)->written.clear();
+
+    bool ended = false;
+    tcpLayers.framing->onSend = [&] {
+        if (std::exchange(ended, true))
+            return;
+        loop.post([&] {
+            after(5, [&] {
+                socket(1)->peerSends("<PostSimple xmlns=\"x-schema:PostSimpleSchema_I\" PostType=\"C\" "
+                                     "RoomNum=\"1\" TotalAmount=\"250\"/>");
+            });
+            after(100, [&] { socket(1)->peerSends("<LinkEnd/>"); });
+            form->SetLinkAllow(LinkEnd);
+            form->SetLinkAllow(LinkCommOff);
+        });
+    };
+    form->Send(QStringLiteral("<GuestIn RoomNum=\"101\" GuestNum=\"1\"/>"), QOR5Form::PrioRouted);
+    loop.pump(5000);
+
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(form->LinkState(), LinkCommOff);
+    EXPECT_EQ(peerRead().join(QLatin1Char(' ')).toStdString(), "GuestIn LinkEnd PostAnswer");
+    EXPECT_TRUE(QString::fromLatin1(socket(1)->written.join()).contains(QStringLiteral("AnswerStat=\"RY\"")));
+    EXPECT_FALSE(std::any_of(errors.begin(), errors.end(), [](const ErrorSeen &e) {
+        return e.descr.startsWith(QStringLiteral("Insufficient CommState"));
+    })) << "nothing refused at the close";
 }
