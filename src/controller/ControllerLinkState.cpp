@@ -43,6 +43,7 @@ void ControllerLinkState::Reset()
     m_state = LinkCommOff;
     m_allow = LinkCommOff;
     m_heldStates.clear();
+    m_deferredAllows.clear();
 }
 
 // True when the ceiling allows the state; otherwise an error of source.
