@@ -395,3 +395,34 @@ TEST_F(BufferModeToPmsTest, ARecordHeldWhenThePmsConnectionWentGoesOnceWhenThePm
     loop.pump(200);
     EXPECT_EQ(readByPms(call), 1) << "sent again once";
 }
+
+// A device posting whose bytes PMS1's transport wrote just before the PMS's
+// connection closed was delivered: it is not put back from the journal (the
+// double-posting check would pass it over as its own first pass), and the
+// PMS books it once, also after PMS1 is built again.
+TEST_F(BufferModeToPmsTest, APostingWrittenJustBeforeThePmsConnectionClosedIsNotPutBack)
+{
+    extraCol = {{QStringLiteral("COM_BufferMode"), Variant(QStringLiteral("Y"))}};
+    ASSERT_TRUE(make());
+    ASSERT_TRUE(makePms());
+    bringAlive();
+    const QString journal = ReceiveJournal::FileName(confFile->path(), QStringLiteral("QOR1"));
+    const QString posting = QStringLiteral("<PostSimple RoomNum=\"101\" TotalAmount=\"100\" PostType=\"1\" CheckNum=\"124\"/>");
+
+    pmsLayers.held->holdWrites = true;
+    framing().Received(posting);
+    loop.pump(200);
+    ASSERT_EQ(pmsLayers.held->held.size(), 1);
+    pmsLayers.held->holdWrites = false;
+    const QString sent = pmsLayers.held->held.first();
+    pmsLayers.held->written();
+    pmsLayers.held->peerCloses();
+    loop.pump(200);
+    EXPECT_EQ(readByPms(sent), 1);
+    EXPECT_EQ(QFileInfo(journal).size(), 0) << "delivered, nothing kept";
+
+    ASSERT_TRUE(makePms());
+    form->PmsLinksAlive();
+    loop.pump(200);
+    EXPECT_EQ(readByPms(sent), 1) << "booked once";
+}
