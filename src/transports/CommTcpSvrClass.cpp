@@ -349,13 +349,13 @@ void CommTcpSvrClass::Send(const QString &Buffer, const Variant &piMsqIdx, bool 
         // Shown as sent once the connection wrote all of its bytes, and
         // never when the connection went before that.
         const bool mask = moCol && IsMaskNeeded(*moCol, MonRecSend);
-        SendLedger &sends = m_sends[index];
         const SendLedger::Ticket sent =
-            sends.Begin(bytes.size(), ConnectionLabel(index) + (mask ? GetMaskedXml(Buffer) : Buffer));
+            m_sends[index].Begin(bytes.size(), ConnectionLabel(index) + (mask ? GetMaskedXml(Buffer) : Buffer));
         try {
             m_form->element(index)->sendData(bytes);
         } catch (const RaisedError &) {
-            sends.Refused(sent);
+            // Looked up again: events that ran inside may have added others.
+            m_sends[index].Refused(sent);
             throw;
         }
         // The time-out decides nothing: bytes written later still show it.
