@@ -16,6 +16,7 @@
 #include "xml/XmlDocClass.h"
 
 #include <QPointer>
+#include <utility>
 
 namespace qor {
 
@@ -42,6 +43,7 @@ void ControllerLinkState::Reset()
     m_state = LinkCommOff;
     m_allow = LinkCommOff;
     m_heldStates.clear();
+    m_deferredAllows.clear();
 }
 
 // True when the ceiling allows the state; otherwise an error of source.
@@ -289,12 +291,23 @@ void ControllerLinkState::ReplayJournal()
 void ControllerLinkState::replayJournal()
 {
     const QList<QPair<qint64, QString>> waiting = q.m_recJournal.TakeWaiting();
+    // Queued again in their order: newer records need not wait for them.
+    q.m_journalOwedTo.clear();
     if (waiting.isEmpty() || !q.moProtRecQ)
         return;
     q.display(MonMessLvl3, QStringLiteral("Read records from the receive journal: ") + q.m_recJournal.fileName()
                                + QStringLiteral("(") + QString::number(waiting.size()) + QStringLiteral(")"));
-    for (const auto &[id, record] : waiting)
-        q.moProtRecQ->SetQueue(Variant(record), Variant(JournalRef(QString(), id)), true, 1, Variant(), nullptr, 0);
+    QPointer<QOR5Form> alive(&q);
+    for (const auto &[id, record] : waiting) {
+        if (!alive || !q.moProtRecQ)
+            return;
+        // An answer of the program's own that could not go goes now.
+        const QString ownAnswer = ControllerSendRoad::OwnAnswerOf(record);
+        if (!ownAnswer.isEmpty())
+            q.m_send.SendOwnAnswer(ownAnswer, id);
+        else
+            q.moProtRecQ->SetQueue(Variant(record), Variant(JournalRef(QString(), id)), true, 1, Variant(), nullptr, 0);
+    }
 }
 
 void ControllerLinkState::replayComBuffer()
@@ -335,6 +348,12 @@ bool ControllerLinkState::WaitFor(qint32 piTimeOut, std::initializer_list<qint32
 
 void ControllerLinkState::SetAllow(qint32 piState)
 {
+    if (!m_deferredAllows.isEmpty() || (piState == LinkEnd && m_state > LinkEnd && q.miFramingSends > 0)) {
+        if (m_deferredAllows.isEmpty())
+            q.display(MonMessLvl3, QStringLiteral("LinkAllow=\"%1\" waits for the send under way").arg(stateText(piState)));
+        m_deferredAllows << piState;
+        return;
+    }
     if (piState == m_allow)
         return;
     const qint32 oldAllow = m_allow;
@@ -367,6 +386,36 @@ void ControllerLinkState::SetAllow(qint32 piState)
     } catch (const RaisedError &e) {
         m_allow = oldAllow;
         q.setError(e, kClass + QStringLiteral("/LinkAllow/"), QStringLiteral("LinkAllow impossible"));
+    }
+}
+
+void ControllerLinkState::FramingSendDone()
+{
+    if (m_deferredAllows.isEmpty() || m_allowPosted || q.miFramingSends > 0)
+        return;
+    m_allowPosted = true;
+    QPointer<QOR5Form> alive(&q);
+    EventLoop::current().post([this, alive] {
+        if (alive)
+            followDeferredAllows();
+    });
+}
+
+void ControllerLinkState::followDeferredAllows()
+{
+    m_allowPosted = false;
+    // Another send began meanwhile: its end follows.
+    if (q.miFramingSends > 0)
+        return;
+    const QList<qint32> asked = std::exchange(m_deferredAllows, {});
+    QPointer<QOR5Form> alive(&q);
+    for (const qint32 allow : asked) {
+        if (!alive)
+            return;
+        // A link that fell meanwhile has nothing left to end with its peer.
+        if (allow == LinkEnd && m_state <= LinkEnd)
+            continue;
+        SetAllow(allow);
     }
 }
 

@@ -47,8 +47,15 @@ public:
     // The framing let the receive queue go again: a change that waited for
     // it follows from the event loop.
     void HandUpReleased();
-    // Sets the ceiling and starts its transition.
+    // Sets the ceiling and starts its transition. The end of the link asked
+    // for while this object's own record is inside the framing's send (its
+    // transport lets events run there) waits until that send is through,
+    // with every ceiling asked for after it: its LinkEnd, and what else is
+    // queued, could not go before, and the transport would close first.
     void SetAllow(qint32 piState);
+    // This object's send through the framing is through: a link end that
+    // waited for it follows from the event loop.
+    void FramingSendDone();
     // Waits, letting events run in 10 ms steps, at most piTimeOut seconds
     // (never more than 10), until the state is one of the states.
     bool WaitFor(qint32 piTimeOut, std::initializer_list<qint32> states);
@@ -73,6 +80,7 @@ private:
     void allowAlive();
     void requireState(qint32 needed, qint32 piState) const;
     void followHeldStates();
+    void followDeferredAllows();
 
     QOR5Form &q;
     // Not initialised (CommOff) until Init has made the layers.
@@ -84,6 +92,10 @@ private:
     // in the order they came, and whether their change is posted.
     QList<qint32> m_heldStates;
     bool m_followPosted = false;
+    // Ceilings asked for while an end of the link waits for the send under
+    // way, in their order, and whether their change is posted.
+    QList<qint32> m_deferredAllows;
+    bool m_allowPosted = false;
 };
 
 } // namespace qor

@@ -565,7 +565,10 @@ void ControllerReceiveRoad::sendUnsuccessfulReply(XmlDocClass &poXmlRec, qint32 
         SetRecAttr(*record, QStringLiteral("CardUsage"), Variant(0));
     XmlDocClass *out = q.moParse->XmlOut();
     ActionTypeToXml(*record, *out, CharSetArg());
-    q.Send(out->Xml(false), q.PrioRouted);
+    if (device)
+        q.m_send.SendOwnAnswer(out->Xml(false));
+    else
+        q.Send(out->Xml(false), q.PrioRouted);
 }
 
 // ---- Receive queue ----

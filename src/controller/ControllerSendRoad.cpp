@@ -500,8 +500,17 @@ qint32 ControllerSendRoad::handToDriver(const Variant &entry, bool request)
     // The record, and its masked form for the monitor when it has one.
     const QList<Variant> *parts = entry.isArray() ? &entry.elements() : nullptr;
     const QString record = parts ? parts->value(0).toString() : entry.toString();
-    q.display(MonXmlSend, Variant(parts && parts->size() > 1 ? parts->last().toString() : record));
     const JournalHandOver::Token copy = m_journalCopies.Take(record);
+    // An older record of the same journal did not get through here and
+    // goes again first: this one waits in the journal behind it.
+    if (!request && JournalHandOver::BehindOneNotThrough(copy)) {
+        q.display(MonMessLvl3, QStringLiteral("Record kept in the receive journal of %1 behind an earlier one that "
+                                              "goes again first")
+                                   .arg(copy.owner->ObjName()));
+        JournalHandOver::Settle(copy, false);
+        return 0;
+    }
+    q.display(MonXmlSend, Variant(parts && parts->size() > 1 ? parts->last().toString() : record));
     JournalHandOver::Handing(copy);
     qint32 result = 0;
     try {
@@ -612,6 +621,41 @@ void ControllerSendRoad::sendFailed(const Variant &actRef, const Variant &timeOu
     } else {
         q.moSendQ->GetQueue(o, r, s, 0);
     }
+}
+
+namespace {
+// Marks an own answer among the received records of a journal: a record
+// from a peer never begins with this control character.
+const QString kOwnAnswerMark = QStringLiteral("\x1f" "OwnAnswer ");
+} // namespace
+
+QString ControllerSendRoad::OwnAnswerEntry(const QString &xml)
+{
+    return kOwnAnswerMark + xml;
+}
+
+QString ControllerSendRoad::OwnAnswerOf(const QString &entry)
+{
+    return entry.startsWith(kOwnAnswerMark) ? entry.mid(kOwnAnswerMark.size()) : QString();
+}
+
+void ControllerSendRoad::SendOwnAnswer(const QString &xml)
+{
+    SendOwnAnswer(xml, q.isDevice() ? q.keepReceived(OwnAnswerEntry(xml)) : 0);
+}
+
+void ControllerSendRoad::SendOwnAnswer(const QString &xml, qint64 id)
+{
+    JournalHandOver::Scope handOver(q, id);
+    Send(xml, q.PrioRouted);
+    if (id <= 0 || handOver.copies() > 0)
+        return;
+    // Not queued: kept for the next link when the link was down, else
+    // there is nothing to send.
+    if (handOver.refused() > 0)
+        q.m_recJournal.Park(id);
+    else
+        q.m_recJournal.Drop(id);
 }
 
 bool ControllerSendRoad::AnswerSchemaKnown(const QString &answerName, const QString &direction) const

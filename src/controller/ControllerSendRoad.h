@@ -45,6 +45,17 @@ public:
     // longer in the send queue, and never reached the driver, go back to
     // the journals they came from, to be sent at the next link.
     void SettleLostJournalCopies();
+    // An answer the program makes itself for this object's device: on a
+    // link whose records are journalled it is kept in this object's
+    // journal until it went to the driver, so one that cannot go (the link
+    // ends first) goes at the next link, also after a rebuild.
+    void SendOwnAnswer(const QString &xml);
+    // The same for an answer that the journal put back (id its number).
+    void SendOwnAnswer(const QString &xml, qint64 id);
+    // The journal's form of an own answer, and the answer of such an entry
+    // (empty for a received record).
+    static QString OwnAnswerEntry(const QString &xml);
+    static QString OwnAnswerOf(const QString &entry);
     // Whether the link description declares the answer's schema in the
     // direction given ("_I" into the program, "_O" out of it).
     bool AnswerSchemaKnown(const QString &answerName, const QString &direction = QStringLiteral("_I")) const;

@@ -102,7 +102,12 @@ void JournalHandOver::Settle(const Token &copy, bool handedOn)
     if (handedOn)
         copy.owner->JournalCopyHandedOn(copy.id, copy.dest);
     else
-        copy.owner->JournalCopyNotHandedOn(copy.id);
+        copy.owner->JournalCopyNotHandedOn(copy.id, copy.dest);
+}
+
+bool JournalHandOver::BehindOneNotThrough(const Token &copy)
+{
+    return copy.owner && copy.id > 0 && copy.owner->JournalOlderWaitsFor(copy.id, copy.dest);
 }
 
 void JournalHandOver::Handing(const Token &copy)

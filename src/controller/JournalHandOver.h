@@ -76,6 +76,10 @@ public:
     // send failed or raised) the record stays in its owner's journal and goes
     // again when that link is alive again.
     static void Settle(const Token &copy, bool handedOn);
+    // Whether an older record of the copy's journal did not get through to
+    // the same object and waits to go there again: the copy waits too,
+    // behind it, instead of overtaking it.
+    static bool BehindOneNotThrough(const Token &copy);
     // The copy goes to the driver now: its owner strikes the record out
     // ahead when this is its last copy, before the peer can have it.
     static void Handing(const Token &copy);

@@ -38,6 +38,7 @@
 #include "monitor/MailOwnerForm.h"
 #include "monitor/MonLineTags.h"
 
+#include <QMap>
 #include <QHash>
 #include <QSet>
 #include <QPointer>
@@ -115,9 +116,15 @@ public:
     // A copy of a journalled record is about to go to its driver: when it is
     // the record's last, the record is struck out of the journal file first.
     void JournalCopyHandingOn(qint64 id);
-    // A copy's send failed: the record stays in the journal and is put
-    // back when the link is alive again (once its other copies are settled).
-    void JournalCopyNotHandedOn(qint64 id);
+    // A copy's send to the object dest failed: the record stays in the
+    // journal and is put back when the link is alive again (once its other
+    // copies are settled), or before the next record this link takes in
+    // while it stays alive. Until then no newer record of this journal goes
+    // to dest's driver.
+    void JournalCopyNotHandedOn(qint64 id, const QString &dest);
+    // Whether an older record of this journal than id waits to go to dest
+    // again: the copy of id is not sent before it.
+    bool JournalOlderWaitsFor(qint64 id, const QString &dest) const;
     // An object of the other side refused its copy (its link was down): a
     // device's record goes again to it when the PMS links are back.
     void JournalCopyRefused(qint64 id)
@@ -362,6 +369,9 @@ private:
     QHash<qint64, int> m_journalCopies;
     // Journalled records one of whose copies was not handed on.
     QSet<qint64> m_journalOwed;
+    // Records whose copy to an object did not get through, by number, with
+    // the objects they are owed to; they go there before anything newer.
+    QMap<qint64, QSet<QString>> m_journalOwedTo;
     bool mbSingleThread = false;
     ControllerLinkState m_link{*this};
     ControllerSendRoad m_send{*this};

@@ -86,6 +86,10 @@ void QOR5Form::moProtEvt_OnReceived(const QString &psBuffer, bool pbQueueEventLo
         } else {
             // Written to the journal before the framing's acknowledgement
             // leaves: the acknowledgement goes out with the event loop.
+            // A record that did not get through while the link stayed up
+            // goes before this newer one.
+            if (!m_journalOwedTo.isEmpty())
+                m_link.ReplayJournal();
             const qint64 id = keepReceived(psBuffer);
             moProtRecQ->ActiveEvent(!pbQueueEventLock);
             moProtRecQ->SetQueue(Variant(psBuffer), Variant(JournalRef(QString(), id)), true, 1, Variant(), nullptr, 0);
@@ -129,9 +133,11 @@ void QOR5Form::JournalCopyHandingOn(qint64 id)
         m_recJournal.Strike(id);
 }
 
-void QOR5Form::JournalCopyNotHandedOn(qint64 id)
+void QOR5Form::JournalCopyNotHandedOn(qint64 id, const QString &dest)
 {
     m_recJournal.Restore(id);
+    if (!dest.isEmpty() && m_recJournal.count() > 0)
+        m_journalOwedTo[id].insert(dest);
     auto it = m_journalCopies.find(id);
     if (it == m_journalCopies.end())
         return;
@@ -141,6 +147,14 @@ void QOR5Form::JournalCopyNotHandedOn(qint64 id)
     m_journalCopies.erase(it);
     m_journalOwed.remove(id);
     m_recJournal.Park(id);
+}
+
+bool QOR5Form::JournalOlderWaitsFor(qint64 id, const QString &dest) const
+{
+    for (auto it = m_journalOwedTo.cbegin(); it != m_journalOwedTo.cend() && it.key() < id; ++it)
+        if (it->contains(dest))
+            return true;
+    return false;
 }
 
 QSet<QString> QOR5Form::JournalHandOverStarts(qint64 id)
@@ -226,7 +240,10 @@ void QOR5Form::moParseEvt_OnSend(const QString &psBuffer, qint32 &piResult, cons
         // Counted down however the send ends: a count left behind would
         // hold the send queue for good.
         ++miFramingSends;
-        const auto sent = qScopeGuard([this] { --miFramingSends; });
+        const auto sent = qScopeGuard([this] {
+            --miFramingSends;
+            m_link.FramingSendDone();
+        });
         try {
             if (moProt)
                 moProt->Send(psBuffer, piResult, psMonBuffer);

@@ -54,6 +54,14 @@ public:
         tell(SendCommFailed);
         setState(CommAsyn);
     }
+    // The peer goes, but the transport stays connected (a server that does
+    // not check its state): what was held never reaches it, and the link
+    // stays alive for the next peer.
+    void peerGoesLinkStays()
+    {
+        held.clear();
+        tell(SendCommFailed);
+    }
     // The held bytes are written after all.
     void written()
     {
@@ -245,6 +253,63 @@ TEST_F(UnconfirmedSendJournalTest, ARecordNotWrittenWhenItsConnectionWentGoesOnc
     }
 }
 
+// The connection to the device's peer goes while check-ins are still held
+// by the transport, but the link stays alive: those that did not get
+// through go again before the next check-in, in their order, and once.
+TEST_F(UnconfirmedSendJournalTest, ARecordNotWrittenWhileTheLinkStaysUpGoesBeforeAnyNewerOne)
+{
+    struct Case
+    {
+        const char *name;
+        int held; // check-ins held when the peer goes
+        bool newerTakenIn; // one more came in before, and waits to be routed
+    };
+    const Case cases[] = {
+        {"one held", 1, false},
+        {"two held", 2, false},
+        {"a newer one taken in before the peer went", 1, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        read.clear();
+        ASSERT_TRUE(make(QStringLiteral("PMS1")));
+        const QString journal = ReceiveJournal::FileName(confFile->path(), QStringLiteral("PMS1"));
+        bringAlive();
+        ASSERT_TRUE(makeDevice());
+
+        guestIn(1);
+        loop.pump(50);
+        deviceTransport().holdWrites = true;
+        for (int i = 0; i < c.held; ++i)
+            guestIn(2 + i);
+        loop.pump(50);
+        ASSERT_EQ(deviceTransport().held.size(), c.held);
+        deviceTransport().holdWrites = false;
+        int next = 2 + c.held;
+        if (c.newerTakenIn)
+            guestIn(next++);
+        deviceTransport().peerGoesLinkStays();
+        loop.pump(50);
+        ASSERT_EQ(device->LinkState(), LinkAlive);
+
+        guestIn(next);
+        loop.pump(300);
+        QStringList expected;
+        for (int i = 1; i <= next; ++i)
+            expected << QString::number(i);
+        EXPECT_EQ(readByPeers(), expected);
+        EXPECT_EQ(QFileInfo(journal).size(), 0) << "everything delivered, nothing kept";
+        form->DeviceLinkAlive();
+        guestIn(next + 1);
+        loop.pump(300);
+        expected << QString::number(next + 1);
+        EXPECT_EQ(readByPeers(), expected) << "nothing sent twice";
+        host.deviceForm = nullptr;
+        device.reset();
+        form.reset();
+    }
+}
+
 namespace {
 
 // A device object QOR1 in buffer mode, whose received records are kept
@@ -329,4 +394,35 @@ TEST_F(BufferModeToPmsTest, ARecordHeldWhenThePmsConnectionWentGoesOnceWhenThePm
     form->PmsLinksAlive();
     loop.pump(200);
     EXPECT_EQ(readByPms(call), 1) << "sent again once";
+}
+
+// A device posting whose bytes PMS1's transport wrote just before the PMS's
+// connection closed was delivered: it is not put back from the journal (the
+// double-posting check would pass it over as its own first pass), and the
+// PMS books it once, also after PMS1 is built again.
+TEST_F(BufferModeToPmsTest, APostingWrittenJustBeforeThePmsConnectionClosedIsNotPutBack)
+{
+    extraCol = {{QStringLiteral("COM_BufferMode"), Variant(QStringLiteral("Y"))}};
+    ASSERT_TRUE(make());
+    ASSERT_TRUE(makePms());
+    bringAlive();
+    const QString journal = ReceiveJournal::FileName(confFile->path(), QStringLiteral("QOR1"));
+    const QString posting = QStringLiteral("<PostSimple RoomNum=\"101\" TotalAmount=\"100\" PostType=\"1\" CheckNum=\"124\"/>");
+
+    pmsLayers.held->holdWrites = true;
+    framing().Received(posting);
+    loop.pump(200);
+    ASSERT_EQ(pmsLayers.held->held.size(), 1);
+    pmsLayers.held->holdWrites = false;
+    const QString sent = pmsLayers.held->held.first();
+    pmsLayers.held->written();
+    pmsLayers.held->peerCloses();
+    loop.pump(200);
+    EXPECT_EQ(readByPms(sent), 1);
+    EXPECT_EQ(QFileInfo(journal).size(), 0) << "delivered, nothing kept";
+
+    ASSERT_TRUE(makePms());
+    form->PmsLinksAlive();
+    loop.pump(200);
+    EXPECT_EQ(readByPms(sent), 1) << "booked once";
 }
