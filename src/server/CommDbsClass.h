@@ -38,7 +38,7 @@ public:
     bool Init(ObjPropertyCol &poComm) override;
     bool CommAllow(qint16 piState) override;
     // Bit 0x80 of piResult keeps the text as the value of the next write's
-    // parameter; a failed write sets bit 1 and is rolled back unless a
+    // parameter; a failed write sets bit 0 (value 1) and is rolled back unless a
     // transaction of the caller was already open.
     bool Send(const QString &psBuffer, qint32 &piResult, const QString &psMonBuffer = QString()) override;
     using CommMainClass::Send;
