@@ -12,6 +12,9 @@
 #include "drivers/common/EveryDeviceDriver.h"
 #include "drivers/sweep/SweepInput.h"
 
+#include "core/RecordFields.h"
+#include "core/VirtualEventLoop.h"
+
 #include "layers/KeptLinkRecords.h"
 #include "layers/SimUserInput.h"
 #include "monitor/LinkStateNames.h"
@@ -27,11 +30,23 @@ using namespace qortest;
 
 namespace {
 
+// The classes of the device side's catalogue that the sweep leaves out:
+// none of them is a device's driver.
+const QHash<QString, QString> LinkClasses = {
+    {"ParseKOVA", "the Kova record link to another program; the fuzz stage drives it on both sides (KovaLink, "
+                  "KovaRecord) under the same sanitizers"},
+    {"ParseXML", "the XML link to another program; the fuzz stage drives it on both sides (XmlLink) under the "
+                 "same sanitizers"},
+    {"ParseSIM", "the simulated partner: it makes up its partner's records from its own schemas' sample values, "
+                 "so no record of a device reaches it"},
+};
+
 // The drivers whose record-entry form offers no record for any action, in
 // the words of their descriptions: nothing of theirs goes through the
 // receive path here.
 const QHash<QString, QString> WithoutSamples = {
     {"ParseA24", "the form opens with an empty text"},
+    {"ParseA26", "its table gives no sample device record"},
     {"ParseSSE", "an empty text box for every schema"},
     {"ParseNRA", "the driver has no sample device records"},
     {"ParseSRS", "its in cache holds only DataResync and it has no sample record"},
@@ -42,26 +57,62 @@ const QHash<QString, QString> WithoutSamples = {
     {"ParseTP2", "its samples are lines of the charge port, which its default port selection does not read"},
 };
 
-// The drivers whose link start waits for the device: no LinkAlive comes
-// from a LinkStart, nor from one of their sample records after it, so the
-// sweep cannot bring them up.
+// The device's answers that bring up a driver whose link start waits for
+// the device: the records it sends once the link start's records went out
+// (those the driver put into the controller's send road handed back to it
+// first, as the controller does), each after the loop has turned.
+const QHash<QString, QStringList> &DeviceAnswers()
+{
+    static const QHash<QString, QStringList> answers = {
+        // The switch's link-maintenance record, function 0.
+        {"ParseATD", {PackDigits(QStringLiteral("70707A3FFF"), 0)}},
+        {"ParseAOM", {QStringLiteral("@FFFF")}},
+        // The system's status "2" answering the status enquiry.
+        {"ParseATV", {PackDigits(QStringLiteral("6020"), 1)}},
+        // The server's acknowledgement of the activation, with the
+        // application set.
+        {"ParseCAX",
+         {QStringLiteral("<cpos:message xmlns:cpos=\"x\"><cpos:posactack><cpos:SetAID><cpos:AppData>"
+                         "A0000000041010 Master</cpos:AppData></cpos:SetAID></cpos:posactack></cpos:message>")}},
+        // The switch's answer to the link start, in its reversed byte order.
+        {"ParseCBX", {PackDigits(QStringLiteral("700\x0f\x0f\x0f"), 0)}},
+        {"ParseCC9", {QStringLiteral("3007|!A|")}},
+        {"ParseCCC", {QStringLiteral("3007CCCS27N")}},
+        // The switch's start record acknowledging the link start.
+        {"ParseDIS", {QStringLiteral("0031703009000")}},
+        // The lock system's link numbers answering the init record.
+        {"ParseSLK", {QStringLiteral("550203")}},
+        // The acknowledgement of the synchronisation record 99.
+        {"ParseSOP", {QStringLiteral("\x06")}},
+        // The lock server's answer to the login: status of four NULs.
+        {"ParseVCT",
+         {QString(10, u'H') + QChar(1) + QString(7, QChar(0)) + QString(20, QChar(0))
+          + (QStringLiteral("Z/M Qor 5") + QString(20, QChar(0))).left(20) + QString(4, QChar(0))}},
+        {"ParseXML_Dls", {QStringLiteral("<LinkDescription InterfaceFamily=\"DL\"/>")}},
+        {"ParseXML_Pos", {QStringLiteral("<LinkDescription InterfaceFamily=\"PO\"/>")}},
+    };
+    return answers;
+}
+
+// The devices that answer every record written to them with a prompt, a
+// turn of the loop later: the driver waits for it inside its Send.
+const QHash<QString, QString> Prompts = {
+    {"ParseA26", ">"},
+};
+
+// The drivers whose link comes alive when their watch on the device's
+// login prompt runs out, the device never prompting: how long that takes.
+// (On the default options no password is set that a prompt could be
+// answered with.)
+const QHash<QString, int> LoginWatchMs = {
+    {"ParseNK1", 30000},
+};
+
+// The drivers whose link start waits for the device and that no answer of
+// the device on their default options brings up.
 const QHash<QString, QString> WaitingForTheDevice = {
-    {"ParseA26", "the session at link start (FIN;, then EM and the login) waits for the switch's prompts"},
-    {"ParseAOM", "a record of the switch beginning with @ or $ brings the link up"},
-    {"ParseATD", "the switch's link-maintenance records bring the link up"},
-    {"ParseATV", "the link is reported alive only when the system answers the status enquiry"},
-    {"ParseCAX", "the link is alive once the server acknowledged the point of sale's activation"},
-    {"ParseCBX", "the switch's answer to the link start brings the link up"},
-    {"ParseCC9", "the period start is repeated while the link is down until the service answers"},
-    {"ParseCCC", "the server's answer to the link start brings the link up"},
-    {"ParseDIS", "the switch acknowledges the link start's record id"},
-    {"ParseNK1", "it logs in when the switch prompts for the password"},
-    {"ParseSLK", "the init record is sent every 20 seconds until the lock system answers with its link numbers"},
-    {"ParseSOP", "the synchronisation record 99 is sent until the switch acknowledges one"},
-    {"ParseVCT", "the login at link start waits for the lock server's answer"},
-    {"ParseXML_Dls", "the lock system opens the link with its LinkDescription"},
-    {"ParseXML_Pos", "the point-of-sale system opens the link with its LinkDescription"},
-    {"ParseZVT", "the terminal's answer to the registration brings the link up"},
+    {"ParseZVT", "the registration that the terminal answers is not sent without the terminal password, which "
+                 "the default options leave empty"},
 };
 
 // The drivers whose every record towards the device waits, inside Send,
@@ -86,9 +137,16 @@ QStringList RecordNumbers(qsizetype runLength)
 
 // Values for an attribute of an action from the PMS: halves that round to
 // even, the edges beyond 32 and 64 bits, floating values beyond every
-// integer, no number, and a decimal comma.
-const QStringList AttributeValues = {"0.5",  "2.5",   "-2147483648", "2147483648", "9223372036854775808",
-                                     "1e10", "1e300", "-1e300",      "nan",        "1,5"};
+// integer, no number, a decimal comma, and whole numbers written with an
+// exponent (numeric text here includes one) beyond 16, 32 and 63 bits.
+const QStringList AttributeValues = {"0.5",    "2.5", "-2147483648", "2147483648", "9223372036854775808",
+                                     "1e10",   "1e300", "-1e300",    "nan",        "1,5",
+                                     "4e7",    "2e8", "9e18"};
+
+// Numbers written with an exponent that keep a digit run's width: written
+// over each three digits of the run in turn, they take a field of minutes,
+// seconds or tenths past 2^31 once it is scaled.
+const QStringList ExponentNumbers = {"4e7", "4e8"};
 
 // DefRef1 is a time-out in seconds that drivers turn into milliseconds or
 // half seconds: beside the values above, the numbers that such a factor
@@ -109,6 +167,9 @@ QStringList DefRef1Values()
 constexpr int PastTimeOutsMs = 10 * 60 * 1000;
 // How far the clock moves before a device's record comes in.
 constexpr int TurnMs = 10;
+// How long a device's answer to the link start may take to bring the link
+// up (a lock system confirms its link numbers after four seconds).
+constexpr int PastAnswerMs = 5000;
 
 // The form of the simulation entries: it keeps what it is offered and sends
 // nothing, so that the sweep hands the records on itself.
@@ -136,7 +197,21 @@ class SweepSink : public ParseMainEvents
 {
 public:
     explicit SweepSink(FakeDriverHost &host) : m_host(host) {}
-    void OnSend(const QString &, qint32 &, const QString &) override {}
+    // A device that prompts after every record: its answer comes a turn of
+    // the loop later.
+    void OnSend(const QString &, qint32 &, const QString &) override
+    {
+        if (prompt.isEmpty() || !driver)
+            return;
+        std::unique_ptr<Timer> &timer = m_prompts.emplace_back(EventLoop::current().createTimer());
+        Timer *answer = timer.get();
+        answer->setInterval(TurnMs);
+        answer->setTickHandler([this, answer] {
+            answer->setEnabled(false);
+            driver->Received(prompt);
+        });
+        answer->setEnabled(true);
+    }
     void OnReceived(XmlDocClass *poXmlIn) override
     {
         const QString root = RootNames({WithoutSchemaRef(poXmlIn->Xml(false, true))}).value(0);
@@ -150,11 +225,19 @@ public:
     }
     void OnError(qint32, const QString &, const QString &, const QString &, qint32) override {}
     void OnMonDisplay(qint32, const Variant &) override {}
+    // The prompts already given; called outside the loop's handlers.
+    void forgetPrompts()
+    {
+        std::erase_if(m_prompts, [](const std::unique_ptr<Timer> &timer) { return !timer->isEnabled(); });
+    }
 
     bool alive = false;
+    ParseMainClass *driver = nullptr;
+    QString prompt;
 
 private:
     FakeDriverHost &m_host;
+    std::vector<std::unique_ptr<Timer>> m_prompts;
 };
 
 class DriverSweep : public DriverRig, public ::testing::WithParamInterface<std::pair<QString, QString>>
@@ -180,20 +263,23 @@ protected:
         if (HasFatalFailure())
             return false;
         driver->SetParseEvt(&events);
+        events.driver = driver.get();
+        events.prompt = Prompts.value(stem());
         // No device answers here: a link start gives up a kept command
         // that is not answered instead of writing it again without end.
         host.reInitOnExpEnq = 2;
         const bool alive = linkStart();
         if (WaitingForTheDevice.contains(stem())) {
-            EXPECT_FALSE(alive) << "named as waiting for the device, but its LinkStart brought it alive";
+            EXPECT_FALSE(alive) << "named as waiting for the device, but its link came alive";
             return false;
         }
-        EXPECT_TRUE(alive) << "no LinkAlive after LinkStart; name it with its reason if it waits for the device";
+        EXPECT_TRUE(alive) << "no LinkAlive after LinkStart; give the device's answer, or name it with its reason";
         return alive;
     }
     // The controller's LinkStart while the link is below Start; true once
     // the driver reported its link alive (at once, after the loop turned
-    // for a while, or after a record of the device).
+    // for a while, after the device's answer or after a record of the
+    // device).
     bool linkStart()
     {
         host.linkState = LinkStartReq;
@@ -203,6 +289,20 @@ protected:
         driver->Send(QStringLiteral("<LinkStart/>"), result);
         for (int turn = 0; !events.alive && turn < 3; ++turn)
             loop.advance(1000);
+        if (!events.alive && LoginWatchMs.contains(stem()))
+            loop.advance(LoginWatchMs.value(stem()));
+        if (!events.alive && DeviceAnswers().contains(stem())) {
+            deliverQueued();
+            for (const QString &answer : DeviceAnswers().value(stem())) {
+                sweepInput().set(stem(), QStringLiteral("the device's answer to LinkStart"), answer);
+                loop.advance(TurnMs);
+                driver->Received(answer);
+                loop.advance(PastAnswerMs);
+                if (events.alive)
+                    break;
+            }
+            EXPECT_TRUE(events.alive) << "the device's answer did not bring the link up";
+        }
         // A device that a record of its own brings up: its sample records,
         // one at a time, as the device's first records.
         if (!events.alive) {
@@ -214,7 +314,18 @@ protected:
                     break;
             }
         }
+        events.forgetPrompts();
         return events.alive;
+    }
+    // What the controller does with the records the driver put into its
+    // send road: hands them back to the driver's Send, once.
+    void deliverQueued()
+    {
+        const std::vector<FakeDriverHost::Queued> queued = std::exchange(host.queued, {});
+        for (const FakeDriverHost::Queued &record : queued) {
+            qint32 result = 0;
+            driver->Send(record.record, result);
+        }
     }
 
     // The records the driver's record-entry form offers for its incoming
@@ -282,7 +393,11 @@ protected:
         }
     }
     // What the driver put into the controller's send road is not kept.
-    void forget() { host.queued.clear(); }
+    void forget()
+    {
+        host.queued.clear();
+        events.forgetPrompts();
+    }
 
     // The link goes on: the driver neither holds it down nor stays ended.
     void expectLinkGoesOn()
@@ -317,6 +432,13 @@ TEST_P(DriverSweep, EdgeNumbersInTheSampleRecordsGoThroughTheReceivePath)
                 QString record = sample;
                 record.replace(run.capturedStart(), run.capturedLength(), number);
                 receive(schema, record);
+            }
+            for (qsizetype at = run.capturedStart(); at + 3 <= run.capturedEnd(); ++at) {
+                for (const QString &number : ExponentNumbers) {
+                    QString record = sample;
+                    record.replace(at, 3, number);
+                    receive(schema, record);
+                }
             }
         }
         // The sample itself once more, so that a driver left waiting by the
@@ -365,11 +487,52 @@ TEST_P(DriverSweep, EdgeValuesOfDefRef1AreFollowedByOrdinaryRequests)
     expectLinkGoesOn();
 }
 
-std::string StemName(const ::testing::TestParamInfo<std::pair<QString, QString>> &info)
+// The further type codes of a stem whose default options, or whose code
+// itself, change what its driver reads or writes (a record layout, a
+// variant of the protocol); each is swept as a driver of its own.
+const QStringList FurtherTypeCodes = {
+};
+
+// The swept drivers: the first type code of every stem that has a driver,
+// then the further type codes.
+QList<std::pair<QString, QString>> SweptTypes()
 {
-    return info.param.first.mid(5).toStdString();
+    QList<std::pair<QString, QString>> types = DriverTypes();
+    qor::InitFktLogoList();
+    for (const QString &code : FurtherTypeCodes) {
+        for (const qor::FktLogoRow &row : *qor::GetFktLogoRows()) {
+            if (row.FktLogo == code)
+                types.append({row.ParseClassName, row.FktLogo});
+        }
+    }
+    return types;
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryDriver, DriverSweep, ::testing::ValuesIn(DriverTypes()), StemName);
+std::string StemName(const ::testing::TestParamInfo<std::pair<QString, QString>> &info)
+{
+    QString name = info.param.first.mid(5);
+    if (FurtherTypeCodes.contains(info.param.second))
+        name += u'_' + info.param.second;
+    static const QRegularExpression other(QStringLiteral("[^A-Za-z0-9_]"));
+    return name.replace(other, QStringLiteral("_")).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDriver, DriverSweep, ::testing::ValuesIn(SweptTypes()), StemName);
+
+// Every class of the device side's catalogue is swept or named with the
+// reason it is not.
+TEST(DriverSweepCatalogue, EveryClassOfTheDeviceSideIsSweptOrNamed)
+{
+    QStringList swept;
+    for (const auto &[stem, code] : SweptTypes())
+        swept.append(stem);
+    for (const qor::FktLogoRow &row : *qor::GetFktLogoRows()) {
+        if (!row.FktSide.contains(QLatin1String("QOR")))
+            continue;
+        EXPECT_TRUE(swept.contains(row.ParseClassName) != LinkClasses.contains(row.ParseClassName))
+            << row.ParseClassName.toStdString() << " (" << row.FktLogo.toStdString()
+            << "): swept, or named among the link classes, once";
+    }
+}
 
 } // namespace
