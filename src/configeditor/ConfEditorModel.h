@@ -253,6 +253,9 @@ public:
     // the tree; FinishInsert puts the confirmed name into the document.
     QString InsertNode();
     bool FinishInsert(const QString &psName);
+    // Shows a failure in the editor's box, as every failure the editor
+    // reports and goes on from.
+    void report(const QString &text) const;
 
     // One past the number of the last name base<n>, in document order, among
     // the nodes the query selects; -1 when none. Insert proposes it (the next
@@ -286,7 +289,6 @@ private:
     void clearRows();
     bool pendingEdits() const;
     bool confAllowed() const;
-    void report(const QString &text) const;
     void storeRows(int piMode);
     void specialItem(int index);
     void endTextMode();

@@ -47,10 +47,12 @@ bool ProtJISClass::Init(ObjPropertyCol &poComm)
     m_answerRviWithEot = FramingYes(jis, QStringLiteral("JIS_AnswerRVIWithEOT"));
     m_checkTrailingEnq = FramingYes(jis, QStringLiteral("JIS_CheckForTrailingENQs"));
     m_enqTimeOut = FramingWhole(jis, QStringLiteral("LLC_ENQTimeOut")) / 1000.0;
-    const qint64 retries = FramingWhole(jis, QStringLiteral("LLC_ENQRetries"));
+    // A 16-bit setting: one beyond fails Init with the overflow error
+    // rather than standing for another count.
+    const qint16 retries = FramingWhole16(jis, QStringLiteral("LLC_ENQRetries"));
     m_enqEndless = retries <= 0;
     if (retries > 0)
-        m_enqRetries = int(qMin<qint64>(retries, 32767));
+        m_enqRetries = retries;
     // Only 1 and 2 have a meaning of their own: any other value, however
     // wide, removes the configured header.
     m_removeHeader = FramingWhole(jis, QStringLiteral("JIS_IncomingRecord_RemoveHeader"));

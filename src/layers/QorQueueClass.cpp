@@ -258,13 +258,13 @@ qint16 QorQueueClass::SetQueue(const Variant &poQueueObj, const Variant &psActRe
     if (m_items.last().State != 0)
         m_items.push_back(QueueEntry());
     // The index answered is a 16-bit number: an item beyond it is the
-    // overflow error, reported as SetQueue's; the grown item stays free.
+    // overflow error, reported as SetQueue's, and answers 0; the item is
+    // stored all the same, since no caller reads the index and a dropped
+    // item would be a record never sent.
     const std::optional<qint16> fitted = CheckedFit<qint16>(m_items.size() - 1);
-    if (!fitted) {
+    if (!fitted)
         report(RaisedError(System_Overflow, QString(), QStringLiteral("Overflow")), QStringLiteral("/SetQueue/"));
-        return 0;
-    }
-    const qint16 index = *fitted;
+    const qint16 index = fitted.value_or(0);
     QueueEntry &item = m_items.last();
     item.State = piState;
     item.QueueObj = poQueueObj;

@@ -8,6 +8,7 @@
 #include "actions/XmlLogicModule.h"
 #include "controller/QOR5Form.h"
 #include "core/AmountFormat.h"
+#include "core/CheckedArithmetic.h"
 #include "core/CollectionRoutines.h"
 #include "core/EventLoop.h"
 #include "core/ObjPropertyCol.h"
@@ -60,15 +61,24 @@ ActionRecord globalRecord()
 
 // A numeric amount attribute as a whole number of the smallest unit (halves
 // to even); nullopt for a value that is no number.
-std::optional<qint64> amountValue(const QString &text)
+// An amount's text as a number, a comma taken for the decimal point.
+std::optional<double> amountNumber(const QString &text)
 {
     QString plain = text.trimmed();
     plain.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
     const double value = plain.toDouble(&ok);
-    if (!ok || std::fabs(value) > 9.0e18)
+    if (!ok)
         return std::nullopt;
-    return RoundToInteger<qint64>(value);
+    return value;
+}
+
+std::optional<qint64> amountValue(const QString &text)
+{
+    const std::optional<double> value = amountNumber(text);
+    if (!value || std::fabs(*value) > 9.0e18)
+        return std::nullopt;
+    return RoundToInteger<qint64>(*value);
 }
 
 } // namespace
@@ -436,11 +446,13 @@ QString ParseSvrVXAClass::inquiryRecord(const ActionRecord &record) const
 bool ParseSvrVXAClass::FormatPostAmount(qint64 amount, QString &text) const
 {
     const qint64 units = amount / m_amountDivisor;
-    const qint64 rest = std::llabs(amount % m_amountDivisor);
+    // The digits without the sign, unsigned: the smallest amount of 64 bits
+    // has no positive counterpart of its width.
+    const quint64 rest = *CheckedAbs<quint64>(amount % m_amountDivisor);
     int decimals = 0;
     for (qint64 d = m_amountDivisor; d > 1; d /= 10)
         ++decimals;
-    QString plain = QString::number(std::llabs(units));
+    QString plain = QString::number(*CheckedAbs<quint64>(units));
     if (decimals > 0)
         plain += QLatin1Char('.') + QString::number(rest).rightJustified(decimals, u'0');
     if (amount < 0)
@@ -464,11 +476,11 @@ bool ParseSvrVXAClass::amountField(const ActionRecord &record, const QString &fi
         const Variant value = GetRecAttr(record, name);
         if (!HasNumber(value))
             continue;
-        const qint64 add = amountValue(value.toString()).value_or(0);
-        if ((add > 0 && sum > std::numeric_limits<qint64>::max() - add)
-            || (add < 0 && sum < std::numeric_limits<qint64>::min() - add))
-            return false;
-        sum += add;
+        // Each amount added is a 32-bit integer and so is the sum: one that
+        // does not fit is the overflow error of the posting, reported by
+        // XmlToVXA, and nothing is sent.
+        const std::optional<double> add = amountNumber(value.toString());
+        sum = AddOrOverflow<qint32>(FitOrOverflow<qint32>(sum), add ? RoundToIntegerOrOverflow<qint32>(*add) : 0);
     }
     QString text;
     if (!FormatPostAmount(sum, text))

@@ -492,7 +492,11 @@ bool SvrPostInquiry::PostInquiry_I(ActionValue &rec, bool rerun)
     ActionValue reply = inquiry;
     setAttr(reply, "ActionName", Variant(QStringLiteral("Qor_Out_Action_PostList")));
     const qint32 first = slot.NextItem;
-    const qint32 last = qint32(std::min<qsizetype>(slot.Items.size(), first + pageSize));
+    // At most a page from the first item not yet sent, fewer when fewer
+    // remain: the page's end is worked out wide, since a device may ask for
+    // pages of up to 2147483647 items.
+    const qint32 last = qint32(
+        std::min<qsizetype>(slot.Items.size(), CheckedAdd<qsizetype>(first, pageSize).value_or(slot.Items.size())));
     QList<ActionRecord> page;
     for (qint32 i = first; i < last; ++i)
         page.append(slot.Items.at(i).record());

@@ -8,6 +8,7 @@
 #include "actions/ActionAttributes.h"
 #include "actions/AnswerStatus.h"
 #include "actions/XmlLogicModule.h"
+#include "core/CheckedArithmetic.h"
 #include "core/EventLoop.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
@@ -33,7 +34,8 @@ using Ctx = SvrHandlerContext;
 const QString kDate = QStringLiteral("Date");
 const QString kTime = QStringLiteral("Time");
 const QString kRoomNum = QStringLiteral("RoomNum");
-// Wake-up mode 2's selection limit ahead of now.
+// How far a selection limit lies from now at most: wake-up mode 2's limit
+// ahead, and the start of a retry span back.
 constexpr qint64 kFarAheadDays = 657434;
 
 qint32 IntOf(const Variant &value, qint32 fallback = 0)
@@ -94,6 +96,20 @@ qint64 SvrWakeupHandlers::retrySeconds() const
 {
     const Variant span = m_ctx.config().mvWakRetTime;
     return HasNumber(span, true) ? RoundToInteger<qint64>(*span.numericForm() * 86400.0).value_or(180) : 180;
+}
+
+QDateTime SvrWakeupHandlers::retrySpanStart(const QDateTime &now) const
+{
+    // The retries' span, (IDRV_WAK_RETNUM + 1) times the time between them,
+    // is worked out exactly from the table's numbers; a span beyond the
+    // centuries of the selection limit reaches back no further than they
+    // do, so every stored call lies within it and the limit stays a date.
+    const std::optional<qint64> span
+        = CheckedMultiply<qint64>(AddOrOverflow<qint64>(IntOf(m_ctx.config().mvWakRetNum), 1), retrySeconds());
+    constexpr qint64 farSeconds = kFarAheadDays * 86400;
+    if (span && *span >= -farSeconds && *span <= farSeconds)
+        return now.addSecs(-*span);
+    return now.addDays(span && *span < 0 ? kFarAheadDays : -kFarAheadDays);
 }
 
 qint64 SvrWakeupHandlers::offsetSeconds() const
@@ -519,11 +535,10 @@ bool SvrWakeupHandlers::WakeupResult_I(ActionValue &record)
                  + QStringLiteral("/Time=") + Quoted(wake.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
         if (config.mbWakFixTi) {
             const QDateTime upper = wakeMode() == 2 ? now.addSecs(180) : now.addSecs(offsetSeconds());
-            const qint64 span = (IntOf(config.mvWakRetNum) + 1) * retrySeconds();
             found
                 = m_ctx.select(base + (config.mbWakFixRy ? QString() : QStringLiteral(" AND IWKC_RETRY >= 0")) + room
                                    + QStringLiteral(" AND IWKC_START <= ") + Ctx::dateTime(upper)
-                                   + QStringLiteral(" AND IWKC_START >= ") + Ctx::dateTime(now.addSecs(-span)) + order,
+                                   + QStringLiteral(" AND IWKC_START >= ") + Ctx::dateTime(retrySpanStart(now)) + order,
                                key);
             if (found) {
                 CommMainClass &db = m_ctx.comm();

@@ -73,6 +73,8 @@ public:
     qint32 retryCount() const;
     qint64 retrySeconds() const;
     qint64 offsetSeconds() const;
+    // The lower limit of the "WakFixTi" search: now less the retries' span.
+    QDateTime retrySpanStart(const QDateTime &now) const;
     qint64 wakeMode() const;
 
 private:

@@ -298,6 +298,18 @@ TEST_F(JisTest, EndlessBidsStopAtAStopRequest)
 
 namespace {
 
+// The ENQ count is a 16-bit setting: beyond it Init fails with the overflow
+// error instead of taking the largest count, on either side of zero.
+TEST_F(JisTest, AnEnqCountBeyondSixteenBitsFailsInit)
+{
+    expectSettingEdges<ProtJISClass>({{"LLC_ENQRetries", "32767", 0},
+                                      {"LLC_ENQRetries", "-32768", 0},
+                                      {"LLC_ENQRetries", "32768", 16},
+                                      {"LLC_ENQRetries", "40000", 16},
+                                      {"LLC_ENQRetries", "-32769", 16}},
+                                     &jis);
+}
+
 TEST_F(JisTest, AnswerSentFromTheHandOverGetsItsAcknowledgement)
 {
     init();

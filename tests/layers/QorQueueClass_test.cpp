@@ -112,8 +112,10 @@ TEST_F(QueueTest, NewQueueHoldsOneFreeItem)
 }
 
 // The index is a 16-bit number: the item that would be number 32768 is the
-// overflow error of SetQueue, and the items stored before it keep theirs.
-TEST_F(QueueTest, AnIndexBeyondSixteenBitsIsTheOverflowOfSetQueue)
+// overflow error of SetQueue, which answers 0; the failure is reported and
+// SetQueue goes on, so that item is stored and taken like any other, and the
+// items stored before it keep theirs.
+TEST_F(QueueTest, AnIndexBeyondSixteenBitsIsTheOverflowOfSetQueueAndTheItemIsStored)
 {
     for (int i = 0; i < 32768; ++i)
         ASSERT_EQ(queue.SetQueue(i, QStringLiteral("A")), i);
@@ -124,6 +126,13 @@ TEST_F(QueueTest, AnIndexBeyondSixteenBitsIsTheOverflowOfSetQueue)
     EXPECT_TRUE(driverSink.errors[0].source.startsWith(QStringLiteral("QorQueueClass/SetQueue/")));
     EXPECT_EQ(queue.at(0).ActRef.toString(), QStringLiteral("A"));
     EXPECT_EQ(queue.at(32767).QueueObj.toString(), QStringLiteral("32767"));
+    ASSERT_EQ(queue.count(), 32769);
+    EXPECT_EQ(queue.at(32768).ActRef.toString(), QStringLiteral("B"));
+    Variant obj;
+    Variant ref(QStringLiteral("B"));
+    qint32 state = 1;
+    EXPECT_EQ(queue.GetQueue(obj, ref, state, 0), 1);
+    EXPECT_EQ(obj.toString(), QStringLiteral("32768"));
     EXPECT_FALSE(refs().contains(QStringLiteral("B")));
 }
 

@@ -8,6 +8,8 @@
 #include "server/ParseSvrVXAClass.h"
 #include "xml/XmlConfigModule.h"
 
+#include <limits>
+
 using namespace qor;
 using namespace qortest;
 
@@ -245,40 +247,69 @@ TEST_F(VxaTest, AmountsThatDoNotFitOrHaveNoFieldAreRefused)
     EXPECT_EQ(driver.pendingRequests(), 0);
 }
 
-// Sums run in 64 bits: one beyond 32 bits is refused as too long for its
-// field, never sent as what is left of it after wrapping round, and one
-// that passes 32 bits on the way comes out whole.
-TEST_F(VxaTest, SumsBeyond32BitsAreNeitherWrappedNorRefusedOnTheWay)
+// Amounts are added as 32-bit integers: a sum that passes 32 bits on the
+// way, or an amount beyond them, is the overflow error of the posting and
+// nothing goes out, never a sum worked out wider; a single amount beyond 32
+// bits with nothing added is refused as too long for its field, never sent
+// as what is left of it after wrapping round.
+TEST_F(VxaTest, AmountsAreAddedAsThirtyTwoBitIntegers)
 {
     start(QStringLiteral("SalesItemizerNum=\"4\""));
     const int subtotal4 = 19 + 3 + 16 + 4 + 16 + 1 + 26 + 3 + 10 + 3 * 10;
     const struct
     {
         const char *amounts;
-        const char *field; // null: refused
+        const char *field;  // null: not sent
+        bool overflow;      // the overflow error, else refused with "UR"
     } cases[] = {
+        {"Subtotal4=\"2147483647\" Subtotal5=\"-2147483647\" Subtotal6=\"100\"", "      1.00", false},
+        // The smallest 32-bit sum on the way.
+        {"Subtotal4=\"-2147483548\" Subtotal5=\"-100\" Subtotal6=\"2147483647\"", "     -0.01", false},
         // 2^32 + 100 hundredths; wrapped round 32 bits it would be 1.00.
-        {"Subtotal4=\"4294967396\"", nullptr},
-        {"Subtotal4=\"2147483647\" Subtotal5=\"2147483647\" Subtotal6=\"102\"", nullptr},
-        // Past 32 bits after the second amount, 1.00 at the end.
-        {"Subtotal4=\"2147483647\" Subtotal5=\"2147483647\" Subtotal6=\"-4294967194\"", "      1.00"},
+        {"Subtotal4=\"4294967396\"", nullptr, false},
+        {"Subtotal4=\"2147483647\" Subtotal5=\"2147483647\" Subtotal6=\"-4294967194\"", nullptr, true},
+        {"Subtotal4=\"2147483647\" Subtotal5=\"1\"", nullptr, true},
+        {"Subtotal4=\"100\" Subtotal5=\"2147483648\"", nullptr, true},
+        {"Subtotal4=\"4294967396\" Subtotal5=\"-4294967296\"", nullptr, true},
     };
     int ws = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.amounts);
         sink.sent.clear();
         sink.received.clear();
+        sink.errors.clear();
         send(Posting(QStringLiteral("WSNum=\"%1\" PostInformation=\"101\" PostListItemNum=\"1\" %2")
                          .arg(QString::number(++ws), QLatin1String(c.amounts))));
         if (c.field) {
             ASSERT_EQ(sink.sent.size(), 1u) << errorText();
             EXPECT_EQ(sink.sent[0].record.mid(subtotal4, 10), QLatin1String(c.field));
+            continue;
+        }
+        EXPECT_TRUE(sink.sent.empty()) << sink.sent[0].record.toStdString();
+        if (c.overflow) {
+            ASSERT_EQ(sink.errors.size(), 1u);
+            EXPECT_EQ(sink.errors[0].number, qint32(System_Overflow));
+            EXPECT_TRUE(sink.errors[0].source.startsWith(QStringLiteral("ParseSvrVXAClass/XmlToVXA/")))
+                << sink.errors[0].source.toStdString();
+            EXPECT_TRUE(receivedRoots().isEmpty());
         } else {
-            EXPECT_TRUE(sink.sent.empty()) << sink.sent[0].record.toStdString();
             ASSERT_EQ(receivedRoots(), QStringList{QStringLiteral("PostAnswer")});
             EXPECT_EQ(lastReceivedAttr(QStringLiteral("AnswerStat")), QStringLiteral("UR"));
         }
     }
+}
+
+// The smallest amount of 64 bits in a charge format without decimals has
+// more digits than a field holds; its digits are found without a negation
+// that has no place in 64 bits.
+TEST_F(VxaTest, TheSmallestAmountOfSixtyFourBitsDoesNotFitAField)
+{
+    start(QStringLiteral("ChargeFormat=\"#0\""));
+    ASSERT_EQ(driver.amountDivisor(), 1);
+    QString text;
+    EXPECT_FALSE(driver.FormatPostAmount(std::numeric_limits<qint64>::min(), text));
+    EXPECT_TRUE(driver.FormatPostAmount(-123456789, text));
+    EXPECT_EQ(text, QStringLiteral("-123456789"));
 }
 
 TEST_F(VxaTest, PaymentMethodsAndOutlets)

@@ -398,6 +398,29 @@ TEST_P(SvrPostInquiryTest, LongListsAreAnsweredPageByPage)
     EXPECT_TRUE(QStringList({QStringLiteral("Miller"), QStringLiteral("Mills")}).contains(seen.at(1)));
 }
 
+// A next page asked for with the largest page size a device can give holds
+// every item not yet sent: the page's end lies beyond 32 bits, not before
+// its first item.
+TEST_P(SvrPostInquiryTest, ANextPageOfTheLargestSizeHoldsTheItemsLeft)
+{
+    guest(8003, 103, 92, "Mills");
+    guest(8004, 104, 93, "Milton");
+    refs.GetIDRF(comm, 1, Variant(qint32(1)), 0, false, driver);
+    config.mbPosPagePl = true;
+    SvrPostInquiry pi = inquiry();
+    ActionValue first = ask("mil");
+    PutAttr(first, "MaximumGuestsNum", Variant(qint32(1)));
+    ASSERT_TRUE(pi.PostInquiry_I(first));
+    const QStringList firstPage = names(answers.last());
+    ASSERT_EQ(firstPage.size(), 1);
+    ActionValue next = ask(".");
+    PutAttr(next, "MaximumGuestsNum", Variant(qint32(2147483647)));
+    ASSERT_TRUE(pi.PostInquiry_I(next));
+    QStringList all = firstPage + names(answers.last());
+    all.sort();
+    EXPECT_EQ(all, QStringList({QStringLiteral("Miller"), QStringLiteral("Mills"), QStringLiteral("Milton")}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, SvrPostInquiryTest, BothBackends(), BackendNamer());
 
 } // namespace

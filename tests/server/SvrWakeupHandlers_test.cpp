@@ -417,6 +417,26 @@ TEST_P(SvrWakeupTest, WithWakFixTiAResultForANearbyTimeCorrectsTheStoredCall)
         << devices.dump();
 }
 
+// The "WakFixTi" search reaches back the retries' span, (IDRV_WAK_RETNUM +
+// 1) times IDRV_WAK_RETTIME: with the largest retry count a call stored ten
+// years ago lies within it and is corrected, never a span wrapped round 32
+// bits that starts in the future.
+TEST_P(SvrWakeupTest, WithWakFixTiTheLargestRetryCountReachesBackBeyondThirtyTwoBits)
+{
+    exec(QStringLiteral("UPDATE IDRV SET IDRV_FEATURES = 'WakFixTi', IDRV_WAK_RETNUM = 2147483647, "
+                        "IDRV_WAK_RETTIME = 180 WHERE IDRV_ICFG_ID = 1"));
+    goAlive();
+    // Stored after the link start, whose packing would drop a row this old.
+    exec(QStringLiteral("INSERT INTO IWKC (IWKC_ID, IWKC_ICFG_ID, IWKC_IRMS_ID, IWKC_START, IWKC_RETRY, IWKC_RESULT) "
+                        "VALUES (1, 1, 1, TO_Date('19.12.2016 06:00:00', 'DD.MM.YYYY HH24:MI:SS'), 0, 'SV')"));
+    fromDevice(QStringLiteral("<WakeupResult xmlns=\"x-schema:WakeupResultSchema_I\" RoomNum=\"101\" Date=\"261219\" "
+                              "Time=\"060100\" AnswerStat=\"OK\"/>"));
+    EXPECT_EQ(resultOf(1), QStringLiteral("OK")) << devices.dump();
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) V FROM IWKC")), QStringLiteral("1"));
+    EXPECT_TRUE(devices.monHas(QStringLiteral("is active --> correction of WakeTime=\"19.12.2016 06:00:00\"")))
+        << devices.dump();
+}
+
 TEST_P(SvrWakeupTest, WithoutWakeupHandlingTheTimerOnlyChecksTheDatabase)
 {
     exec(QStringLiteral("UPDATE ICFG SET ICFG_CMD_WAK = 0 WHERE ICFG_ID = 1"));

@@ -3,6 +3,8 @@
 
 #include "core/view/MessageBoxPrompt.h"
 
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "core/UserPrompt.h"
 
 #include <QApplication>
@@ -171,8 +173,8 @@ PropertyForm::PropertyForm(ConfEditorModel &model, QWidget *parent)
     QAction *add = m_nodeMenu->addAction(QStringLiteral("&Insert Node"));
     add->setObjectName(QStringLiteral("mnuAddNode"));
     connect(add, &QAction::triggered, this, [this] {
-        const QString proposal = m_model.InsertNode();
-        if (proposal.isEmpty())
+        QString proposal;
+        if (!runNodeCommand([this, &proposal] { proposal = m_model.InsertNode(); }) || proposal.isEmpty())
             return;
         // The proposal is shown for the user to confirm or change.
         if (QTreeWidgetItem *item = treeItem(proposal)) {
@@ -183,7 +185,7 @@ PropertyForm::PropertyForm(ConfEditorModel &model, QWidget *parent)
     });
     QAction *clone = m_nodeMenu->addAction(QStringLiteral("&Clone Node"));
     clone->setObjectName(QStringLiteral("mnuCloneNode"));
-    connect(clone, &QAction::triggered, this, [this] { m_model.CloneNode(); });
+    connect(clone, &QAction::triggered, this, [this] { runNodeCommand([this] { m_model.CloneNode(); }); });
     connect(m_tree->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
         QTreeWidgetItem *item = m_tree->currentItem();
         if (!item || !(item->flags() & Qt::ItemIsEditable))
@@ -244,6 +246,21 @@ PropertyForm::~PropertyForm()
 {
     if (m_previousPrompt || isVisible())
         UserPrompt::install(m_previousPrompt);
+}
+
+bool PropertyForm::runNodeCommand(const std::function<void()> &command)
+{
+    // A menu command's failure (a node numbered at the top of 32 bits has no
+    // next number) is shown in the editor's box; the editor goes on.
+    try {
+        command();
+        return true;
+    } catch (const RaisedError &e) {
+        m_model.report(QStringLiteral("Error ") + QString::number(e.number()) + QStringLiteral(" (")
+                       + GetErrName(e.number()) + QStringLiteral("): ") + e.description());
+        refresh();
+        return false;
+    }
 }
 
 QTreeWidgetItem *PropertyForm::treeItem(const QString &key) const

@@ -11,6 +11,8 @@
 #include <QDialog>
 #include <QHash>
 
+#include <functional>
+
 class QComboBox;
 class QLineEdit;
 class QMenu;
@@ -79,6 +81,9 @@ private:
     void placeWindow();
     void popNodeMenu(const QPoint &globalPos);
     void popItemMenu(const QPoint &globalPos, int row);
+    // Runs a node menu's command; false when it failed, after the failure
+    // was reported.
+    bool runNodeCommand(const std::function<void()> &command);
     // Asks a question and reports to this window while it is on show.
     class WidgetPrompt;
 

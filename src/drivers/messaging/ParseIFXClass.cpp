@@ -4,6 +4,7 @@
 
 #include "actions/XmlLogicModule.h"
 #include "core/AmountFormat.h"
+#include "core/CheckedArithmetic.h"
 #include "core/DateTimeFormat.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
@@ -269,7 +270,9 @@ void ParseIFXClass::receiveCharge(const QString &record, bool fax)
     SetRecAttr(posting, QStringLiteral("PostCalltype"), record.mid(13, 1));
     if (fax) {
         const qint32 minutes = StrToLong(record.mid(14, 7), 0);
-        SetRecAttr(posting, QStringLiteral("Duration"), SecToTime(minutes * 60, false));
+        // The seconds are a 32-bit number: minutes whose seconds do not fit
+        // ("4e7" is a number) are the overflow error of the record.
+        SetRecAttr(posting, QStringLiteral("Duration"), SecToTime(MultiplyOrOverflow<qint32>(minutes, 60), false));
         SetRecAttr(posting, QStringLiteral("ClearText"), GetFieldEx(record, 29, 4, true, true));
         SetRecAttr(posting, QStringLiteral("TotalAmount"), GetFieldEx(record, 22, 7, true, true));
     } else {

@@ -10,8 +10,6 @@
 #include "layers/FramingSupport.h"
 #include "layers/SendResult.h"
 
-#include <cstdlib>
-
 namespace qor {
 
 namespace {
@@ -36,15 +34,15 @@ bool ProtNCSClass::Init(ObjPropertyCol &poComm)
     BeginBlockInit(poComm);
     ReadAckTimeOut(true);
     m_enqTimeOut = double(FramingWhole(m_optionPath, QStringLiteral("LLC_ENQTimeOut"))) / 1000.0;
-    // Both counts are 16-bit settings: one beyond fails Init with the
-    // overflow error rather than wrapping into another count (or the
-    // endless flag).
+    // Both counts are 16-bit settings and so is their absolute value: one
+    // beyond (-32768 included) fails Init with the overflow error rather
+    // than wrapping into another count (or the endless flag).
     const qint16 enq = FramingWhole16(m_optionPath, QStringLiteral("LLC_ENQRetries"));
     m_enqEndless = enq < 0;
-    m_enqRetries = std::abs(enq);
+    m_enqRetries = SettingAbs16(enq, QStringLiteral("LLC_ENQRetries"));
     const qint16 send = FramingWhole16(m_optionPath, QStringLiteral("LLC_SendRetries"));
     m_sendEndless = send < 0;
-    m_sendRetries = std::abs(send);
+    m_sendRetries = SettingAbs16(send, QStringLiteral("LLC_SendRetries"));
     // The reply time-out is worked out here once: one beyond 16 bits fails
     // Init with the overflow error rather than the controller's later read.
     ReplyTimeOut();

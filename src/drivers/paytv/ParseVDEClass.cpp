@@ -3,6 +3,7 @@
 
 #include "actions/XmlLogicModule.h"
 #include "core/AmountFormat.h"
+#include "core/CheckedArithmetic.h"
 #include "core/DateTimeFormat.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
@@ -216,7 +217,9 @@ void ParseVDEClass::sendBill(qint32 &piResult)
             index = 1;
         else if (folio == QLatin1String("3"))
             index = 2;
-        totals[index] += *value;
+        // A folio's total is a currency value: a sum beyond it is the
+        // overflow error of the bill, never a wrapped total.
+        totals[index] = AddOrOverflow<qint64>(totals[index], *value);
     }
     sendRoomBill(room, totals, piResult);
 }
@@ -247,7 +250,10 @@ void ParseVDEClass::receiveRecord(const QString &record)
             const QString separator = GetNumSeparator();
             amount.replace(u'.', separator).replace(u',', separator);
             const std::optional<qint64> value = TextToCurrency(amount);
-            total = value ? FormatAmount(CurrencyToText(*value * 100), QStringLiteral("#0"), 29) : QStringLiteral("0");
+            // In minor units, still a currency value: an amount whose
+            // hundredfold does not fit is the overflow error of the record.
+            total = value ? FormatAmount(CurrencyToText(MultiplyOrOverflow<qint64>(*value, 100)), QStringLiteral("#0"), 29)
+                          : QStringLiteral("0");
         }
         SetRecAttr(posting, QStringLiteral("TotalAmount"), total);
         raiseAction(posting);

@@ -3,6 +3,7 @@
 
 #include "actions/XmlLogicModule.h"
 #include "core/AmountFormat.h"
+#include "core/CheckedArithmetic.h"
 #include "core/DateTimeFormat.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
@@ -300,9 +301,13 @@ void ParseCBXClass::receiveCall(const QString &record)
     // the units in their first five and the minutes in their last three.
     const QString counts = ReverseChunks(record.mid(18 + l, 8), 2);
     const qint32 minutes = StrToLong(counts.mid(5, 3).trimmed(), 0);
-    action.setMember(QStringLiteral("Duration"), SecToTime(minutes * 60, false));
+    // The duration's seconds are a 32-bit number, worked out checked as
+    // every record's duration is (three packed digits never reach the
+    // overflow error, but nothing here relies on that).
+    const qint32 seconds = MultiplyOrOverflow<qint32>(minutes, 60);
+    action.setMember(QStringLiteral("Duration"), SecToTime(seconds, false));
     QString date = GetDateYymmdd();
-    if (TimeToSec(time) + minutes * 60 > 86400)
+    if (AddOrOverflow<qint32>(TimeToSec(time), seconds) > 86400)
         date = AddDate(StrToDate(date), 0, 0, -1).toString(QStringLiteral("yyMMdd"));
     action.setMember(QStringLiteral("Date"), date);
     action.setMember(QStringLiteral("MeterPulse"), GetFieldEx(counts.left(5), 1, 5, true, true));

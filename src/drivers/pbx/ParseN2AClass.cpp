@@ -170,7 +170,10 @@ void ParseN2AClass::receiveRecord(const QString &record)
         action.setMember(QStringLiteral("Time"), ExtractHhnnss(record, 17, 19, 21));
         const qint32 minutes = StrToLong(GetFieldEx(record, 23, 3, true, true), 0);
         const qint32 seconds = StrToLong(GetFieldEx(record, 26, 2, true, true), 0);
-        action.setMember(QStringLiteral("Duration"), SecToTime(minutes * 60 + seconds, false));
+        // In the 32 bits of the duration's seconds: minutes whose seconds
+        // do not fit ("4e7" is a number) are the overflow error of the record.
+        action.setMember(QStringLiteral("Duration"),
+                         SecToTime(AddOrOverflow<qint32>(MultiplyOrOverflow<qint32>(minutes, 60), seconds), false));
         action.setMember(QStringLiteral("DialedDigits"), GetFieldEx(record, 29, 14, false, false));
         action.setMember(QStringLiteral("PostType"), QStringLiteral("C"));
         raiseAction(action);

@@ -4,6 +4,7 @@
 #include "actions/AnswerStatus.h"
 #include "actions/XmlLogicModule.h"
 #include "core/AmountFormat.h"
+#include "core/CheckedArithmetic.h"
 #include "core/DateTimeFormat.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
@@ -630,7 +631,12 @@ void ParseVXCPOSClass::receiveNewLocator(const Message &message)
         QString minutes, countText, line, text;
         fields.next(minutes);
         const qint32 validity = StrToLong(minutes, 60);
-        const QString expiry = SecToTime(TimeToSec(GetTimeHhnnss()) + 60 * validity, true);
+        // The expiry in seconds is a 32-bit number: a validity whose
+        // seconds do not fit is the overflow error of the request, never a
+        // wrapped time.
+        const qint32 seconds
+            = AddOrOverflow<qint32>(TimeToSec(GetTimeHhnnss()), MultiplyOrOverflow<qint32>(60, validity));
+        const QString expiry = SecToTime(seconds, true);
         SetRecAttr(locator, QStringLiteral("LocatorExpiry"), AlignLeft(expiry, QStringLiteral("0"), 6));
         fields.next(countText);
         const qint32 count = qBound(0, qint32(StrToInt(countText, 0)), 4);

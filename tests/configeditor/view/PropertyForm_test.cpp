@@ -238,6 +238,45 @@ TEST_F(PropertyFormTest, InsertNodeProposesTheNextNameAndTakesTheTypedOne)
     EXPECT_EQ(editorHost.request, 29);
 }
 
+// Insert and Clone beside a node numbered at the top of 32 bits have no
+// next number: the editor shows the overflow error in its box, changes
+// nothing and goes on.
+TEST_F(PropertyFormTest, InsertOrCloneAtTheTopOfThirtyTwoBitsIsReportedAndTheEditorGoesOn)
+{
+    form.reset();
+    load(QStringLiteral("<QOR5><GENERAL ConfAllowed=\"Y\"/><QOR1 ObjCaption=\"\"/><QOR2147483647/><PMS1/></QOR5>"));
+    const std::string before = StripConfNodes(GetConfDoc()).toStdString();
+    ASSERT_TRUE(model.Init());
+    form = std::make_unique<PropertyForm>(model);
+    form->show();
+    UserPrompt::install(&prompt);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    const QString overflow = QStringLiteral("Error 6 (System_Overflow): Overflow");
+
+    clickNode(ConfEditorModel::RootKey);
+    clickNode(ConfEditorModel::RootKey, Qt::RightButton);
+    form->nodeMenu()->hide();
+    QAction *insert = form->nodeMenu()->findChild<QAction *>(QStringLiteral("mnuAddNode"));
+    ASSERT_TRUE(insert && insert->isEnabled());
+    insert->trigger();
+    EXPECT_EQ(prompt.shown, QStringList{overflow});
+
+    clickNode(QStringLiteral("QOR1"), Qt::RightButton);
+    form->nodeMenu()->hide();
+    QAction *clone = form->nodeMenu()->findChild<QAction *>(QStringLiteral("mnuCloneNode"));
+    ASSERT_TRUE(clone && clone->isEnabled());
+    clone->trigger();
+    EXPECT_EQ(prompt.shown, QStringList({overflow, overflow}));
+
+    // Nothing was written: the document holds what it held, the items the
+    // editor declared on the way aside.
+    EXPECT_EQ(StripConfNodes(GetConfDoc()).toStdString(), before);
+    EXPECT_TRUE(form->isVisible());
+    // The editor still takes clicks: the object opens with its items.
+    clickNode(QStringLiteral("QOR1"));
+    EXPECT_GT(form->list()->topLevelItemCount(), 0);
+}
+
 TEST_F(PropertyFormTest, TheRowScrollerAppearsFromEighteenRows)
 {
     QString attrs;

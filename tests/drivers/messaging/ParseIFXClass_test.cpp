@@ -14,6 +14,8 @@
 #include "monitor/MonLineTags.h"
 #include "xml/XmlConfigModule.h"
 
+#include "core/QorErrorModule.h"
+
 #include <gtest/gtest.h>
 
 using namespace qor;
@@ -195,6 +197,54 @@ TEST_F(IfxTest, ChargesBecomePostingsOnceEach)
     reinit();
     EXPECT_EQ(receive(MeterCharge("00x2")).size(), 1);
     EXPECT_TRUE(sink.errors.empty());
+}
+
+// A fax charge's duration is its minutes times 60 in 32 bits; numeric text
+// with an exponent is a number, so seven characters can hold minutes whose
+// seconds do not fit: the overflow error of the record and no posting. Its
+// number stays the last one, as for any record that fails.
+TEST_F(IfxTest, FaxMinutesWhoseSecondsDoNotFitThirtyTwoBitsAreAnOverflow)
+{
+    const auto fax = [](const char *minutes, const char *sequence) {
+        return STX + QStringLiteral("00026FC00105R") + QLatin1String(minutes) + QStringLiteral("0000600")
+               + QLatin1String(sequence);
+    };
+    const struct
+    {
+        const char *minutes;
+        const char *sequence;
+        const char *duration; // nullptr: the overflow error
+    } cases[] = {
+        {"3579139", "0001", "521900"}, // 214748340 s: hour 59652, its last two digits
+        {"3.579e7", "0002", "000000"}, // 2147400000 s: hour 596500
+        {"03.58e7", "0003", nullptr},
+        {"00004e7", "0004", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.minutes);
+        sink.errors.clear();
+        const QStringList raised = receive(fax(c.minutes, c.sequence));
+        if (c.duration) {
+            EXPECT_EQ(raised, QStringList({ActionText(QStringLiteral(R"(<PostSimple RoomNum="105" PostCalltype="R" Duration="%1" TotalAmount="600" )"
+                                                                     R"(ClearText="%2" PostType="C" Date="260105" Time="120000"/>)")
+                                                          .arg(QLatin1String(c.duration),
+                                                               QString::number(QString::fromLatin1(c.sequence).toInt()))
+                                                          .toUtf8()
+                                                          .constData())}));
+            EXPECT_TRUE(sink.errors.empty());
+        } else {
+            EXPECT_TRUE(raised.isEmpty());
+            ASSERT_EQ(sink.errors.size(), 1u);
+            EXPECT_EQ(sink.errors[0].number, qint32(System_Overflow));
+            EXPECT_TRUE(sink.errors[0].source.startsWith(QStringLiteral("ParseIFXClass/Received/")))
+                << sink.errors[0].source.toStdString();
+        }
+    }
+    // The failed record's number is the last one: its repetition is
+    // acknowledged, not posted.
+    host.queued.clear();
+    EXPECT_TRUE(receive(fax("0000001", "0004")).isEmpty());
+    EXPECT_EQ(queued(), QStringList({"00002AK"}));
 }
 
 TEST_F(IfxTest, ShortRecordsAreShownAndDropped)

@@ -180,16 +180,20 @@ TEST_F(NcsTest, TheRetriesEndTheSendWithTheirError)
     EXPECT_TRUE(result & SendEnqExpired);
 }
 
-// Both retry counts are 16-bit settings: a count beyond that width fails
-// Init, where a wrapped one would turn 40000 into an endless count.
+// Both retry counts are 16-bit settings and so is their absolute value: a
+// count beyond that width fails Init, where a wrapped one would turn 40000
+// into an endless count, and so does -32768, whose count has no 16 bits.
 TEST_F(NcsTest, ARetryCountBeyondSixteenBitsFailsInit)
 {
     expectSettingEdges<ProtNCSClass>({{"LLC_SendRetries", "32767", 0},
-                                      {"LLC_SendRetries", "-32768", 0},
+                                      {"LLC_SendRetries", "-32767", 0},
+                                      {"LLC_SendRetries", "-32768", 16},
                                       {"LLC_SendRetries", "32768", 16},
                                       {"LLC_SendRetries", "40000", 16},
                                       {"LLC_SendRetries", "-32769", 16},
                                       {"LLC_ENQRetries", "32767", 0},
+                                      {"LLC_ENQRetries", "-32767", 0},
+                                      {"LLC_ENQRetries", "-32768", 16},
                                       {"LLC_ENQRetries", "40000", 16},
                                       {"LLC_ENQRetries", "-32769", 16}},
                                      &ncs);

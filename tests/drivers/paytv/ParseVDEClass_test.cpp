@@ -300,4 +300,59 @@ TEST_F(VdeTest, ABrokenDocumentOrAnAmountThatIsNoNumberEndsInTheErrorPath)
     EXPECT_EQ(sink.errors.size(), 1u);
 }
 
+// Amounts are currency values: a pay-bar amount whose hundredfold, or a
+// folio's total of two items, does not fit one is the overflow error of the
+// record, never a wrapped amount.
+TEST_F(VdeTest, APayBarAmountOrAFolioTotalBeyondTheCurrencyIsAnOverflow)
+{
+    static const QRegularExpression postNum(QStringLiteral(" PostNum=\"[^\"]*\""));
+    const struct
+    {
+        const char *amount;
+        const char *total; // nullptr: the overflow error
+    } charges[] = {
+        {"9223372036854.7758", "922337203685478"},
+        {"9223372036854.7759", nullptr},
+        {"922337203685477", nullptr},
+    };
+    for (const auto &c : charges) {
+        SCOPED_TRACE(c.amount);
+        sink.errors.clear();
+        QStringList actions = receive(Rec({QStringLiteral("PAYBAR"), QStringLiteral("101"), QStringLiteral("960912"),
+                                           QStringLiteral("12:34"), QStringLiteral("Minibar"),
+                                           QLatin1String(c.amount)}));
+        for (QString &a : actions)
+            a.remove(postNum);
+        if (c.total) {
+            EXPECT_EQ(actions, QStringList{QStringLiteral(R"(<PostSimple ClearText="Minibar" Date="960912" PostType="C" RoomNum="101" Time="123400" TotalAmount="%1"/>)")
+                                               .arg(QLatin1String(c.total))});
+            EXPECT_TRUE(sink.errors.empty());
+        } else {
+            EXPECT_TRUE(actions.isEmpty());
+            ASSERT_EQ(sink.errors.size(), 1u);
+            EXPECT_EQ(sink.errors[0].number, qint32(System_Overflow));
+            EXPECT_TRUE(sink.errors[0].source.startsWith(QStringLiteral("ParseVDEClass/Received/")))
+                << sink.errors[0].source.toStdString();
+        }
+    }
+
+    const QString bill = QStringLiteral(
+        "<GuestBillBalance xmlns=\"x-schema:GuestBillBalanceSchema_O\" RoomNum=\"12\" GuestNum=\"99\" "
+        "BalanceAmount=\"0\" PostNum=\"ROOMBILL?&#13;12&#13;\">"
+        "<GuestBillItem ItemAmount=\"%1\" ItemdisplayFlag=\"1\" FolioNum=\"2\"/>"
+        "<GuestBillItem ItemAmount=\"%1\" ItemdisplayFlag=\"1\" FolioNum=\"2\"/></GuestBillBalance>");
+    sink.errors.clear();
+    EXPECT_EQ(send(bill.arg(QStringLiteral("400000000000000"))),
+              QStringList{Rec({QStringLiteral("ROOMBILL"), QStringLiteral("0012"), QStringLiteral("0.00"),
+                               QStringLiteral("800000000000000.00"), QStringLiteral("0.00"), QStringLiteral("0.00"),
+                               {}, {}, {}, {}, {}, {}})});
+    EXPECT_TRUE(sink.errors.empty()) << (sink.errors.empty() ? "" : sink.errors[0].descr.toStdString());
+    qint32 result = 0;
+    EXPECT_TRUE(send(bill.arg(QStringLiteral("500000000000000")), &result).isEmpty());
+    EXPECT_EQ(result & 0x40, 0x40);
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_EQ(sink.errors[0].number, qint32(System_Overflow));
+    EXPECT_TRUE(sink.errors[0].source.startsWith(QStringLiteral("ParseVDEClass/Send/")));
+}
+
 } // namespace

@@ -148,6 +148,41 @@ TEST_F(N2aTest, SwitchRecordsBecomeActions)
     EXPECT_TRUE(sink.hasMon(MonMessLvl2, QStringLiteral("Record not supported.")));
 }
 
+// The duration is minutes times 60 plus seconds in 32 bits; numeric text
+// with an exponent is a number, so three characters can hold minutes whose
+// seconds do not fit: the overflow error of the record, and no posting.
+TEST_F(N2aTest, MinutesWhoseSecondsDoNotFitThirtyTwoBitsAreAnOverflow)
+{
+    const struct
+    {
+        const char *minutes;
+        const char *duration; // nullptr: the overflow error
+    } cases[] = {
+        {"3e7", "000023"}, // 1800000023 s: hour 500000, its last two digits
+        {"4e7", nullptr},
+        {"9e9", "000023"}, // beyond 32 bits already: no number, 0 minutes
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.minutes);
+        sink.errors.clear();
+        const QStringList raised
+            = receive(QStringLiteral("OT00010100012503123456") + QLatin1String(c.minutes) + QStringLiteral("23X112"));
+        if (c.duration) {
+            EXPECT_EQ(raised, ActionTexts({QStringLiteral(R"(<PostSimple SalesOutlet="O" RoomNum="101" TotalAmount="125" Date="260103" Time="123456" Duration="%1" DialedDigits="112" PostType="C"/>)")
+                                               .arg(QLatin1String(c.duration))
+                                               .toUtf8()
+                                               .constData()}));
+            EXPECT_TRUE(sink.errors.empty());
+        } else {
+            EXPECT_TRUE(raised.isEmpty());
+            ASSERT_EQ(sink.errors.size(), 1u);
+            EXPECT_EQ(sink.errors[0].number, qint32(System_Overflow));
+            EXPECT_TRUE(sink.errors[0].source.startsWith(QStringLiteral("ParseN2AClass/Received/")))
+                << sink.errors[0].source.toStdString();
+        }
+    }
+}
+
 TEST_F(N2aTest, BeginAtLinkStartAndEndAtLinkEnd)
 {
     host.linkState = LinkStartReq;

@@ -359,6 +359,51 @@ TEST_F(VxcPosTest, TheDriverAnswersSomeMessagesItself)
     EXPECT_TRUE(sink.hasMon(MonMessLvl2, QStringLiteral("Received unsupported record.")));
 }
 
+// A locator's expiry is the time plus the validity's seconds in 32 bits: the
+// longest validity that fits is taken, one whose seconds or sum do not fit
+// (numeric text with an exponent included) is the overflow error of the
+// message, with no locator and no reply.
+TEST_F(VxcPosTest, ALocatorValidityWhoseSecondsDoNotFitThirtyTwoBitsIsAnOverflow)
+{
+    startWith();
+    loop.setWallClock(QDateTime(QDate(2026, 1, 5), QTime(23, 50, 0)));
+    const struct
+    {
+        const char *minutes;
+        const char *expiry; // nullptr: the overflow error
+    } cases[] = {
+        // 85800 s + 60 x 35789964 = 2147483640 s, 03:14:00 on the clock.
+        {"35789964", "031400"},
+        {"35789965", nullptr},
+        {"35791395", nullptr},
+        {"4e7", nullptr},
+        {"-35791395", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.minutes);
+        sink.errors.clear();
+        host.queued.clear();
+        const QStringList raised
+            = receive(Msg(QStringLiteral("12 FO_MV_GST_NEW_LOCATOR~G42~%1~0").arg(QLatin1String(c.minutes))));
+        if (c.expiry) {
+            EXPECT_EQ(Shown(raised),
+                      Shown(ActionTexts({QStringLiteral(R"(<LocatorOn GuestNum="G42" LocatorExpiry="%1" WSNum="000000007" Date="260105" Time="235000"/>)")
+                                             .arg(QLatin1String(c.expiry))
+                                             .toUtf8()
+                                             .constData()})));
+            EXPECT_EQ(queued().size(), 1);
+            EXPECT_TRUE(sink.errors.empty());
+        } else {
+            EXPECT_TRUE(raised.isEmpty());
+            EXPECT_TRUE(queued().isEmpty());
+            ASSERT_EQ(sink.errors.size(), 1u);
+            EXPECT_EQ(sink.errors[0].number, qint32(System_Overflow));
+            EXPECT_TRUE(sink.errors[0].source.startsWith(QStringLiteral("ParseVXCPOSClass/Received/")))
+                << sink.errors[0].source.toStdString();
+        }
+    }
+}
+
 TEST_F(VxcPosTest, GuestListsAnswerTheWaitingInquiry)
 {
     struct Case
