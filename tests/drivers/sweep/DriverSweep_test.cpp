@@ -487,10 +487,18 @@ TEST_P(DriverSweep, EdgeValuesOfDefRef1AreFollowedByOrdinaryRequests)
     expectLinkGoesOn();
 }
 
-// The further type codes of a stem whose default options, or whose code
+// The further type codes of a class whose default options, or whose code
 // itself, change what its driver reads or writes (a record layout, a
-// variant of the protocol); each is swept as a driver of its own.
+// variant of the protocol); each is swept as a driver of its own. Those of
+// other options the catalogue test below finds; those the driver tells by
+// their code are listed by reading the drivers.
 const QStringList FurtherTypeCodes = {
+    // Other default options.
+    "UNI_CYU", "MNS", "SL6", "SLK", "MS2", "RC1", "TGL_OTT",
+    // The driver's variant by its type code.
+    "HON", "SAE", "GRM", "DCC", "SOP", "N24", "N74", "N2I", "ER9", "A44", "SCV", "SMS", "AD9", "CTG_CTN",
+    "TGL_MDS", "PLV", "PPC", "PPV", "NC1_DMB", "NC1_NC7", "NC1_SPS", "VXA_CTX", "VXA_DDI", "VXCPOS_MSS", "VC8",
+    "NM1", "HLS_CAP",
 };
 
 // The swept drivers: the first type code of every stem that has a driver,
@@ -533,6 +541,54 @@ TEST(DriverSweepCatalogue, EveryClassOfTheDeviceSideIsSweptOrNamed)
             << row.ParseClassName.toStdString() << " (" << row.FktLogo.toStdString()
             << "): swept, or named among the link classes, once";
     }
+}
+
+// The options a type code's declaration writes on a fresh device object:
+// the object's node without the items' definitions, the type code written
+// as "*" where it names the type node and its items.
+QString DeclaredOptions(const QString &fktLogo)
+{
+    ConfFile conf(QStringLiteral("<QOR5><GENERAL/><QOR1 Required=\"Y\"><PARSE FktLogo=\"%1\"><%1/></PARSE>"
+                                 "<COMM Port=\"1\"/></QOR1><PMS1/></QOR5>")
+                      .arg(fktLogo));
+    qor::ConfDeclarer declarer;
+    declarer.Init();
+    qor::ObjPropertyCol objects;
+    objects.set(QStringLiteral("ObjName"), QStringLiteral("QOR1"));
+    std::unique_ptr<qor::ParseMainClass> driver;
+    QString desc;
+    qor::DefParseObject(driver, objects, &declarer, desc, false);
+    static const QRegularExpression definitions(QStringLiteral("<CONFIG\\b[^>]*?(/>|>.*?</CONFIG>)"),
+                                                QRegularExpression::DotMatchesEverythingOption);
+    // An enciphered secret differs at each declaration by its salt.
+    static const QRegularExpression enciphered(QStringLiteral("MorCrypt[^|\"<]*\\|[^\"<]*"));
+    QString xml = qor::GetConfDoc().Xml(true, false).remove(definitions).replace(enciphered, QStringLiteral("MorCrypt"));
+    const QRegularExpression code(QStringLiteral("(?<=[<\\s/\"])") + QRegularExpression::escape(fktLogo)
+                                  + QStringLiteral("(?=[_\\s>/=\"])"));
+    return xml.replace(code, QStringLiteral("*"));
+}
+
+// Each type code of a swept class whose declaration writes other options
+// than the swept type codes of its class is swept too.
+TEST(DriverSweepCatalogue, EveryTypeCodeWhoseOptionsDifferIsSwept)
+{
+    qor::InitFktLogoList();
+    qor::DriverFactory &factory = qor::DriverFactory::instance();
+    factory.clear();
+    qor::RegisterDrivers();
+    RegisterDeviceDrivers(factory);
+    QHash<QString, QStringList> sweptOptions;
+    for (const auto &[stem, code] : SweptTypes())
+        sweptOptions[stem].append(DeclaredOptions(code));
+    for (const qor::FktLogoRow &row : *qor::GetFktLogoRows()) {
+        if (!row.FktSide.contains(QLatin1String("QOR")) || !sweptOptions.contains(row.ParseClassName))
+            continue;
+        const QString options = DeclaredOptions(row.FktLogo);
+        EXPECT_TRUE(sweptOptions.value(row.ParseClassName).contains(options))
+            << row.FktLogo.toStdString() << " of " << row.ParseClassName.toStdString()
+            << " declares other options than the swept type codes of its class:\n" << options.toStdString();
+    }
+    factory.clear();
 }
 
 } // namespace
