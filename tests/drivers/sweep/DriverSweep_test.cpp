@@ -518,9 +518,13 @@ QList<std::pair<QString, QString>> SweptTypes()
 
 std::string StemName(const ::testing::TestParamInfo<std::pair<QString, QString>> &info)
 {
-    QString name = info.param.first.mid(5);
-    if (FurtherTypeCodes.contains(info.param.second))
-        name += u'_' + info.param.second;
+    // A further type code by its code, led by its class where the code
+    // does not name it.
+    const QString stem = info.param.first.mid(5);
+    const QString &code = info.param.second;
+    QString name = !FurtherTypeCodes.contains(code)                    ? stem
+                   : code.startsWith(stem + u'_') ? code
+                                                  : stem + u'_' + code;
     static const QRegularExpression other(QStringLiteral("[^A-Za-z0-9_]"));
     return name.replace(other, QStringLiteral("_")).toStdString();
 }
@@ -568,27 +572,64 @@ QString DeclaredOptions(const QString &fktLogo)
     return xml.replace(code, QStringLiteral("*"));
 }
 
-// Each type code of a swept class whose declaration writes other options
-// than the swept type codes of its class is swept too.
-TEST(DriverSweepCatalogue, EveryTypeCodeWhoseOptionsDifferIsSwept)
+// The swept classes that have more than one type code on the device side.
+QStringList ClassesOfSeveralTypeCodes()
 {
     qor::InitFktLogoList();
-    qor::DriverFactory &factory = qor::DriverFactory::instance();
-    factory.clear();
-    qor::RegisterDrivers();
-    RegisterDeviceDrivers(factory);
-    QHash<QString, QStringList> sweptOptions;
+    QStringList swept;
     for (const auto &[stem, code] : SweptTypes())
-        sweptOptions[stem].append(DeclaredOptions(code));
+        swept.append(stem);
+    QHash<QString, int> codes;
     for (const qor::FktLogoRow &row : *qor::GetFktLogoRows()) {
-        if (!row.FktSide.contains(QLatin1String("QOR")) || !sweptOptions.contains(row.ParseClassName))
+        if (row.FktSide.contains(QLatin1String("QOR")) && swept.contains(row.ParseClassName))
+            ++codes[row.ParseClassName];
+    }
+    QStringList classes;
+    for (const QString &stem : swept) {
+        if (codes.value(stem) > 1 && !classes.contains(stem))
+            classes.append(stem);
+    }
+    return classes;
+}
+
+class DriverSweepTypeCodes : public ::testing::TestWithParam<QString>
+{
+protected:
+    void SetUp() override
+    {
+        qor::InitFktLogoList();
+        qor::DriverFactory &factory = qor::DriverFactory::instance();
+        factory.clear();
+        qor::RegisterDrivers();
+        RegisterDeviceDrivers(factory);
+    }
+    void TearDown() override { qor::DriverFactory::instance().clear(); }
+};
+
+// Each type code of the class whose declaration writes other options than
+// the swept type codes of its class is swept too.
+TEST_P(DriverSweepTypeCodes, EachTypeCodeWhoseOptionsDifferIsSwept)
+{
+    QStringList sweptOptions;
+    for (const auto &[stem, code] : SweptTypes()) {
+        if (stem == GetParam())
+            sweptOptions.append(DeclaredOptions(code));
+    }
+    for (const qor::FktLogoRow &row : *qor::GetFktLogoRows()) {
+        if (!row.FktSide.contains(QLatin1String("QOR")) || row.ParseClassName != GetParam())
             continue;
         const QString options = DeclaredOptions(row.FktLogo);
-        EXPECT_TRUE(sweptOptions.value(row.ParseClassName).contains(options))
-            << row.FktLogo.toStdString() << " of " << row.ParseClassName.toStdString()
-            << " declares other options than the swept type codes of its class:\n" << options.toStdString();
+        EXPECT_TRUE(sweptOptions.contains(options))
+            << row.FktLogo.toStdString() << " declares other options than the swept type codes of its class:\n"
+            << options.toStdString();
     }
-    factory.clear();
 }
+
+std::string ClassName(const ::testing::TestParamInfo<QString> &info)
+{
+    return info.param.mid(5).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryClass, DriverSweepTypeCodes, ::testing::ValuesIn(ClassesOfSeveralTypeCodes()), ClassName);
 
 } // namespace
