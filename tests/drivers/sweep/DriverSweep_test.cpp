@@ -115,6 +115,15 @@ const QHash<QString, QString> WaitingForTheDevice = {
                  "the default options leave empty"},
 };
 
+// The drivers that drop a device's record repeating the sequence number of
+// the record before: where the number stands in their sample records (from,
+// characters). Each record the sweep makes gets the next number there.
+const QHash<QString, std::pair<qsizetype, qsizetype>> SequenceFields = {
+    {"ParseIFX", {28, 4}},
+    {"ParseSAB", {1, 1}},
+    {"ParseSQ3", {1, 1}},
+};
+
 // The drivers whose every record towards the device waits, inside Send,
 // for what only the device gives: their outgoing actions are not swept.
 const QHash<QString, QString> SendingOnlyToAnAnsweringDevice = {
@@ -392,6 +401,30 @@ protected:
             EXPECT_TRUE(linkStart()) << "the link did not come alive again after " << sweepInput().text();
         }
     }
+    // The record with the next number in its sequence field, for a driver
+    // that drops a record repeating the number of the one before. The
+    // characters from `from` to `to` of the sample were replaced, `shift`
+    // more than there were; a sequence field among them stays as it is.
+    QString numbered(QString record, qsizetype from, qsizetype to, qsizetype shift)
+    {
+        const auto field = SequenceFields.constFind(stem());
+        if (field == SequenceFields.cend())
+            return record;
+        qsizetype at = field->first;
+        const qsizetype width = field->second;
+        if (at + width > from && at < to)
+            return record;
+        if (at >= to)
+            at += shift;
+        if (at + width > record.size())
+            return record;
+        qint64 modulus = 1;
+        for (qsizetype digit = 0; digit < width; ++digit)
+            modulus *= 10;
+        sequence = sequence % (modulus - 1) + 1;
+        return record.replace(at, width, QString::number(sequence).rightJustified(width, u'0'));
+    }
+
     // What the driver put into the controller's send road is not kept.
     void forget()
     {
@@ -409,6 +442,7 @@ protected:
     }
 
     SweepSink events{host};
+    qint64 sequence = 0;
 };
 
 const QRegularExpression DigitRun(QStringLiteral("\\d+"));
@@ -431,19 +465,20 @@ TEST_P(DriverSweep, EdgeNumbersInTheSampleRecordsGoThroughTheReceivePath)
             for (const QString &number : RecordNumbers(run.capturedLength())) {
                 QString record = sample;
                 record.replace(run.capturedStart(), run.capturedLength(), number);
-                receive(schema, record);
+                receive(schema, numbered(record, run.capturedStart(), run.capturedEnd(),
+                                         number.size() - run.capturedLength()));
             }
             for (qsizetype at = run.capturedStart(); at + 3 <= run.capturedEnd(); ++at) {
                 for (const QString &number : ExponentNumbers) {
                     QString record = sample;
                     record.replace(at, 3, number);
-                    receive(schema, record);
+                    receive(schema, numbered(record, at, at + 3, 0));
                 }
             }
         }
         // The sample itself once more, so that a driver left waiting by the
         // edges is seen to take an ordinary record again.
-        receive(schema, sample);
+        receive(schema, numbered(sample, 0, 0, 0));
         stepPastTimeOuts();
     }
     expectLinkGoesOn();
@@ -503,16 +538,20 @@ const QStringList FurtherTypeCodes = {
 
 // The swept drivers: the first type code of every stem that has a driver,
 // then the further type codes.
-QList<std::pair<QString, QString>> SweptTypes()
+// (Worked out once: every ctest entry's process registers them all.)
+const QList<std::pair<QString, QString>> &SweptTypes()
 {
-    QList<std::pair<QString, QString>> types = DriverTypes();
-    qor::InitFktLogoList();
-    for (const QString &code : FurtherTypeCodes) {
-        for (const qor::FktLogoRow &row : *qor::GetFktLogoRows()) {
-            if (row.FktLogo == code)
-                types.append({row.ParseClassName, row.FktLogo});
+    static const QList<std::pair<QString, QString>> types = [] {
+        QList<std::pair<QString, QString>> list = DriverTypes();
+        qor::InitFktLogoList();
+        for (const QString &code : FurtherTypeCodes) {
+            for (const qor::FktLogoRow &row : *qor::GetFktLogoRows()) {
+                if (row.FktLogo == code)
+                    list.append({row.ParseClassName, row.FktLogo});
+            }
         }
-    }
+        return list;
+    }();
     return types;
 }
 
