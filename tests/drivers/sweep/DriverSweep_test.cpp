@@ -124,6 +124,16 @@ const QHash<QString, std::pair<qsizetype, qsizetype>> SequenceFields = {
     {"ParseSQ3", {1, 1}},
 };
 
+// The drivers whose device records are packed digits, two to a byte: the
+// mode of their packing on the default options. Their sample records are
+// swept in their digits too.
+const QHash<QString, qint32> PackedRecords = {
+    {"ParseATD", 0},
+    {"ParseATV", 1},
+    {"ParseCBX", 0},
+    {"ParseF96", 0},
+};
+
 // The drivers whose every record towards the device waits, inside Send,
 // for what only the device gives: their outgoing actions are not swept.
 const QHash<QString, QString> SendingOnlyToAnAnsweringDevice = {
@@ -473,6 +483,20 @@ TEST_P(DriverSweep, EdgeNumbersInTheSampleRecordsGoThroughTheReceivePath)
                     QString record = sample;
                     record.replace(at, 3, number);
                     receive(schema, numbered(record, at, at + 3, 0));
+                }
+            }
+        }
+        // A record of packed digits: the digit runs of its digits, packed
+        // again (an exponent has no nibble).
+        if (PackedRecords.contains(stem())) {
+            const qint32 mode = PackedRecords.value(stem());
+            const QString digits = UnpackDigits(sample, mode);
+            for (auto it = DigitRun.globalMatch(digits); it.hasNext();) {
+                const QRegularExpressionMatch run = it.next();
+                for (const QString &number : RecordNumbers(run.capturedLength())) {
+                    QString record = digits;
+                    record.replace(run.capturedStart(), run.capturedLength(), number);
+                    receive(schema + QStringLiteral(" (packed digits)"), PackDigits(record, mode));
                 }
             }
         }
