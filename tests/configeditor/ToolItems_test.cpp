@@ -29,10 +29,14 @@ protected:
     {
         EditorTest::SetUp();
         previousReader = InstallErrorEMailSettingsReader(ReadErrorEMailConf);
-        GetConfDoc().LoadXml(QStringLiteral(
-            "<QOR5><GENERAL ConfAllowed=\"Y\" ErrorEMail=\"/opt/blat/Blat.Exe\" ServiceInst=\"N\">"
-            "<ErrorEMail EMailTest=\"\" EMailZipLog=\"N\" SmtpServer=\"\" SmtpSender=\"qor5@example.org\"/>"
-            "</GENERAL></QOR5>"));
+        // The mail tool in the test's folder, where the test message's text
+        // file is written (beside the tool), not into the current folder.
+        GetConfDoc().LoadXml(
+            QStringLiteral(
+                "<QOR5><GENERAL ConfAllowed=\"Y\" ErrorEMail=\"%1\" ServiceInst=\"N\">"
+                "<ErrorEMail EMailTest=\"\" EMailZipLog=\"N\" SmtpServer=\"\" SmtpSender=\"qor5@example.org\"/>"
+                "</GENERAL></QOR5>")
+                .arg(dir.filePath(QStringLiteral("Blat.Exe"))));
         ConfDeclarer d(DeclarePolicy::Editor);
         QString e;
         const QList<Variant> folder{Variant(QStringLiteral("FolderClosed")), Variant(QStringLiteral("FolderOpen"))};

@@ -9,7 +9,9 @@
 #include "layers/ProtClass.h"
 #include "core/RaisedError.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 using namespace qor;
 using namespace qortest;
@@ -102,6 +104,27 @@ TEST_F(KeptLinkRecordsTest, CardDataIsNeverStoredInClear)
     QString record;
     ASSERT_TRUE(GetLinkProtRec(QStringLiteral("PMS1"), record));
     EXPECT_EQ(record, CardEquipment);
+}
+
+// Once a test's configuration file is gone, a kept record cleared before
+// the next one is open (as a stage clearing it ahead of its start) saves the
+// document left in the store into the kit's scratch file, never a
+// Qor5Config.Xml into the folder the tests were started from.
+TEST(KeptLinkRecordsWithoutConfiguration, AClearAfterTheConfigurationIsGoneWritesNothingIntoTheCurrentFolder)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder.path()));
+    {
+        ConfFile conf(Config);
+        SaveLinkProtRec(QStringLiteral("QOR2"), GuestIn);
+    }
+    ClearLinkProtRec(QStringLiteral("QOR2"));
+    const QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+    QDir::setCurrent(previous);
+    EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+    EXPECT_NE(QFileInfo(GetConfFileName()).absolutePath(), QFileInfo(folder.path()).absoluteFilePath());
 }
 
 class FramingFromStoreTest : public VirtualTimeTest

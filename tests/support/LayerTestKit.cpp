@@ -34,6 +34,12 @@ QString settingKey(const QString &xmlPath, const QString &attrName)
 }
 } // namespace
 
+QString ScratchConfFile()
+{
+    static const QTemporaryDir dir;
+    return dir.filePath(QStringLiteral("Qor5Config.Xml"));
+}
+
 ConfFile::ConfFile(const QString &xml) : m_path(m_dir.filePath(QStringLiteral("Qor5Config.Xml")))
 {
     QFile file(m_path);
@@ -48,7 +54,7 @@ ConfFile::ConfFile(const QString &xml) : m_path(m_dir.filePath(QStringLiteral("Q
 
 ConfFile::~ConfFile()
 {
-    qor::SetConfFileName(QString());
+    qor::SetConfFileName(ScratchConfFile());
     qor::SetConfChanged(false);
 }
 

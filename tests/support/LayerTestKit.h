@@ -28,8 +28,14 @@ QString Bytes(std::initializer_list<int> codes);
 // "02 41 42" for a device byte string.
 QString HexOf(const QString &deviceBytes);
 
+// Where the store's file name points while no configuration file is open: a
+// file in a folder of the test program's own, so that a save with none open
+// (a kept record cleared before the next configuration) never writes a
+// configuration into the folder the tests were started from.
+QString ScratchConfFile();
+
 // A configuration file of the given text, opened in the store for the life
-// of the object.
+// of the object; afterwards the store names ScratchConfFile.
 class ConfFile
 {
 public:

@@ -28,10 +28,13 @@ TEST_F(EMailTestPane, SendsTheTestToTheServerAndShowsTheReport)
         GTEST_SKIP() << whyNot.toStdString();
     const ErrorEMailSettingsReader previousReader = InstallErrorEMailSettingsReader(ReadErrorEMailConf);
     const QString mail = GetGeneralPath() + QStringLiteral("/ErrorEMail");
-    GetConfDoc().LoadXml(QStringLiteral("<QOR5><GENERAL ConfAllowed=\"Y\" ErrorEMail=\"/opt/blat/Blat.Exe\">"
+    // The mail tool in the test's folder: the test message's text file is
+    // written beside it, not into the current folder.
+    GetConfDoc().LoadXml(QStringLiteral("<QOR5><GENERAL ConfAllowed=\"Y\" ErrorEMail=\"%2\">"
                                         "<ErrorEMail EMailTest=\"\" SmtpServer=\"127.0.0.1:%1\" "
                                         "SmtpSender=\"qor5@example.org\"/></GENERAL></QOR5>")
-                             .arg(server.port()));
+                             .arg(server.port())
+                             .arg(dir.filePath(QStringLiteral("Blat.Exe"))));
     ConfDeclarer d(DeclarePolicy::Editor);
     QString e;
     const QList<Variant> folder{Variant(QStringLiteral("FolderClosed")), Variant(QStringLiteral("FolderOpen"))};

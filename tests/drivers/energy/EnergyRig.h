@@ -15,7 +15,6 @@ class EnergyRig : public DriverRig
 protected:
     void startType(const QString &fktLogo, const QString &typeAttrs = QString())
     {
-        qor::ClearLinkProtRec(QStringLiteral("QOR1"));
         start(fktLogo, qor::RegisterEnergyDrivers, typeAttrs);
     }
 

@@ -27,7 +27,6 @@ class HczTest : public EnergyRig
 protected:
     void SetUp() override
     {
-        ClearLinkParseRec(QStringLiteral("QOR1"));
         start(QStringLiteral("HCZ"), RegisterMessagingDrivers);
         host.linkState = LinkAlive;
     }

@@ -20,7 +20,6 @@ class McrTest : public EnergyRig
 protected:
     void SetUp() override
     {
-        ClearLinkProtRec(QStringLiteral("QOR1"));
         start(QStringLiteral("MCR"), RegisterMessagingDrivers);
     }
 };

@@ -17,7 +17,6 @@ class SrsTest : public EnergyRig
 protected:
     void SetUp() override
     {
-        ClearLinkProtRec(QStringLiteral("QOR1"));
         start(QStringLiteral("SRS"), RegisterMessagingDrivers);
     }
 };

@@ -24,7 +24,6 @@ class VoicemailRig : public EnergyRig
 protected:
     void startType(const QString &fktLogo, const QString &typeAttrs = QString())
     {
-        qor::ClearLinkProtRec(QStringLiteral("QOR1"));
         start(fktLogo, qor::RegisterVoicemailDrivers, typeAttrs);
     }
 
