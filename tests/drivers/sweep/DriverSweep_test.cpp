@@ -34,7 +34,7 @@ namespace {
 // none of them is a device's driver.
 const QHash<QString, QString> LinkClasses = {
     {"ParseKOVA", "the Kova record link to another program; the fuzz stage drives it on both sides (KovaLink, "
-                  "KovaRecord) under the same sanitizers"},
+                  "KovaRecord) under the address and undefined-behaviour sanitizers"},
     {"ParseXML", "the XML link to another program; the fuzz stage drives it on both sides (XmlLink) under the "
                  "same sanitizers"},
     {"ParseSIM", "the simulated partner: it makes up its partner's records from its own schemas' sample values, "
@@ -74,7 +74,7 @@ const QHash<QString, QStringList> &DeviceAnswers()
         {"ParseCAX",
          {QStringLiteral("<cpos:message xmlns:cpos=\"x\"><cpos:posactack><cpos:SetAID><cpos:AppData>"
                          "A0000000041010 Master</cpos:AppData></cpos:SetAID></cpos:posactack></cpos:message>")}},
-        // The switch's answer to the link start, in its reversed byte order.
+        // The switch's answer to the link start (record type 70).
         {"ParseCBX", {PackDigits(QStringLiteral("700\x0f\x0f\x0f"), 0)}},
         {"ParseCC9", {QStringLiteral("3007|!A|")}},
         {"ParseCCC", {QStringLiteral("3007CCCS27N")}},
@@ -111,8 +111,8 @@ const QHash<QString, int> LoginWatchMs = {
 // The drivers whose link start waits for the device and that no answer of
 // the device on their default options brings up.
 const QHash<QString, QString> WaitingForTheDevice = {
-    {"ParseZVT", "the registration that the terminal answers is not sent without the terminal password, which "
-                 "the default options leave empty"},
+    {"ParseZVT", "the default options hold the terminal password's placeholder, so the registration that the "
+                 "terminal answers is not sent"},
 };
 
 // The drivers that drop a device's record repeating the sequence number of
