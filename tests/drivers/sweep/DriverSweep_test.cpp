@@ -25,6 +25,8 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <limits>
+
 using namespace qor;
 using namespace qortest;
 
@@ -144,13 +146,17 @@ const QHash<QString, QString> SendingOnlyToAnAnsweringDevice = {
 // Numbers for a digit run of a device record: the run's own width of 9s,
 // the edges of 32 bits, 2^32, a number of 20 digits beyond 64 bits, and the
 // smallest numbers that a factor of seconds, minutes, hours, days, tenths,
-// hundredths or milliseconds takes past 2^31.
+// hundredths or milliseconds takes past 2^31, and those that a currency
+// value's ten thousandths, with a hundredfold or a thousandfold of it
+// (minor units), take past 2^63.
 QStringList RecordNumbers(qsizetype runLength)
 {
     QStringList numbers = {QString(runLength, u'9'), "2147483647", "-2147483648", "2147483648", "4294967296",
                            "18446744073709551616"};
     for (const qint64 factor : {6, 10, 60, 100, 500, 1000, 3600, 86400})
         numbers.append(QString::number((qint64(1) << 31) / factor + 1));
+    for (const qint64 factor : {10000, 1000000, 10000000})
+        numbers.append(QString::number(std::numeric_limits<qint64>::max() / factor + 1));
     return numbers;
 }
 
