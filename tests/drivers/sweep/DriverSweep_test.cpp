@@ -162,11 +162,14 @@ QStringList RecordNumbers(qsizetype runLength)
 
 // Values for an attribute of an action from the PMS: halves that round to
 // even, the edges beyond 32 and 64 bits, floating values beyond every
-// integer, no number, a decimal comma, and whole numbers written with an
-// exponent (numeric text here includes one) beyond 16, 32 and 63 bits.
+// integer, no number, a decimal comma, whole numbers written with an
+// exponent (numeric text here includes one) beyond 16, 32 and 63 bits, and
+// amounts whose ten thousandths, hundredfold or thousandfold of those
+// (minor units) do not fit 64 bits.
 const QStringList AttributeValues = {"0.5",    "2.5", "-2147483648", "2147483648", "9223372036854775808",
                                      "1e10",   "1e300", "-1e300",    "nan",        "1,5",
-                                     "4e7",    "2e8", "9e18"};
+                                     "4e7",    "2e8", "9e18", "922337203685478", "9223372036855",
+                                     "922337203686"};
 
 // Numbers written with an exponent that keep a digit run's width: written
 // over each three digits of the run in turn, they take a field of minutes,
