@@ -126,6 +126,20 @@ const QHash<QString, std::pair<qsizetype, qsizetype>> SequenceFields = {
     {"ParseSQ3", {1, 1}},
 };
 
+// Device records that a driver reads but that its form does not offer (its
+// schema's sample shows another record), swept as its samples are.
+const QHash<QString, QList<std::pair<QString, QString>>> &FurtherRecords()
+{
+    static const QHash<QString, QList<std::pair<QString, QString>>> records = {
+        // A new locator with its validity in minutes.
+        {"ParseVXCPOS",
+         {{QStringLiteral("LocatorOnSchema_I"),
+           QStringLiteral("000000001POS TERMINAL 1  \x02\x1c" "12 FO_MV_GST_NEW_LOCATOR\x1cG42\x1c" "30\x1c"
+                          "2\x1c" "At the pool\x1c until noon")}}},
+    };
+    return records;
+}
+
 // The drivers whose device records are packed digits, two to a byte: the
 // mode of their packing on the default options. Their sample records are
 // swept in their digits too.
@@ -477,7 +491,7 @@ TEST_P(DriverSweep, EdgeNumbersInTheSampleRecordsGoThroughTheReceivePath)
         return;
     }
     ASSERT_FALSE(samples.isEmpty()) << "no sample record; name it with its reason";
-    for (const auto &[schema, sample] : samples) {
+    for (const auto &[schema, sample] : samples + FurtherRecords().value(stem())) {
         SCOPED_TRACE(schema.toStdString() + ": " + sample.toStdString());
         for (auto it = DigitRun.globalMatch(sample); it.hasNext();) {
             const QRegularExpressionMatch run = it.next();
