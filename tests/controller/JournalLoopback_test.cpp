@@ -137,6 +137,10 @@ protected:
         if (device)
             device->SetLinkAllow(LinkCommOff);
         device.reset();
+        // The layers of both objects are deleted from the loop they were
+        // released on, which is the Qt loop here: it runs once more after
+        // the PMS object went, before the rig's own loop is back.
+        form.reset();
         qt.pump(50);
         ControllerTest::TearDown();
     }
