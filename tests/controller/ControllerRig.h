@@ -19,9 +19,11 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "actions/BuiltInSchemas.h"
+#include "transports/CommTcpServClass.h"
 #include "xml/XmlDocClass.h"
 #include "actions/XmlLogicModule.h"
 
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <functional>
@@ -287,6 +289,21 @@ public:
     ScriptedDriver *driver = nullptr;
     PassFraming *framing = nullptr;
     StateTransport *transport = nullptr;
+};
+
+// The rig's layers with the TCP server as the object's transport: the
+// server turns the loop inside its send after handing the bytes to its
+// socket, which is what the tests of a link end inside a send need.
+class TcpServerLayers : public TestLayers
+{
+public:
+    std::unique_ptr<qor::CommMainClass> CreateComm(qor::ObjPropertyCol &, QString &, bool) override
+    {
+        auto t = std::make_unique<qor::CommTcpServClass>();
+        tcp = t.get();
+        return t;
+    }
+    QPointer<qor::CommTcpServClass> tcp;
 };
 
 // A main window that records what the object asks of it.

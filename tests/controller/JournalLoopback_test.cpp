@@ -102,18 +102,6 @@ QStringList GuestNumbers(const QString &text)
     return numbers;
 }
 
-class TcpServerLayers : public TestLayers
-{
-public:
-    std::unique_ptr<CommMainClass> CreateComm(ObjPropertyCol &, QString &, bool) override
-    {
-        auto t = std::make_unique<CommTcpServClass>();
-        tcp = t.get();
-        return t;
-    }
-    QPointer<CommTcpServClass> tcp;
-};
-
 class JournalLoopbackTest : public ControllerTest
 {
 protected:

@@ -205,21 +205,6 @@ TEST_F(LinkEndInsideASendTest, AnOwnAnswerThatCannotGoGoesOnceAtTheNextLinkAfter
 
 namespace {
 
-// The device object on the TCP server transport over the fake network, on
-// the virtual clock: the server turns the loop inside its send after
-// handing the bytes to its socket.
-class TcpServerLayers : public TestLayers
-{
-public:
-    std::unique_ptr<CommMainClass> CreateComm(ObjPropertyCol &, QString &, bool) override
-    {
-        auto t = std::make_unique<CommTcpServClass>();
-        tcp = t.get();
-        return t;
-    }
-    QPointer<CommTcpServClass> tcp;
-};
-
 class TcpServerLinkEndTest : public ControllerTest
 {
 protected:
