@@ -334,7 +334,13 @@ void CommTcpSvrClass::Send(const QString &Buffer, const Variant &piMsqIdx, bool 
     BusyScope busy(this);
     try {
         const int index = indexOf(piMsqIdx);
-        const qint16 state = State(index);
+        qint16 state = State(index);
+        // A connection its peer has closed is refused as one that is Off,
+        // before its close event runs: the system would take the record, and
+        // the peer's system answer it with a reset. The state is not stored:
+        // what the peer sent before its close still goes up first.
+        if (state != CommOff && m_form->element(index)->closedByPeer())
+            state = CommOff;
         if (state == CommOff || (pbSync && state < CommSync))
             throw RaisedError(Comm_State, CommTransport::ProjectName,
                               QStringLiteral("Insufficient TcpState for") + ConnectionLabel(index) + QStringLiteral("):")

@@ -8,6 +8,8 @@
 #include <QTcpSocket>
 #include <utility>
 
+#include <poll.h>
+
 namespace qor {
 
 namespace {
@@ -246,7 +248,18 @@ QTcpSocket *QtTcpSocketPort::takePending(qint64 requestId)
     return socket.data();
 }
 
-void QtTcpSocketPort::sendData(const QByteArray &bytes)
+bool QtTcpSocketPort::closedByPeer() const
+{
+    if (m_peerClosed)
+        return true;
+    const qintptr descriptor = m_socket ? m_socket->socketDescriptor() : -1;
+    if (descriptor < 0)
+        return false;
+    pollfd probe{int(descriptor), POLLRDHUP | POLLHUP | POLLERR, 0};
+    return ::poll(&probe, 1, 0) > 0 && (probe.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
+void QtTcpSocketPort::writeData(const QByteArray &bytes)
 {
     if (state() != SockConnected)
         throw RaisedError(
@@ -259,8 +272,8 @@ void QtTcpSocketPort::sendData(const QByteArray &bytes)
     // what only Qt's buffer held.
     if (taken && socket)
         socket->flush();
-    // A peer that reset the connection before the program saw it: the write
-    // fails inside, Qt aborts the socket, and the close event has run.
+    // A peer that reset the connection after sendData looked at it: the
+    // write fails inside, Qt aborts the socket, and the close event has run.
     if (!taken || !socket || socket != m_socket || socket->state() != QAbstractSocket::ConnectedState)
         throw RaisedError(SocketErrorNumber(socket ? socket->error() : QAbstractSocket::RemoteHostClosedError), name(),
                           QStringLiteral("The connection went while sending"));

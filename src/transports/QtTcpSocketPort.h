@@ -33,7 +33,9 @@ public:
     void listen(quint16 port) override;
     void connectTo(const QString &host, quint16 port) override;
     void accept(TcpSocketPort &listener, qint64 requestId) override;
-    void sendData(const QByteArray &bytes) override;
+    // A zero-time poll of the descriptor: the peer's end of the stream
+    // (POLLRDHUP), a hang-up or a pending error (a reset).
+    bool closedByPeer() const override;
     QByteArray getData(qint64 maxLength = -1) override;
     qint64 bytesAvailable() const override;
     void close() override;
@@ -42,6 +44,9 @@ public:
     quint16 remotePort() const override;
     QString localIp() const override;
     quint16 localPort() const override;
+
+protected:
+    void writeData(const QByteArray &bytes) override;
 
 private:
     // The handlers of the socket's and the server's signals under way, and

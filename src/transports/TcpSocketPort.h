@@ -47,9 +47,15 @@ public:
     virtual void connectTo(const QString &host, quint16 port) = 0;
     // Takes over the connection that listener announced with requestId.
     virtual void accept(TcpSocketPort &listener, qint64 requestId) = 0;
-    // Hands bytes to the connection; raises when it is not connected, or
-    // when the connection went inside the write (the close event then ran).
-    virtual void sendData(const QByteArray &bytes) = 0;
+    // Hands bytes to the connection; raises when it is not connected, when
+    // its peer has closed or reset it already (closedByPeer: nothing goes),
+    // or when the connection went inside the write (the close event then
+    // ran).
+    void sendData(const QByteArray &bytes);
+    // Whether the system knows that the peer closed or reset the connection,
+    // also before the close has come as an event: the bytes the peer sent
+    // before wait to be read, and the close event follows them.
+    virtual bool closedByPeer() const = 0;
     // Takes up to maxLength waiting bytes (all when maxLength < 0).
     virtual QByteArray getData(qint64 maxLength = -1) = 0;
     virtual qint64 bytesAvailable() const = 0;
@@ -73,6 +79,11 @@ signals:
     // The peer closed the connection.
     void closed();
     void error(qint32 number, const QString &description);
+
+protected:
+    // Hands bytes to a connection that its peer has not closed, as sendData
+    // says.
+    virtual void writeData(const QByteArray &bytes) = 0;
 
 private:
     QString m_bindAddress;

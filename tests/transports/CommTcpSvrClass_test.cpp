@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
 using namespace qor;
 using namespace qortest;
 
@@ -201,6 +204,44 @@ TEST_F(TcpSvrTest, SendFramesAndRefusesClosedConnections)
     svr.Send(QStringLiteral("a") + Eot + QStringLiteral("b"), 1, true);
     EXPECT_EQ(sink.errors.back().number, Comm_Global);
     EXPECT_TRUE(element(1)->written.isEmpty());
+}
+
+// A workstation closed its end and the system knows, but the close event
+// has not run: the record is refused as for a connection that is Off, also
+// without pbSync, and nothing goes to the system. When the events run, the
+// workstation's last record goes up before its connection turns Off.
+TEST_F(TcpSvrTest, ARecordForAWorkstationThatClosedUnseenIsRefusedAsOff)
+{
+    init();
+    connectWs(40001);
+    svr.Send(QStringLiteral("first"), 1, false);
+    EXPECT_TRUE(sink.errors.empty());
+    const QByteArray before = element(1)->allWritten();
+    EXPECT_EQ(before, DeviceStringToBytes(QStringLiteral("first") + Eot));
+
+    element(1)->peerHalfCloses(DeviceStringToBytes(QStringLiteral("last") + Eot));
+    svr.Send(QStringLiteral("late"), 1, false);
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_EQ(sink.errors[0].number, Comm_State);
+    EXPECT_EQ(sink.errors[0].descr, QStringLiteral("Insufficient TcpState for") + label(1, 40001) + QStringLiteral("):Off"));
+    EXPECT_EQ(sink.actions[0], QStringLiteral("Can't send Action"));
+    EXPECT_EQ(element(1)->allWritten(), before);
+    for (const MonLine &m : sink.mon)
+        EXPECT_FALSE(m.type == MonRecReceived && m.value.toString().endsWith(QStringLiteral("late")));
+    const auto offs = [this] {
+        return int(std::count(sink.states.begin(), sink.states.end(), std::pair<qint16, int>(CommOff, 1)));
+    };
+    EXPECT_EQ(offs(), 0) << "the close waits for the events";
+
+    std::optional<int> offsAtRecord;
+    sink.onRecord = [&] { offsAtRecord = offs(); };
+    element(1)->closeSeen();
+    rig.loop.advance(0);
+    EXPECT_EQ(sink.texts(), QStringList{QStringLiteral("last")});
+    ASSERT_TRUE(offsAtRecord.has_value());
+    EXPECT_EQ(*offsAtRecord, 0);
+    EXPECT_EQ(offs(), 1);
+    EXPECT_EQ(svr.State(1), CommOff);
 }
 
 TEST_F(TcpSvrTest, SendWithoutCompletionTimesOutAfterOneSecond)

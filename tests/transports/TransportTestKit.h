@@ -34,6 +34,7 @@ struct FakeNet
     QSet<quint16> taken;     // ports that cannot be listened on
     bool autoComplete = true; // every write is told written on the next event
     bool closeHangs = false; // close leaves the socket closing
+    bool peerClosesAtConnect = false; // a peer closes as soon as it took a connect
 
     static FakeNet &get()
     {
@@ -73,6 +74,7 @@ public:
     void connectTo(const QString &host, quint16 port) override
     {
         m_state = SockConnecting;
+        m_closedByPeer = false;
         m_remoteIp = host;
         m_remotePort = port;
         ++connects;
@@ -91,11 +93,13 @@ public:
             throw qor::RaisedError(40006, name(), QStringLiteral("No such request"));
         const auto peer = from.m_pending.take(requestId);
         m_state = SockConnected;
+        m_closedByPeer = false;
         m_remoteIp = peer.first;
         m_remotePort = peer.second;
         m_inbox.clear();
     }
-    void sendData(const QByteArray &bytes) override
+    bool closedByPeer() const override { return m_closedByPeer; }
+    void writeData(const QByteArray &bytes) override
     {
         if (m_state != SockConnected)
             throw qor::RaisedError(40006, name(), QStringLiteral("Wrong protocol or connection state"));
@@ -135,6 +139,7 @@ public:
         m_pending.clear();
         // What was not told written is dropped with the connection.
         m_unreported = 0;
+        m_closedByPeer = false;
         m_state = FakeNet::get().closeHangs ? SockClosing : SockClosed;
     }
     QString remoteHostIp() const override { return m_remoteIp; }
@@ -159,8 +164,29 @@ public:
     }
     void peerCloses()
     {
+        m_closedByPeer = true;
         m_state = SockClosing;
         emit closed();
+    }
+    // The peer closes its end in order (or resets it) after sending
+    // lastBytes, and the system knows at once; the program learns of it only
+    // when it runs its events (closeSeen). A write meanwhile is taken, as
+    // the system takes it.
+    void peerHalfCloses(const QByteArray &lastBytes = {})
+    {
+        m_inbox += lastBytes;
+        m_closedByPeer = true;
+    }
+    // The events of a close the peer made: its last bytes arrive, then the
+    // close follows, as on a Qt socket.
+    void closeSeen()
+    {
+        if (!m_closedByPeer || m_state != SockConnected)
+            return;
+        if (!m_inbox.isEmpty())
+            emit dataArrival(m_inbox.size());
+        if (m_closedByPeer && m_state == SockConnected)
+            peerCloses();
     }
     void fail(qint32 number, const QString &text)
     {
@@ -171,6 +197,8 @@ public:
     {
         m_state = SockConnected;
         emit connected();
+        if (FakeNet::get().peerClosesAtConnect && m_state == SockConnected)
+            peerHalfCloses();
     }
     QByteArray allWritten() const { return written.join(); }
 
@@ -182,6 +210,7 @@ public:
 
 private:
     qint32 m_state = SockClosed;
+    bool m_closedByPeer = false;
     QString m_remoteIp;
     quint16 m_remotePort = 0;
     quint16 m_localPort = 0;

@@ -27,13 +27,30 @@ namespace {
 
 const QString Record = QStringLiteral("PA|RN101|");
 
+// A sink that also keeps the order of the records that came up and of the
+// state changes.
+struct OrderedSink : RecordingCommSink
+{
+    void OnReceived(const QString &psBuffer) override
+    {
+        RecordingCommSink::OnReceived(psBuffer);
+        order << QStringLiteral("received ") + psBuffer;
+    }
+    void ChangeCommState(qint16 piState) override
+    {
+        RecordingCommSink::ChangeCommState(piState);
+        order << QStringLiteral("state");
+    }
+    QStringList order;
+};
+
 // One transport, connected to its peer on the fake network, and the ways its
 // connection can go.
 struct Harness
 {
     TransportRig rig;
     QorQueueClass queue;
-    RecordingCommSink sink;
+    OrderedSink sink;
     std::unique_ptr<CommTransport> transport;
     // The socket that carries the sends.
     std::function<FakeSocketPort *()> carrier;
@@ -112,6 +129,26 @@ void makeTwoPort(Harness &h)
     h.carrier = [] { return FakeSocketPort::find(QStringLiteral("tcpQOR1")); };
 }
 
+// The two-port transport sends on its server connection (Port "C…|S…").
+void makeTwoPortServerSends(Harness &h)
+{
+    h.rig.setComm(QStringLiteral("Layer1"), QStringLiteral("TCP2"));
+    h.rig.setComm(QStringLiteral("Port"), QStringLiteral("C5011|S5010"));
+    h.rig.setComm(QStringLiteral("Param"), QStringLiteral("LOCAL"));
+    h.rig.setComm(QStringLiteral("CheckState"), QStringLiteral("Y"));
+    h.rig.setKind(QStringLiteral("TCP2"), QStringLiteral("SendTimeOut"), QStringLiteral("0"));
+    FakeNet::get().accepting.insert(5011);
+    h.transport = std::make_unique<CommTcp2PortClass>();
+    h.transport->SetCommEvt(&h.sink);
+    ASSERT_TRUE(h.transport->Init(h.rig.col));
+    h.transport->CommAllow(CommSync);
+    h.rig.loop.advance(0);
+    CommTransport *t = h.transport.get();
+    serverElement(t, 0)->request(QStringLiteral("127.0.0.1"), 40001);
+    ASSERT_EQ(t->State(), CommSync);
+    h.carrier = [t] { return serverElement(t, 1); };
+}
+
 // The connect-hold client connects for each send (CheckState "N").
 void makeHoldClient(Harness &h)
 {
@@ -131,7 +168,7 @@ void makeHoldClient(Harness &h)
     h.carrier = [] { return FakeSocketPort::find(QStringLiteral("tcpQOR1")); };
 }
 
-enum class Kind { Server, Client, TwoPort, HoldClient };
+enum class Kind { Server, Client, TwoPort, HoldClient, TwoPortServerSends };
 enum class Gone { PeerCloses, PeerReplaced, LinkEnds, Released };
 
 void make(Harness &h, Kind kind)
@@ -148,6 +185,9 @@ void make(Harness &h, Kind kind)
         break;
     case Kind::HoldClient:
         makeHoldClient(h);
+        break;
+    case Kind::TwoPortServerSends:
+        makeTwoPortServerSends(h);
         break;
     }
 }
@@ -427,5 +467,71 @@ TEST(UnconfirmedSendTest, TheConnectHoldClientSettlesAHeldSendWhenItsHoldTimeEnd
         EXPECT_EQ(*outcome, writes ? 0 : SendCommFailed);
         EXPECT_EQ(sink.lines(MonRecReceived).contains(Record), writes);
         EXPECT_FALSE(client.SendUnconfirmed());
+    }
+}
+
+// The peer closed its end (in order, or by a reset) and the system knows,
+// but the program has not run its events yet: the system would take a
+// write, and the peer's system answer it with a reset. The send fails with
+// the transport's bit, nothing goes to the system and nothing is shown, so
+// the record stays owed. When the events run, the bytes the peer sent
+// before its close go up first, then the close runs. Control: the send
+// before the close went and is shown.
+TEST(UnconfirmedSendTest, ASendAfterThePeerClosedUnseenFailsAndNothingGoes)
+{
+    struct Case
+    {
+        const char *name;
+        Kind kind;
+        // Bytes the peer sent before its close (none where the connection
+        // carries no records up).
+        QByteArray last;
+    };
+    const Case cases[] = {
+        {"server", Kind::Server, "PA|last|"},
+        {"client", Kind::Client, "PA|last|"},
+        {"two ports, the client sends", Kind::TwoPort, {}},
+        {"two ports, the server sends", Kind::TwoPortServerSends, {}},
+        {"connect-hold client, the peer closes as it takes the connect", Kind::HoldClient, {}},
+    };
+    const QString second = QStringLiteral("PA|RN102|");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        make(h, c.kind);
+        qint32 result = 0;
+        ASSERT_TRUE(h.transport->Send(Record, result, Record));
+        EXPECT_TRUE(h.shownAsSent());
+        if (c.kind == Kind::HoldClient)
+            FakeNet::get().peerClosesAtConnect = true;
+        else
+            h.carrier()->peerHalfCloses(c.last);
+        h.sink.order.clear();
+
+        result = 0x100;
+        EXPECT_FALSE(h.transport->Send(second, result, second));
+        EXPECT_EQ(result & SendCommFailed, SendCommFailed);
+        ASSERT_FALSE(h.sink.sent.empty());
+        EXPECT_EQ(h.sink.sent.back().result & SendCommFailed, SendCommFailed);
+        EXPECT_EQ(h.carrier()->allWritten(), Record.toLatin1()) << "nothing more went to the system";
+        EXPECT_FALSE(h.sink.lines(MonRecReceived).contains(second));
+        EXPECT_FALSE(h.transport->SendUnconfirmed());
+        ASSERT_FALSE(h.sink.errors.empty());
+        EXPECT_TRUE(h.sink.errors.back().source.endsWith(QStringLiteral("/Send")))
+            << h.sink.errors.back().source.toStdString();
+        EXPECT_TRUE(h.sink.order.isEmpty()) << "the close waits for the events";
+
+        h.carrier()->closeSeen();
+        h.rig.loop.advance(0);
+        EXPECT_EQ(h.sink.lines(MonRecReceived).count(Record), 1);
+        EXPECT_TRUE(h.sink.lines(MonErrMsg).filter(QStringLiteral("not sent:")).isEmpty());
+        if (!c.last.isEmpty()) {
+            ASSERT_GE(h.sink.order.size(), 2) << h.sink.order.join(QStringLiteral(", ")).toStdString();
+            EXPECT_EQ(h.sink.order.first(), QStringLiteral("received ") + QString::fromLatin1(c.last));
+            EXPECT_EQ(h.sink.order.count(QStringLiteral("received ") + QString::fromLatin1(c.last)), 1);
+        }
+        if (c.kind != Kind::HoldClient) {
+            EXPECT_LT(h.transport->State(), CommSync) << "the close ran";
+        }
     }
 }
