@@ -1,7 +1,7 @@
 // Sends settled by their own bytes on real loopback sockets: the one-peer
-// TCP server transport on the event loop, and a peer of plain system
-// sockets that the test reads, leaves unread or resets (SO_LINGER 0, then
-// close). The peer's receive buffer is small and the large records hold more
+// TCP server transport (and the client transport) on the event loop, and a
+// peer of plain system sockets that the test reads, leaves unread, closes
+// in order or resets (SO_LINGER 0, then close). The peer's receive buffer is small and the large records hold more
 // than the system's buffers of both ends, so all of a large record's bytes
 // are written only once the peer reads. Waits are bounded by conditions; the
 // only time-outs are the transport's own.
@@ -11,6 +11,7 @@
 #include "core/EventLoop.h"
 #include "layers/SendResult.h"
 #include "monitor/MonLineTags.h"
+#include "transports/CommTcpClienClass.h"
 #include "transports/CommTcpServClass.h"
 #include "transports/CommTcpServForm.h"
 #include "transports/QtTcpSocketPort.h"
@@ -65,12 +66,40 @@ public:
         fcntl(m_fd, F_SETFL, fcntl(m_fd, F_GETFL) | O_NONBLOCK);
         return true;
     }
+    // Takes over a connection the test's listener accepted.
+    void adopt(int fd)
+    {
+        m_fd = fd;
+        const int small = 8192;
+        setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        fcntl(m_fd, F_SETFL, fcntl(m_fd, F_GETFL) | O_NONBLOCK);
+    }
     quint16 localPort() const
     {
         sockaddr_storage local{};
         socklen_t length = sizeof local;
         getsockname(m_fd, reinterpret_cast<sockaddr *>(&local), &length);
         return PortOf(local);
+    }
+    quint16 remotePort() const
+    {
+        sockaddr_storage remote{};
+        socklen_t length = sizeof remote;
+        getpeername(m_fd, reinterpret_cast<sockaddr *>(&remote), &length);
+        return PortOf(remote);
+    }
+    bool sendBytes(const QByteArray &bytes)
+    {
+        return ::send(m_fd, bytes.constData(), size_t(bytes.size()), 0) == bytes.size();
+    }
+    // Closes in order: the peer read all that came, so its system ends the
+    // stream (a FIN), no reset.
+    void closeInOrder()
+    {
+        m_notifier.reset();
+        ::close(m_fd);
+        m_fd = -1;
+        ended = true;
     }
 
     // From now on reads as the event loop runs: at most limit bytes in all
@@ -131,6 +160,23 @@ private:
     std::unique_ptr<QSocketNotifier> m_notifier;
 };
 
+// A sink that also keeps the order of the records that came up and of the
+// state changes.
+struct OrderedSink : RecordingCommSink
+{
+    void OnReceived(const QString &psBuffer) override
+    {
+        RecordingCommSink::OnReceived(psBuffer);
+        order << QStringLiteral("received ") + psBuffer;
+    }
+    void ChangeCommState(qint16 piState) override
+    {
+        RecordingCommSink::ChangeCommState(piState);
+        order << QStringLiteral("state");
+    }
+    QStringList order;
+};
+
 // A TCP/S object on loopback with its peer connected.
 struct Link
 {
@@ -173,13 +219,147 @@ struct Link
     SettingsTable settings;
     ControlHost host;
     ObjPropertyCol col;
-    RecordingCommSink sink;
+    OrderedSink sink;
     CommTcpServClass server;
     RawPeer peer;
     quint16 listenPort = 0;
 };
 
+// A TCP/C object on loopback, connected to a peer that the test's plain
+// listening socket accepted.
+struct ClientLink
+{
+    ClientLink()
+    {
+        RegisterQtTcpSocketClass();
+        col.set(QStringLiteral("ObjName"), QStringLiteral("QOR2"));
+        col.set(QStringLiteral("ObjForm"), Variant::object(&host));
+        col.set(QStringLiteral("MonMask"), 0);
+        client.SetCommEvt(&sink);
+    }
+    ~ClientLink()
+    {
+        if (listener >= 0)
+            ::close(listener);
+    }
+
+    bool open()
+    {
+        listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(listener, reinterpret_cast<const sockaddr *>(&at), sizeof at) != 0 || ::listen(listener, 1) != 0)
+            return false;
+        sockaddr_storage bound{};
+        socklen_t length = sizeof bound;
+        getsockname(listener, reinterpret_cast<sockaddr *>(&bound), &length);
+        listenPort = PortOf(bound);
+        fcntl(listener, F_SETFL, fcntl(listener, F_GETFL) | O_NONBLOCK);
+        const QString comm = QStringLiteral("./QOR5/QOR2/COMM");
+        settings.set(comm, QStringLiteral("Layer1"), QStringLiteral("TCP/C"));
+        settings.set(comm, QStringLiteral("Port"), QString::number(listenPort));
+        settings.set(comm, QStringLiteral("Param"), QStringLiteral("LOCAL"));
+        settings.set(comm + QStringLiteral("/TCP_C"), QStringLiteral("SendTimeOut"), QStringLiteral("0"));
+        if (!client.Init(col) || !client.CommAllow(CommSync))
+            return false;
+        int accepted = -1;
+        if (!Link::waitFor([&] { return (accepted = ::accept(listener, nullptr, nullptr)) >= 0; }))
+            return false;
+        peer.adopt(accepted);
+        return Link::waitFor([this] { return client.State() == CommSync; });
+    }
+
+    SettingsTable settings;
+    ControlHost host;
+    ObjPropertyCol col;
+    OrderedSink sink;
+    CommTcpClienClass client;
+    RawPeer peer;
+    int listener = -1;
+    quint16 listenPort = 0;
+};
+
+// The peer reads all that came, sends its last record and closes its end in
+// order (no reset); the program runs no event for 150 ms, then sends. The
+// system would take that send and the peer's system answer it with a
+// reset: the send fails and is not shown. When the events run, the peer's
+// last record goes up, then the close runs as any close of the peer's.
+// Control: a peer that stays open gets the send, and it is shown.
+void SendAfterThePeerClosedInOrder(CommTransport &transport, OrderedSink &sink, RawPeer &peer, quint16 programPort,
+                                   bool closes)
+{
+    SCOPED_TRACE(closes ? "the peer closed" : "the peer stays open");
+    const auto shown = [&sink](const QString &mon) { return int(sink.lines(MonRecReceived).count(mon)); };
+    std::optional<qint32> first, second;
+    qint32 result = 0;
+    peer.readOnLoop();
+    ASSERT_TRUE(transport.Send(QStringLiteral("first"), result, QStringLiteral("first")));
+    transport.AwaitSendOutcome([&first](qint32 r) { first = r; });
+    ASSERT_TRUE(Link::waitFor([&] { return first.has_value() && peer.received == 5; }));
+    EXPECT_EQ(*first, 0);
+    EXPECT_EQ(shown(QStringLiteral("first")), 1);
+
+    const int end = TcpEndOf(programPort, peer.localPort());
+    ASSERT_GE(end, 0);
+    if (closes) {
+        ASSERT_TRUE(peer.sendBytes("last"));
+        peer.closeInOrder();
+        for (int i = 0; i < WaitMs && TcpStateOf(end) != TCP_CLOSE_WAIT; ++i)
+            usleep(1000);
+        ASSERT_EQ(TcpStateOf(end), TCP_CLOSE_WAIT) << "the system has the peer's end, not a reset";
+    }
+    usleep(150 * 1000);
+    sink.order.clear();
+
+    result = 0;
+    const bool sent = transport.Send(QStringLiteral("second"), result, QStringLiteral("second"));
+    transport.AwaitSendOutcome([&second](qint32 r) { second = r; });
+    if (!closes) {
+        EXPECT_TRUE(sent);
+        EXPECT_EQ(result & SendCommFailed, 0);
+        ASSERT_TRUE(Link::waitFor([&] { return second.has_value() && peer.received == 11; }));
+        EXPECT_EQ(*second, 0);
+        EXPECT_EQ(shown(QStringLiteral("second")), 1);
+        EXPECT_EQ(transport.State(), CommSync);
+        transport.CommAllow(CommOff);
+        return;
+    }
+    EXPECT_FALSE(sent);
+    EXPECT_EQ(result & SendCommFailed, SendCommFailed);
+    ASSERT_FALSE(sink.sent.empty());
+    EXPECT_EQ(sink.sent.back().result & SendCommFailed, SendCommFailed);
+    EXPECT_FALSE(transport.SendUnconfirmed());
+    EXPECT_EQ(TcpStateOf(end), TCP_CLOSE_WAIT) << "nothing went, so no reset came back";
+
+    ASSERT_TRUE(Link::waitFor([&] { return transport.State() < CommSync; })) << "the close runs";
+    EventLoop::current().pump(20);
+    EXPECT_EQ(shown(QStringLiteral("second")), 0);
+    EXPECT_EQ(sink.received.join(QString()), QStringLiteral("last"));
+    ASSERT_FALSE(sink.order.isEmpty());
+    EXPECT_EQ(sink.order.first(), QStringLiteral("received last")) << sink.order.join(QStringLiteral(", ")).toStdString();
+    transport.CommAllow(CommOff);
+}
+
 } // namespace
+
+TEST(UnconfirmedLoopbackTest, ASendAfterThePeerClosedInOrderFailsAndIsNotShownOnTheServer)
+{
+    for (bool closes : {true, false}) {
+        Link link;
+        ASSERT_TRUE(link.open());
+        SendAfterThePeerClosedInOrder(link.server, link.sink, link.peer, link.listenPort, closes);
+    }
+}
+
+TEST(UnconfirmedLoopbackTest, ASendAfterThePeerClosedInOrderFailsAndIsNotShownOnTheClient)
+{
+    for (bool closes : {true, false}) {
+        ClientLink link;
+        ASSERT_TRUE(link.open());
+        SendAfterThePeerClosedInOrder(link.client, link.sink, link.peer, link.peer.remotePort(), closes);
+    }
+}
 
 // The peer resets the connection, and the program sends before it has run
 // its events: the write fails inside the send. That send failed; it is not

@@ -516,9 +516,8 @@ TEST(UnconfirmedSendTest, ASendAfterThePeerClosedUnseenFailsAndNothingGoes)
         EXPECT_EQ(h.carrier()->allWritten(), Record.toLatin1()) << "nothing more went to the system";
         EXPECT_FALSE(h.sink.lines(MonRecReceived).contains(second));
         EXPECT_FALSE(h.transport->SendUnconfirmed());
-        ASSERT_FALSE(h.sink.errors.empty());
-        EXPECT_TRUE(h.sink.errors.back().source.endsWith(QStringLiteral("/Send")))
-            << h.sink.errors.back().source.toStdString();
+        EXPECT_TRUE(!h.sink.errors.empty() && h.sink.errors.back().source.endsWith(QStringLiteral("/Send")))
+            << "reported as a failed send";
         EXPECT_TRUE(h.sink.order.isEmpty()) << "the close waits for the events";
 
         h.carrier()->closeSeen();
