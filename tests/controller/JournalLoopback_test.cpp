@@ -1,7 +1,8 @@
 // The PMS object's journalled records through the device object QOR1 on a
 // real TCP server (TCP/S) on the loopback address, on the Qt event loop, to
 // a peer the test plays on a plain socket: it reads, leaves the bytes
-// unread, or resets the connection (SO_LINGER 0, then close). Whatever the
+// unread, closes in order, or resets the connection (SO_LINGER 0, then
+// close). Whatever the
 // connection does, every record reaches the device's peers exactly once and
 // in the order the PMS sent it, across the link's end and the rebuild of
 // the objects, and the monitor's "<-" lines of QOR1 show just what the
@@ -11,6 +12,7 @@
 #include "core/QtEventLoop.h"
 #include "layers/ReceiveJournal.h"
 #include "monitor/MonLineTags.h"
+#include "support/SocketProbe.h"
 #include "support/TestPorts.h"
 #include "support/TestWaits.h"
 #include "transports/CommTcpServClass.h"
@@ -27,6 +29,9 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <optional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +82,7 @@ public:
         ::setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
         close();
     }
+    // Closes the end; when all that came was read, in order (no reset).
     void close()
     {
         if (m_fd >= 0)
@@ -84,6 +90,13 @@ public:
         m_fd = -1;
     }
     bool open() const { return m_fd >= 0; }
+    quint16 localPort() const
+    {
+        sockaddr_storage local{};
+        socklen_t length = sizeof local;
+        getsockname(m_fd, reinterpret_cast<sockaddr *>(&local), &length);
+        return PortOf(local);
+    }
 
     QByteArray got;
 
@@ -222,6 +235,49 @@ protected:
         earlier << peer.got;
         peer.got.clear();
     }
+    // The peer reads all that came and, when it closes, ends its side in
+    // order; either way the program then runs no event for 150 ms before
+    // it writes the next check-in. That check-in reaches the peer once and
+    // in its order: on the next connection when the peer closed, and at
+    // once when it stays open. The monitor shows just what the peer read.
+    void sendAfterThePeerCloses(bool closes)
+    {
+        ASSERT_NO_FATAL_FAILURE(makeLinks());
+        guestIn(1);
+        ASSERT_TRUE(spin([this] { return readByPeers() == numbers(1, 1); }));
+        bool done = false;
+        std::optional<int> endState;
+        deviceLayers.framing->onSend = [&] {
+            if (std::exchange(done, true))
+                return;
+            if (closes) {
+                peer.read();
+                const int end = TcpEndOf(port, peer.localPort());
+                peer.close();
+                for (int i = 0; i < WaitBound(10000) && TcpStateOf(end) != TCP_CLOSE_WAIT; ++i)
+                    usleep(1000);
+                endState = TcpStateOf(end);
+            }
+            usleep(150 * 1000);
+        };
+        guestIn(2);
+        ASSERT_TRUE(spin([&] { return done; })) << "the check-in went to the device's framing";
+        if (closes) {
+            EXPECT_EQ(endState, TCP_CLOSE_WAIT) << "the system had the peer's end, not a reset";
+            ASSERT_TRUE(spin([this] { return device->LinkState() < LinkCommOn; })) << "the connection went";
+            EXPECT_EQ(shown, numbers(1, 1)) << "not shown as written";
+            deviceLayers.framing->onSend = nullptr;
+            ASSERT_NO_FATAL_FAILURE(reconnect());
+        }
+        deviceLayers.framing->onSend = nullptr;
+        guestIn(3);
+        EXPECT_TRUE(spin([this] { return readByPeers().size() >= 3; }));
+        settle(300);
+        EXPECT_EQ(readByPeers(), numbers(1, 3));
+        EXPECT_EQ(shown, numbers(1, 3)) << "the monitor shows what the peers read";
+        EXPECT_EQ(device->LinkState(), LinkAlive);
+    }
+
     static QStringList numbers(int from, int to)
     {
         QStringList list;
@@ -265,6 +321,16 @@ TEST_F(JournalLoopbackTest, ASendAfterThePeerResetGoesOnceOnTheNextConnection)
     settle(300);
     EXPECT_EQ(readByPeers(), numbers(1, 3));
     EXPECT_EQ(shown, numbers(1, 3)) << "the monitor shows what the peers read";
+}
+
+TEST_F(JournalLoopbackTest, ASendAfterThePeerClosedInOrderGoesOnceOnTheNextConnection)
+{
+    sendAfterThePeerCloses(true);
+}
+
+TEST_F(JournalLoopbackTest, ASendWhileThePeerStaysOpenGoesAtOnce)
+{
+    sendAfterThePeerCloses(false);
 }
 
 // The link ends while a large check-in is still pending in the connection;
