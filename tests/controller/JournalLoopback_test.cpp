@@ -300,7 +300,7 @@ protected:
 } // namespace
 
 // The peer resets the connection, and the next check-in is written before
-// the program ran its events (the reset is seen inside the write): that
+// the program ran its events (the send sees the reset): that
 // check-in is not shown as written, and goes on the next connection.
 TEST_F(JournalLoopbackTest, ASendAfterThePeerResetGoesOnceOnTheNextConnection)
 {

@@ -362,7 +362,7 @@ TEST(UnconfirmedLoopbackTest, ASendAfterThePeerClosedInOrderFailsAndIsNotShownOn
 }
 
 // The peer resets the connection, and the program sends before it has run
-// its events: the write fails inside the send. That send failed; it is not
+// its events: the send sees the reset before it writes. It failed; it is not
 // shown. Control: the record before the reset went and is shown.
 TEST(UnconfirmedLoopbackTest, ASendAfterThePeerResetFailsAndIsNotShown)
 {
