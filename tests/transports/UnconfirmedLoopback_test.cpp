@@ -24,6 +24,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -95,9 +96,17 @@ public:
         ended = true;
     }
 
+    // Sends bytes to the program's end.
+    bool send(const QByteArray &bytes)
+    {
+        return ::send(m_fd, bytes.constData(), size_t(bytes.size()), 0) == bytes.size();
+    }
+
     qint64 received = 0;
     // The connection ended (the program's end, or the reset).
     bool ended = false;
+    // The end was a reset from the program's side.
+    bool resetByTheProgram = false;
 
 private:
     void readWaiting()
@@ -119,6 +128,7 @@ private:
             }
             if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
                 ended = true;
+                resetByTheProgram = n < 0 && errno == ECONNRESET;
                 m_notifier->setEnabled(false);
             }
             return;
@@ -303,5 +313,56 @@ TEST(UnconfirmedLoopbackTest, ThePeerReadsExactlyTheFirstOfTwoLargeSendsAndReset
         }
         EXPECT_EQ(link.peer.received, resets ? Large : 2 * Large);
         link.server.CommAllow(CommOff);
+    }
+}
+
+// The program closes its end while bytes from the peer wait unread in the
+// system and a large send fills the system's queue (the peer reads
+// nothing). The peer then reads: it gets every byte the system took of the
+// send, and the connection ends in order, not with a reset. Control: a
+// close with nothing unread.
+TEST(UnconfirmedLoopbackTest, TheProgramsOwnCloseWithThePeersBytesUnreadStillSendsAllTheSystemTook)
+{
+    for (bool unread : {true, false}) {
+        SCOPED_TRACE(unread ? "the peer's bytes wait unread" : "nothing unread");
+        RegisterQtTcpSocketClass();
+        QtTcpSocketPort::setListenAddress(QHostAddress::LocalHost);
+        QtTcpSocketPort listener(QStringLiteral("listener"));
+        QtTcpSocketPort end(QStringLiteral("end"));
+        QObject::connect(&listener, &TcpSocketPort::connectionRequest,
+                         [&](qint64 id) { end.accept(listener, id); });
+        qint64 written = 0;
+        QObject::connect(&end, &TcpSocketPort::bytesWritten, [&written](qint64 bytes) { written += bytes; });
+        listener.listen(0);
+        RawPeer peer;
+        ASSERT_TRUE(peer.connectTo(listener.localPort()));
+        ASSERT_TRUE(Link::waitFor([&] { return end.state() == TcpSocketPort::SockConnected; }));
+        const int fd = TcpEndOf(listener.localPort(), peer.localPort());
+        ASSERT_GE(fd, 0);
+
+        end.sendData(QByteArray(Large, 'a'));
+        ASSERT_GT(written, 0);
+        int queued = 0;
+        ASSERT_EQ(ioctl(fd, TIOCOUTQ, &queued), 0);
+        ASSERT_GT(queued, 0) << "the system holds part of the send";
+        if (unread) {
+            ASSERT_TRUE(peer.send(QByteArrayLiteral("from the peer")));
+            // In the system's buffer of the program's end; no event has run.
+            int waiting = 0;
+            for (int i = 0; i < WaitMs && waiting < 13; ++i) {
+                ASSERT_EQ(ioctl(fd, FIONREAD, &waiting), 0);
+                if (waiting < 13)
+                    usleep(1000);
+            }
+            ASSERT_EQ(waiting, 13);
+        }
+        end.close();
+        listener.close();
+
+        peer.readOnLoop();
+        ASSERT_TRUE(Link::waitFor([&] { return peer.ended; }));
+        EXPECT_FALSE(peer.resetByTheProgram);
+        EXPECT_EQ(peer.received, written);
+        QtTcpSocketPort::setListenAddress(QHostAddress::Any);
     }
 }
