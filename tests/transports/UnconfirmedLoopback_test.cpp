@@ -11,6 +11,7 @@
 #include "core/EventLoop.h"
 #include "layers/SendResult.h"
 #include "monitor/MonLineTags.h"
+#include "transports/CommTcpNpClienClass.h"
 #include "transports/CommTcpServClass.h"
 #include "transports/CommTcpServForm.h"
 #include "transports/QtTcpSocketPort.h"
@@ -30,6 +31,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 using namespace qor;
 using namespace qortest;
@@ -139,6 +141,101 @@ private:
     qint64 m_limit = -1;
     bool m_resetAtLimit = false;
     std::unique_ptr<QSocketNotifier> m_notifier;
+};
+
+// The peer's listening end for a client transport: accepts each connection
+// as the event loop runs, and reads them, in the order they came, once the
+// test says. Its connections' receive buffers are small.
+class RawListener
+{
+public:
+    ~RawListener()
+    {
+        m_notifiers.clear();
+        for (int fd : m_connections)
+            if (fd >= 0)
+                ::close(fd);
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+
+    bool listen()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        const int small = 8192;
+        setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(m_fd, reinterpret_cast<const sockaddr *>(&at), sizeof at) != 0 || ::listen(m_fd, 8) != 0)
+            return false;
+        m_accepting = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
+        QObject::connect(m_accepting.get(), &QSocketNotifier::activated, [this] { acceptWaiting(); });
+        return true;
+    }
+    quint16 port() const
+    {
+        sockaddr_storage local{};
+        socklen_t length = sizeof local;
+        getsockname(m_fd, reinterpret_cast<sockaddr *>(&local), &length);
+        return PortOf(local);
+    }
+    void readOnLoop()
+    {
+        m_reading = true;
+        for (std::size_t i = 0; i < m_connections.size(); ++i) {
+            m_notifiers[i]->setEnabled(m_connections[i] >= 0);
+            readWaiting(i);
+        }
+    }
+
+    // What each connection brought, in the order they came; ended tells
+    // which of them the program ended.
+    QList<QByteArray> got;
+    QList<bool> ended;
+
+private:
+    void acceptWaiting()
+    {
+        while (true) {
+            const int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_NONBLOCK);
+            if (fd < 0)
+                return;
+            const std::size_t i = m_connections.size();
+            m_connections.push_back(fd);
+            got.append(QByteArray());
+            ended.append(false);
+            m_notifiers.push_back(std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read));
+            QObject::connect(m_notifiers.back().get(), &QSocketNotifier::activated, [this, i] { readWaiting(i); });
+            m_notifiers.back()->setEnabled(m_reading);
+            if (m_reading)
+                readWaiting(i);
+        }
+    }
+    void readWaiting(std::size_t i)
+    {
+        static char buffer[1 << 16];
+        while (m_connections[i] >= 0) {
+            const ssize_t n = ::recv(m_connections[i], buffer, sizeof buffer, 0);
+            if (n > 0) {
+                got[qsizetype(i)].append(buffer, n);
+                continue;
+            }
+            if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+                ended[qsizetype(i)] = true;
+                m_notifiers[i]->setEnabled(false);
+                ::close(m_connections[i]);
+                m_connections[i] = -1;
+            }
+            return;
+        }
+    }
+
+    int m_fd = -1;
+    bool m_reading = false;
+    std::unique_ptr<QSocketNotifier> m_accepting;
+    std::vector<int> m_connections;
+    std::vector<std::unique_ptr<QSocketNotifier>> m_notifiers;
 };
 
 // A TCP/S object on loopback with its peer connected.
@@ -364,5 +461,73 @@ TEST(UnconfirmedLoopbackTest, TheProgramsOwnCloseWithThePeersBytesUnreadStillSen
         EXPECT_FALSE(peer.resetByTheProgram);
         EXPECT_EQ(peer.received, written);
         QtTcpSocketPort::setListenAddress(QHostAddress::Any);
+    }
+}
+
+// The connect-hold client: the second of two sends within the hold time
+// comes while the first, large, is still on its way. A peer that reads
+// along gets the first whole, on its connection, before the second, on the
+// next; both went. A peer that reads nothing during the hold time misses
+// part of the first, which fails, and the second fails too (it goes after
+// the first, when that goes again), so it never reaches the peer before it.
+TEST(UnconfirmedLoopbackTest, TheConnectHoldClientsSecondSendGoesOnlyAfterTheFirstStillOnItsWay)
+{
+    for (bool readsAlong : {true, false}) {
+        SCOPED_TRACE(readsAlong ? "the peer reads along" : "the peer reads nothing during the hold time");
+        RawListener peer;
+        ASSERT_TRUE(peer.listen());
+        SettingsTable settings;
+        ControlHost host;
+        ObjPropertyCol col;
+        col.set(QStringLiteral("ObjName"), QStringLiteral("QOR1"));
+        col.set(QStringLiteral("ObjForm"), Variant::object(&host));
+        col.set(QStringLiteral("MonMask"), 0);
+        const QString comm = QStringLiteral("./QOR5/QOR1/COMM");
+        settings.set(comm, QStringLiteral("Layer1"), QStringLiteral("TCP/NC"));
+        settings.set(comm, QStringLiteral("Port"), QString::number(peer.port()));
+        settings.set(comm, QStringLiteral("Param"), QStringLiteral("LOCAL"));
+        settings.set(comm, QStringLiteral("CheckState"), QStringLiteral("Y"));
+        settings.set(comm, QStringLiteral("ConnectHoldTime"), readsAlong ? QStringLiteral("5000") : QStringLiteral("100"));
+        RegisterQtTcpSocketClass();
+        RecordingCommSink sink;
+        CommTcpNpClienClass client;
+        client.SetCommEvt(&sink);
+        ASSERT_TRUE(client.Init(col));
+        ASSERT_TRUE(client.CommAllow(CommSync));
+        if (readsAlong)
+            peer.readOnLoop();
+
+        std::optional<qint32> first, second;
+        qint32 result = 0;
+        ASSERT_TRUE(client.Send(QString(Large, QLatin1Char('a')), result, QStringLiteral("first")));
+        client.AwaitSendOutcome([&first](qint32 r) { first = r; });
+        ASSERT_FALSE(first.has_value()) << "the first is still on its way";
+        qint32 secondResult = 0;
+        const bool sent = client.Send(QStringLiteral("second"), secondResult, QStringLiteral("second"));
+        client.AwaitSendOutcome([&second](qint32 r) { second = r; });
+        ASSERT_TRUE(first.has_value());
+        if (!readsAlong)
+            peer.readOnLoop();
+        ASSERT_TRUE(Link::waitFor([&] { return !peer.ended.isEmpty() && peer.ended.first(); }));
+
+        if (readsAlong) {
+            EXPECT_TRUE(sent);
+            EXPECT_EQ(*first, 0);
+            EXPECT_EQ(secondResult & SendCommFailed, 0);
+            ASSERT_TRUE(Link::waitFor([&] { return peer.got.size() == 2 && peer.got.last() == "second"; }));
+            EXPECT_EQ(peer.got.first().size(), Large);
+            EXPECT_EQ(peer.got.first().count('a'), Large);
+            EXPECT_EQ(sink.lines(MonRecReceived).count(QStringLiteral("first")), 1);
+            EXPECT_EQ(sink.lines(MonRecReceived).count(QStringLiteral("second")), 1);
+        } else {
+            EXPECT_FALSE(sent);
+            EXPECT_EQ(*first, SendCommFailed);
+            EXPECT_EQ(secondResult & SendCommFailed, SendCommFailed);
+            EXPECT_LT(peer.got.first().size(), Large);
+            EXPECT_EQ(peer.got.size(), 1) << "no connection for the second";
+            EXPECT_FALSE(peer.got.join().contains("second"));
+            EXPECT_EQ(sink.lines(MonRecReceived).count(QStringLiteral("second")), 0);
+        }
+        client.CommAllow(CommOff);
     }
 }
