@@ -15,6 +15,9 @@
 #include "transports/TcpSettings.h"
 #include "transports/TcpSocketPort.h"
 
+#include <memory>
+#include <optional>
+
 namespace qor {
 
 namespace {
@@ -124,16 +127,30 @@ qint16 CommTcpNpClienClass::State() const
 
 void CommTcpNpClienClass::closeBeforeConnect()
 {
-    if (m_tcp->state() == TcpSocketPort::SockClosed)
-        return;
-    // The connection of an earlier send: what it had not written is dropped.
-    m_tcp->close();
-    UnwrittenSendsFail();
-    TcpSocketPort *tcp = m_tcp;
-    m_deadline = EventLoop::current().monotonicMs() + CloseWaitMs;
-    if (!WaitUntil([tcp] { return tcp->state() == TcpSocketPort::SockClosed; }, CloseWaitMs))
-        throw RaisedError(Comm_Global, ProjectName, QStringLiteral("CLOSE_TIMEOUT on TCP.Close occurred"));
-    OnMonDisplay(MonMessLvl3, QStringLiteral("TcpClien --> Closed"));
+    // An earlier send whose bytes are still on their way goes first: its
+    // connection is held for it up to the end of its hold time, as it would
+    // be without this send. One that fails meanwhile or with the close below
+    // fails this send too, so that this one goes after it, never before.
+    const auto olderOutcome = std::make_shared<std::optional<qint32>>();
+    if (SendUnconfirmed()) {
+        AwaitSendOutcome([olderOutcome](qint32 outcome) { *olderOutcome = outcome; });
+        WaitUntil([this] { return !SendUnconfirmed(); },
+                  qint32(qBound<qint64>(0, m_holdEnd - EventLoop::current().monotonicMs(), qint64(mlConnectHoldTime))));
+    }
+    if (m_tcp->state() != TcpSocketPort::SockClosed) {
+        // The connection of an earlier send: what it had not written is
+        // dropped.
+        m_tcp->close();
+        UnwrittenSendsFail();
+        TcpSocketPort *tcp = m_tcp;
+        m_deadline = EventLoop::current().monotonicMs() + CloseWaitMs;
+        if (!WaitUntil([tcp] { return tcp->state() == TcpSocketPort::SockClosed; }, CloseWaitMs))
+            throw RaisedError(Comm_Global, ProjectName, QStringLiteral("CLOSE_TIMEOUT on TCP.Close occurred"));
+        OnMonDisplay(MonMessLvl3, QStringLiteral("TcpClien --> Closed"));
+    }
+    if (olderOutcome->value_or(0) != 0)
+        throw RaisedError(Comm_Global, ProjectName,
+                          QStringLiteral("An earlier send was not written: this one goes after it"));
 }
 
 bool CommTcpNpClienClass::Send(const QString &psBuffer, qint32 &piResult, const QString &psMonBuffer)
@@ -159,6 +176,7 @@ bool CommTcpNpClienClass::Send(const QString &psBuffer, qint32 &piResult, const 
         m_deadline = EventLoop::current().monotonicMs() + SendDeadlineMs;
         const QByteArray bytes = DeviceStringToBytes(psBuffer);
         SendCounted(result, psBuffer, psMonBuffer, bytes.size(), [&] { m_tcp->sendData(bytes); }, true);
+        m_holdEnd = EventLoop::current().monotonicMs() + mlConnectHoldTime;
         m_timer->setEnabled(false);
         m_timer->setInterval(mlConnectHoldTime);
         m_timer->setEnabled(true);

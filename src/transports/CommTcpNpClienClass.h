@@ -36,7 +36,9 @@ private:
     void readConnectTarget(const QString &comm) override;
     void timerTick() override;
     void onDisconnect(bool error) override;
-    // Closes an open socket before a new connection; raises on a time-out.
+    // Closes an open socket before a new connection, once an earlier send
+    // still on its way is written or its hold time is over; raises on a
+    // time-out, and when an earlier send failed there.
     void closeBeforeConnect();
     bool TcpClose(bool pbForce) override;
 
@@ -46,6 +48,8 @@ private:
     bool mbCheckState = false;
     qint32 mlConnectHoldTime = 3000;
     qint64 m_deadline = 0;
+    // The end of the hold time of the last send's connection.
+    qint64 m_holdEnd = 0;
     bool m_sending = false;
 };
 

@@ -6,6 +6,10 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+
+#include <sys/socket.h>
+
+#include <cerrno>
 #include <utility>
 
 #include <poll.h>
@@ -47,6 +51,28 @@ constexpr ErrorNumber ErrorNumbers[] = {
 
 // The socket control's error when data goes to an end that is not connected.
 constexpr qint32 BadStateNumber = 40006;
+
+// Takes out what the system has received on the descriptor and the program
+// not yet read, as far as it has it now. A close with received bytes unread
+// makes the system reset the connection and drop what it still holds to
+// send; with none it ends the connection in order and sends all of that
+// first. A peer that keeps sending is read for a bounded while only.
+void readOutReceived(qintptr descriptor)
+{
+    if (descriptor < 0)
+        return;
+    char sink[8192];
+    for (int reads = 0; reads < 2048;) {
+        const ssize_t n = ::recv(int(descriptor), sink, sizeof sink, MSG_DONTWAIT);
+        if (n > 0) {
+            ++reads;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        return;
+    }
+}
 } // namespace
 
 qint32 SocketErrorNumber(int qtSocketError)
@@ -301,7 +327,11 @@ void QtTcpSocketPort::dropSocket()
     socket->setParent(nullptr);
     // What Qt still holds is dropped: a sender has failed the sends whose
     // bytes were not all written, so none of them may still go out. What
-    // the system took goes on to the peer.
+    // the system took goes on to the peer: the peer's bytes that the
+    // program had not read are read out and dropped first (the link's own
+    // close hands nothing more on), so the close ends the connection in
+    // order instead of resetting it.
+    readOutReceived(socket->socketDescriptor());
     socket->abort();
     letGo(socket);
 }

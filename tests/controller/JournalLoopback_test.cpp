@@ -12,9 +12,11 @@
 #include "core/QtEventLoop.h"
 #include "layers/ReceiveJournal.h"
 #include "monitor/MonLineTags.h"
+#include "support/LoopbackListener.h"
 #include "support/SocketProbe.h"
 #include "support/TestPorts.h"
 #include "support/TestWaits.h"
+#include "transports/CommTcpNpClienClass.h"
 #include "transports/CommTcpServClass.h"
 #include "transports/QtTcpSocketPort.h"
 #include "transports/TcpSocketPort.h"
@@ -413,4 +415,99 @@ TEST_F(JournalLoopbackTest, ASendTimeOutGivesUpThenThePeerReadsAll)
     EXPECT_EQ(readByPeers(), numbers(1, 3));
     EXPECT_EQ(shown, numbers(1, 3));
     EXPECT_EQ(QFileInfo(ReceiveJournal::FileName(confFile->path(), QStringLiteral("PMS1"))).size(), 0);
+}
+
+namespace {
+
+// The device object's layers on the connect-hold client.
+class ConnectHoldLayers : public TestLayers
+{
+public:
+    std::unique_ptr<CommMainClass> CreateComm(ObjPropertyCol &, QString &, bool) override
+    {
+        return std::make_unique<CommTcpNpClienClass>();
+    }
+};
+
+// QOR1 on the connect-hold client (TCP/NC), each record on a connection of
+// its own to a listening peer that reads them in the order they came.
+class ConnectHoldJournalTest : public JournalLoopbackTest
+{
+protected:
+    void makeHoldLinks(int holdMs)
+    {
+        listener.emplace();
+        shown.clear();
+        notSent = 0;
+        ASSERT_TRUE(listener->listen());
+        confFile.emplace(ObjectConf({{"COMM", "Layer1", "TCP/NC"},
+                                     {"COMM", "Port", QString::number(listener->port())},
+                                     {"COMM", "Param", "LOCAL"},
+                                     {"COMM", "CheckState", "Y"},
+                                     {"COMM", "ConnectHoldTime", QString::number(holdMs)}}));
+        ASSERT_TRUE(rebuild(QStringLiteral("PMS1")));
+        bringAlive();
+        qt.pump(0);
+        ASSERT_EQ(form->LinkState(), LinkAlive);
+        device = std::make_unique<QOR5Form>(&host, &holdLayers);
+        QObject::connect(device.get(), &QOR5Form::monitorLine, device.get(), [this](qint32 type, const Variant &value) {
+            if (type == MonRecReceived)
+                shown << GuestNumbers(value.toString());
+            notSent += type == MonErrMsg && value.toString().contains(QStringLiteral("SendComplete=False, not sent"));
+        });
+        ObjPropertyCol c;
+        c.set(QStringLiteral("ObjName"), Variant(QStringLiteral("QOR1")));
+        c.set(QStringLiteral("PmsNum"), Variant(1));
+        c.set(QStringLiteral("QorNum"), Variant(1));
+        ASSERT_TRUE(device->Init(c, false));
+        device->SetLinkAllow(LinkCommOn);
+        ASSERT_TRUE(spin([this] { return device->LinkState() >= LinkCommOn; })) << device->LinkState();
+        device->SetLinkAllow(LinkStart);
+        holdLayers.driver->Received(QStringLiteral("<LinkAlive Date=\"260101\" Time=\"120000\"/>"));
+        device->SetLinkAllow(LinkAlive);
+        ASSERT_EQ(device->LinkState(), LinkAlive);
+        form->DeviceLinkAlive();
+    }
+    QStringList readByListener() const { return GuestNumbers(QString::fromLatin1(listener->got.join())); }
+
+    ConnectHoldLayers holdLayers;
+    std::optional<LoopbackListener> listener;
+    int notSent = 0;
+};
+
+} // namespace
+
+// A large check-in, and the next one within the hold time while the first
+// is still on its way. A peer that reads along gets the first whole before
+// the second. One that reads nothing until the first's hold time is over
+// misses part of the first, and the second does not go either: both go
+// again, in their order, before the next check-in. Each reaches the peer
+// whole once, and the monitor shows them in that order.
+TEST_F(ConnectHoldJournalTest, TheNextCheckInWithinTheHoldTimeGoesAfterALargeOneStillOnItsWay)
+{
+    for (bool readsAlong : {true, false}) {
+        SCOPED_TRACE(readsAlong ? "the peer reads along" : "the peer reads nothing during the hold time");
+        ASSERT_NO_FATAL_FAILURE(makeHoldLinks(readsAlong ? 5000 : 3000));
+        if (readsAlong)
+            listener->readOnLoop();
+        guestIn(1, 8 * 1024 * 1024);
+        guestIn(2);
+        if (!readsAlong) {
+            ASSERT_TRUE(spin([this] { return notSent > 0; }, 20000));
+            listener->readOnLoop();
+        } else {
+            EXPECT_TRUE(spin([this] { return readByListener().size() >= 2; }, 20000));
+        }
+        guestIn(3);
+        EXPECT_TRUE(spin([this] { return readByListener().size() >= 3; }, 20000));
+        settle(300);
+        EXPECT_EQ(readByListener(), numbers(1, 3));
+        EXPECT_EQ(shown, numbers(1, 3));
+        EXPECT_EQ(QFileInfo(ReceiveJournal::FileName(confFile->path(), QStringLiteral("PMS1"))).size(), 0);
+        EXPECT_EQ(notSent, readsAlong ? 0 : 1) << "the first failed once, the second was not handed over";
+        device->SetLinkAllow(LinkCommOff);
+        device.reset();
+        form.reset();
+        qt.pump(50);
+    }
 }

@@ -277,6 +277,25 @@ TEST_F(TcpSvrTest, SendWithoutCompletionTimesOutAfterOneSecond)
     EXPECT_EQ(sink.errors.size(), 1u);
 }
 
+// The connection goes while the send waits for its bytes: the send fails
+// at once, as not written, rather than timing out after the second; the
+// record is never shown.
+TEST_F(TcpSvrTest, AConnectionThatGoesDuringTheWaitFailsTheSendAtOnce)
+{
+    init();
+    connectWs(40001);
+    FakeNet::get().autoComplete = false;
+    rig.loop.post([this] { element(1)->peerCloses(); });
+    const qint64 start = rig.loop.monotonicMs();
+    svr.Send(QStringLiteral("r"), 1, true);
+    EXPECT_LT(rig.loop.monotonicMs() - start, 1000);
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_EQ(sink.errors[0].number, Comm_Global);
+    EXPECT_EQ(sink.errors[0].descr, QStringLiteral("The connection went before the data was written"));
+    for (const MonLine &m : sink.mon)
+        EXPECT_FALSE(m.type == MonRecReceived && m.value.toString().endsWith(QStringLiteral("r")));
+}
+
 // Each workstation's record is settled by its own connection's bytes: a
 // write told on one connection shows nothing of another's. A write refused
 // inside the send (the peer had reset the connection) fails it: reported,

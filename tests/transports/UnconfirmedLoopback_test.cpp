@@ -6,12 +6,14 @@
 // are written only once the peer reads. Waits are bounded by conditions; the
 // only time-outs are the transport's own.
 #include "TransportTestKit.h"
+#include "support/LoopbackListener.h"
 #include "support/SocketProbe.h"
 
 #include "core/EventLoop.h"
 #include "layers/SendResult.h"
 #include "monitor/MonLineTags.h"
 #include "transports/CommTcpClienClass.h"
+#include "transports/CommTcpNpClienClass.h"
 #include "transports/CommTcpServClass.h"
 #include "transports/CommTcpServForm.h"
 #include "transports/QtTcpSocketPort.h"
@@ -25,11 +27,13 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 using namespace qor;
 using namespace qortest;
@@ -124,9 +128,17 @@ public:
         ended = true;
     }
 
+    // Sends bytes to the program's end.
+    bool send(const QByteArray &bytes)
+    {
+        return ::send(m_fd, bytes.constData(), size_t(bytes.size()), 0) == bytes.size();
+    }
+
     qint64 received = 0;
     // The connection ended (the program's end, or the reset).
     bool ended = false;
+    // The end was a reset from the program's side.
+    bool resetByTheProgram = false;
 
 private:
     void readWaiting()
@@ -148,6 +160,7 @@ private:
             }
             if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
                 ended = true;
+                resetByTheProgram = n < 0 && errno == ECONNRESET;
                 m_notifier->setEnabled(false);
             }
             return;
@@ -483,5 +496,124 @@ TEST(UnconfirmedLoopbackTest, ThePeerReadsExactlyTheFirstOfTwoLargeSendsAndReset
         }
         EXPECT_EQ(link.peer.received, resets ? Large : 2 * Large);
         link.server.CommAllow(CommOff);
+    }
+}
+
+// The program closes its end while bytes from the peer wait unread in the
+// system and a large send fills the system's queue (the peer reads
+// nothing). The peer then reads: it gets every byte the system took of the
+// send, and the connection ends in order, not with a reset. Control: a
+// close with nothing unread.
+TEST(UnconfirmedLoopbackTest, TheProgramsOwnCloseWithThePeersBytesUnreadStillSendsAllTheSystemTook)
+{
+    for (bool unread : {true, false}) {
+        SCOPED_TRACE(unread ? "the peer's bytes wait unread" : "nothing unread");
+        RegisterQtTcpSocketClass();
+        QtTcpSocketPort::setListenAddress(QHostAddress::LocalHost);
+        QtTcpSocketPort listener(QStringLiteral("listener"));
+        QtTcpSocketPort end(QStringLiteral("end"));
+        QObject::connect(&listener, &TcpSocketPort::connectionRequest,
+                         [&](qint64 id) { end.accept(listener, id); });
+        qint64 written = 0;
+        QObject::connect(&end, &TcpSocketPort::bytesWritten, [&written](qint64 bytes) { written += bytes; });
+        listener.listen(0);
+        RawPeer peer;
+        ASSERT_TRUE(peer.connectTo(listener.localPort()));
+        ASSERT_TRUE(Link::waitFor([&] { return end.state() == TcpSocketPort::SockConnected; }));
+        const int fd = TcpEndOf(listener.localPort(), peer.localPort());
+        ASSERT_GE(fd, 0);
+
+        end.sendData(QByteArray(Large, 'a'));
+        ASSERT_GT(written, 0);
+        int queued = 0;
+        ASSERT_EQ(ioctl(fd, TIOCOUTQ, &queued), 0);
+        ASSERT_GT(queued, 0) << "the system holds part of the send";
+        if (unread) {
+            ASSERT_TRUE(peer.send(QByteArrayLiteral("from the peer")));
+            // In the system's buffer of the program's end; no event has run.
+            int waiting = 0;
+            for (int i = 0; i < WaitMs && waiting < 13; ++i) {
+                ASSERT_EQ(ioctl(fd, FIONREAD, &waiting), 0);
+                if (waiting < 13)
+                    usleep(1000);
+            }
+            ASSERT_EQ(waiting, 13);
+        }
+        end.close();
+        listener.close();
+
+        peer.readOnLoop();
+        ASSERT_TRUE(Link::waitFor([&] { return peer.ended; }));
+        EXPECT_FALSE(peer.resetByTheProgram);
+        EXPECT_EQ(peer.received, written);
+        QtTcpSocketPort::setListenAddress(QHostAddress::Any);
+    }
+}
+
+// The connect-hold client: the second of two sends within the hold time
+// comes while the first, large, is still on its way. A peer that reads
+// along gets the first whole, on its connection, before the second, on the
+// next; both went. A peer that reads nothing during the hold time misses
+// part of the first, which fails, and the second fails too (it goes after
+// the first, when that goes again), so it never reaches the peer before it.
+TEST(UnconfirmedLoopbackTest, TheConnectHoldClientsSecondSendGoesOnlyAfterTheFirstStillOnItsWay)
+{
+    for (bool readsAlong : {true, false}) {
+        SCOPED_TRACE(readsAlong ? "the peer reads along" : "the peer reads nothing during the hold time");
+        LoopbackListener peer;
+        ASSERT_TRUE(peer.listen());
+        SettingsTable settings;
+        ControlHost host;
+        ObjPropertyCol col;
+        col.set(QStringLiteral("ObjName"), QStringLiteral("QOR1"));
+        col.set(QStringLiteral("ObjForm"), Variant::object(&host));
+        col.set(QStringLiteral("MonMask"), 0);
+        const QString comm = QStringLiteral("./QOR5/QOR1/COMM");
+        settings.set(comm, QStringLiteral("Layer1"), QStringLiteral("TCP/NC"));
+        settings.set(comm, QStringLiteral("Port"), QString::number(peer.port()));
+        settings.set(comm, QStringLiteral("Param"), QStringLiteral("LOCAL"));
+        settings.set(comm, QStringLiteral("CheckState"), QStringLiteral("Y"));
+        settings.set(comm, QStringLiteral("ConnectHoldTime"), readsAlong ? QStringLiteral("5000") : QStringLiteral("100"));
+        RegisterQtTcpSocketClass();
+        RecordingCommSink sink;
+        CommTcpNpClienClass client;
+        client.SetCommEvt(&sink);
+        ASSERT_TRUE(client.Init(col));
+        ASSERT_TRUE(client.CommAllow(CommSync));
+        if (readsAlong)
+            peer.readOnLoop();
+
+        std::optional<qint32> first, second;
+        qint32 result = 0;
+        ASSERT_TRUE(client.Send(QString(Large, QLatin1Char('a')), result, QStringLiteral("first")));
+        client.AwaitSendOutcome([&first](qint32 r) { first = r; });
+        ASSERT_FALSE(first.has_value()) << "the first is still on its way";
+        qint32 secondResult = 0;
+        const bool sent = client.Send(QStringLiteral("second"), secondResult, QStringLiteral("second"));
+        client.AwaitSendOutcome([&second](qint32 r) { second = r; });
+        ASSERT_TRUE(first.has_value());
+        if (!readsAlong)
+            peer.readOnLoop();
+        ASSERT_TRUE(Link::waitFor([&] { return !peer.ended.isEmpty() && peer.ended.first(); }));
+
+        if (readsAlong) {
+            EXPECT_TRUE(sent);
+            EXPECT_EQ(*first, 0);
+            EXPECT_EQ(secondResult & SendCommFailed, 0);
+            ASSERT_TRUE(Link::waitFor([&] { return peer.got.size() == 2 && peer.got.last() == "second"; }));
+            EXPECT_EQ(peer.got.first().size(), Large);
+            EXPECT_EQ(peer.got.first().count('a'), Large);
+            EXPECT_EQ(sink.lines(MonRecReceived).count(QStringLiteral("first")), 1);
+            EXPECT_EQ(sink.lines(MonRecReceived).count(QStringLiteral("second")), 1);
+        } else {
+            EXPECT_FALSE(sent);
+            EXPECT_EQ(*first, SendCommFailed);
+            EXPECT_EQ(secondResult & SendCommFailed, SendCommFailed);
+            EXPECT_LT(peer.got.first().size(), Large);
+            EXPECT_EQ(peer.got.size(), 1) << "no connection for the second";
+            EXPECT_FALSE(peer.got.join().contains("second"));
+            EXPECT_EQ(sink.lines(MonRecReceived).count(QStringLiteral("second")), 0);
+        }
+        client.CommAllow(CommOff);
     }
 }
