@@ -280,6 +280,23 @@ public:
     std::vector<MonLine> mon;
 };
 
+// A sink that also keeps the order of the records that came up and of the
+// state changes.
+struct OrderedSink : RecordingCommSink
+{
+    void OnReceived(const QString &psBuffer) override
+    {
+        RecordingCommSink::OnReceived(psBuffer);
+        order << QStringLiteral("received ") + psBuffer;
+    }
+    void ChangeCommState(qint16 piState) override
+    {
+        RecordingCommSink::ChangeCommState(piState);
+        order << QStringLiteral("state");
+    }
+    QStringList order;
+};
+
 // The transport's events as the link controller routes them: received bytes
 // go up to the framing.
 class FramingAbove : public RecordingCommSink

@@ -173,23 +173,6 @@ private:
     std::unique_ptr<QSocketNotifier> m_notifier;
 };
 
-// A sink that also keeps the order of the records that came up and of the
-// state changes.
-struct OrderedSink : RecordingCommSink
-{
-    void OnReceived(const QString &psBuffer) override
-    {
-        RecordingCommSink::OnReceived(psBuffer);
-        order << QStringLiteral("received ") + psBuffer;
-    }
-    void ChangeCommState(qint16 piState) override
-    {
-        RecordingCommSink::ChangeCommState(piState);
-        order << QStringLiteral("state");
-    }
-    QStringList order;
-};
-
 // A TCP/S object on loopback with its peer connected.
 struct Link
 {

@@ -27,23 +27,6 @@ namespace {
 
 const QString Record = QStringLiteral("PA|RN101|");
 
-// A sink that also keeps the order of the records that came up and of the
-// state changes.
-struct OrderedSink : RecordingCommSink
-{
-    void OnReceived(const QString &psBuffer) override
-    {
-        RecordingCommSink::OnReceived(psBuffer);
-        order << QStringLiteral("received ") + psBuffer;
-    }
-    void ChangeCommState(qint16 piState) override
-    {
-        RecordingCommSink::ChangeCommState(piState);
-        order << QStringLiteral("state");
-    }
-    QStringList order;
-};
-
 // One transport, connected to its peer on the fake network, and the ways its
 // connection can go.
 struct Harness
@@ -109,11 +92,13 @@ void makeClient(Harness &h, const QString &sendTimeOut = QStringLiteral("0"))
     h.carrier = [] { return FakeSocketPort::find(QStringLiteral("tcpQOR1")); };
 }
 
-// The two-port transport sends on its client connection (Port "S…|C…").
-void makeTwoPort(Harness &h)
+// The two-port transport with its server port 5010 and its client port
+// 5011; it sends on the connection its first port names ("S…|C…" on the
+// client connection, "C…|S…" on the server connection).
+void makeTwoPort(Harness &h, bool serverSends)
 {
     h.rig.setComm(QStringLiteral("Layer1"), QStringLiteral("TCP2"));
-    h.rig.setComm(QStringLiteral("Port"), QStringLiteral("S5010|C5011"));
+    h.rig.setComm(QStringLiteral("Port"), serverSends ? QStringLiteral("C5011|S5010") : QStringLiteral("S5010|C5011"));
     h.rig.setComm(QStringLiteral("Param"), QStringLiteral("LOCAL"));
     h.rig.setComm(QStringLiteral("CheckState"), QStringLiteral("Y"));
     h.rig.setKind(QStringLiteral("TCP2"), QStringLiteral("SendTimeOut"), QStringLiteral("0"));
@@ -126,27 +111,10 @@ void makeTwoPort(Harness &h)
     CommTransport *t = h.transport.get();
     serverElement(t, 0)->request(QStringLiteral("127.0.0.1"), 40001);
     ASSERT_EQ(t->State(), CommSync);
-    h.carrier = [] { return FakeSocketPort::find(QStringLiteral("tcpQOR1")); };
-}
-
-// The two-port transport sends on its server connection (Port "C…|S…").
-void makeTwoPortServerSends(Harness &h)
-{
-    h.rig.setComm(QStringLiteral("Layer1"), QStringLiteral("TCP2"));
-    h.rig.setComm(QStringLiteral("Port"), QStringLiteral("C5011|S5010"));
-    h.rig.setComm(QStringLiteral("Param"), QStringLiteral("LOCAL"));
-    h.rig.setComm(QStringLiteral("CheckState"), QStringLiteral("Y"));
-    h.rig.setKind(QStringLiteral("TCP2"), QStringLiteral("SendTimeOut"), QStringLiteral("0"));
-    FakeNet::get().accepting.insert(5011);
-    h.transport = std::make_unique<CommTcp2PortClass>();
-    h.transport->SetCommEvt(&h.sink);
-    ASSERT_TRUE(h.transport->Init(h.rig.col));
-    h.transport->CommAllow(CommSync);
-    h.rig.loop.advance(0);
-    CommTransport *t = h.transport.get();
-    serverElement(t, 0)->request(QStringLiteral("127.0.0.1"), 40001);
-    ASSERT_EQ(t->State(), CommSync);
-    h.carrier = [t] { return serverElement(t, 1); };
+    if (serverSends)
+        h.carrier = [t] { return serverElement(t, 1); };
+    else
+        h.carrier = [] { return FakeSocketPort::find(QStringLiteral("tcpQOR1")); };
 }
 
 // The connect-hold client connects for each send (CheckState "N").
@@ -181,13 +149,13 @@ void make(Harness &h, Kind kind)
         makeClient(h);
         break;
     case Kind::TwoPort:
-        makeTwoPort(h);
+        makeTwoPort(h, false);
         break;
     case Kind::HoldClient:
         makeHoldClient(h);
         break;
     case Kind::TwoPortServerSends:
-        makeTwoPortServerSends(h);
+        makeTwoPort(h, true);
         break;
     }
 }
