@@ -173,9 +173,8 @@ void SvrGuestTable::UpdateIgstGuestOut(const SvrLookupContext &ctx, const SvrGue
         where.text("IGST_GN", attr(data, "GuestName"));
     if (HasValue(attr(data, "GuestFormattedname")))
         where.text("IGST_GN_FRM", attr(data, "GuestFormattedname"));
-    const QString swap = attr(data, "SwapFlag").toString() == QLatin1String("Y")
-                             ? QStringLiteral(", ") + kSwapRaised
-                             : QString();
+    const QString swap
+        = attr(data, "SwapFlag").toString() == QLatin1String("Y") ? QStringLiteral(", ") + kSwapRaised : QString();
     run(ctx, QStringLiteral("UPDATE IGST SET IGST_CHKIN = 0") + swap + QStringLiteral(" WHERE ") + where.sql(),
         where.params());
 }
@@ -212,8 +211,8 @@ void SvrGuestTable::UpdateIgstPostList(const SvrLookupContext &ctx, const QList<
         return;
     run(ctx,
         QStringLiteral("UPDATE IGST SET ") + kSwapRaised
-            + QStringLiteral(" WHERE IGST_ICFG_ID = %1 AND (").arg(ctx.qorNum)
-            + groups.join(QStringLiteral(" OR ")) + u')',
+            + QStringLiteral(" WHERE IGST_ICFG_ID = %1 AND (").arg(ctx.qorNum) + groups.join(QStringLiteral(" OR "))
+            + u')',
         params);
 }
 

@@ -88,9 +88,11 @@ TEST_P(SvrGuestChangesTest, ASwapCheckInCountsOnAndStopsAtTheLargestCounter)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.stored);
         fromWorkstation(in);
-        exec(QStringLiteral("UPDATE IGST SET IGST_SWAP_NUM = '%1' WHERE IGST_YRES_ID = 5001").arg(QLatin1String(c.stored)));
+        exec(QStringLiteral("UPDATE IGST SET IGST_SWAP_NUM = '%1' WHERE IGST_YRES_ID = 5001")
+                 .arg(QLatin1String(c.stored)));
         fromWorkstation(in);
-        EXPECT_EQ(igst(QStringLiteral("IGST_SWAP_NUM"), QStringLiteral("IGST_YRES_ID = 5001")), QLatin1String(c.counted))
+        EXPECT_EQ(igst(QStringLiteral("IGST_SWAP_NUM"), QStringLiteral("IGST_YRES_ID = 5001")),
+                  QLatin1String(c.counted))
             << devices.dump();
         EXPECT_EQ(igst(QStringLiteral("COUNT(*)"), QStringLiteral("IGST_IRMS_ID = 1")), QStringLiteral("1"));
     }

@@ -452,10 +452,8 @@ TEST_P(SvrWakeupTest, RetrySpansBeyondTheCalendarAreWorkedOutExactly)
         bool sent;
         const char *result;
     } cases[] = {
-        {"2147483647", "180", 2147483647, true, "SV"},
-        {"2147483647", "2147483647", 2147483647, true, "SV"},
-        {"2147483647", "180", 0, false, "UR"},
-        {"2147483647", "2147483647", 0, false, "UR"},
+        {"2147483647", "180", 2147483647, true, "SV"}, {"2147483647", "2147483647", 2147483647, true, "SV"},
+        {"2147483647", "180", 0, false, "UR"},         {"2147483647", "2147483647", 0, false, "UR"},
         {"2147483647", "-2147483648", 0, false, "UR"},
     };
     for (const auto &c : cases) {

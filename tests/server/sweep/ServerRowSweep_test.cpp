@@ -7,7 +7,8 @@
 // device's action, the interface's switches by a link start). What a
 // handler makes of a value is its own (an error reported, a row refused);
 // the sweep holds that nothing it computes is undefined, which the
-// sanitizer build turns into a failed entry, and that the server goes on.
+// sanitizer build turns into a failed entry, and it checks that the
+// handlers were reached.
 //
 // Not reached here: the payment gateway and the VXA posting link read no
 // table rows (their records and attributes go through the driver sweep and
@@ -16,6 +17,10 @@
 // the key cards (ICRD) are written only once the PMS's reservation view
 // finds the guest by track 2, which this rig's demo hotel does not answer,
 // and their sequence number is taken modulo 1000 before it is counted on;
+// the post list's items (their balances, and the counter rise of the
+// guests a list names) come only from a search the demo hotel's interface
+// answers with no guest: the inquiry runs and is answered "NG", the items'
+// numbers are left to the post inquiry's own tests;
 // PostgreSQL keeps each column to its declared type, so the values beyond
 // a column's width never reach a handler there.
 #include "server/SvrGuestSyncRig.h"
@@ -37,11 +42,16 @@ namespace {
 const QStringList &EdgeValues()
 {
     static const QStringList values = {
-        QStringLiteral("2147483647"),           QStringLiteral("2147483648"),
-        QStringLiteral("-2147483649"),          QStringLiteral("9223372036854775807"),
-        QStringLiteral("-9223372036854775808"), QStringLiteral("9e18"),
-        QStringLiteral("1e19"),                 QStringLiteral("'4e7'"),
-        QStringLiteral("922337203685477.5807"), QStringLiteral("-922337203685477.5808"),
+        QStringLiteral("2147483647"),
+        QStringLiteral("2147483648"),
+        QStringLiteral("-2147483649"),
+        QStringLiteral("9223372036854775807"),
+        QStringLiteral("-9223372036854775808"),
+        QStringLiteral("9e18"),
+        QStringLiteral("1e19"),
+        QStringLiteral("'4e7'"),
+        QStringLiteral("922337203685477.5807"),
+        QStringLiteral("-922337203685477.5808"),
     };
     return values;
 }
@@ -117,12 +127,14 @@ protected:
     {
         exec(QStringLiteral("DELETE FROM IWKC"));
         exec(QStringLiteral("DELETE FROM IGST"));
-        exec(QStringLiteral("INSERT INTO IGST (IGST_ID, IGST_ICFG_ID, IGST_IRMS_ID, IGST_YRES_ID, IGST_XCMS_ID, IGST_GN,"
-                            " IGST_CHKIN, IGST_SWAP_NUM) VALUES (60, 1, 1, 5001, 77, 'Smith', 1, '0')"));
+        exec(
+            QStringLiteral("INSERT INTO IGST (IGST_ID, IGST_ICFG_ID, IGST_IRMS_ID, IGST_YRES_ID, IGST_XCMS_ID, IGST_GN,"
+                           " IGST_CHKIN, IGST_SWAP_NUM) VALUES (60, 1, 1, 5001, 77, 'Smith', 1, '0')"));
         // Due at the wake timer's next minute, whatever the clock shows.
-        exec(QStringLiteral("INSERT INTO IWKC (IWKC_ID, IWKC_ICFG_ID, IWKC_IRMS_ID, IWKC_START, IWKC_RETRY, IWKC_GRP_ID)"
-                            " VALUES (1, 1, 1, %1, 0, NULL)")
-                 .arg(SvrHandlerContext::dateTime(loop.now().addSecs(30))));
+        exec(
+            QStringLiteral("INSERT INTO IWKC (IWKC_ID, IWKC_ICFG_ID, IWKC_IRMS_ID, IWKC_START, IWKC_RETRY, IWKC_GRP_ID)"
+                           " VALUES (1, 1, 1, %1, 0, NULL)")
+                .arg(SvrHandlerContext::dateTime(loop.now().addSecs(30))));
     }
 
     // The link starts anew (the interface's settings are read again) and
@@ -146,14 +158,16 @@ protected:
         fromWorkstation(QStringLiteral("<GuestdataChange xmlns=\"x-schema:GuestdataChangeSchema_O\" RoomNum=\"103\" "
                                        "RoomOldNum=\"101\" GuestNum=\"5001\" DefRef0=\"77\" GuestName=\"Smith\" "
                                        "GuestShareflag=\"Y\"/>"));
-        fromWorkstation(QStringLiteral("<GuestOut xmlns=\"x-schema:GuestOutSchema_O\" RoomNum=\"103\" GuestNum=\"5001\" "
-                                       "GuestShareflag=\"Y\"/>"));
+        fromWorkstation(
+            QStringLiteral("<GuestOut xmlns=\"x-schema:GuestOutSchema_O\" RoomNum=\"103\" GuestNum=\"5001\" "
+                           "GuestShareflag=\"Y\"/>"));
     }
 
     void deviceRequests()
     {
-        fromDevice(QStringLiteral("<WakeupResult xmlns=\"x-schema:WakeupResultSchema_I\" RoomNum=\"101\" Date=\"261219\" "
-                                  "Time=\"060100\" AnswerStat=\"OK\"/>"));
+        fromDevice(
+            QStringLiteral("<WakeupResult xmlns=\"x-schema:WakeupResultSchema_I\" RoomNum=\"101\" Date=\"261219\" "
+                           "Time=\"060100\" AnswerStat=\"OK\"/>"));
         fromDevice(QStringLiteral("<PostInquiry xmlns=\"x-schema:PostInquirySchema_I\" WSNum=\"1\" "
                                   "PostInformation=\"101\" RequestType=\"64\" MaximumGuestsNum=\"3\"/>"));
         fromDevice(QStringLiteral("<PostSimple xmlns=\"x-schema:PostSimpleSchema_I\" WSNum=\"1\" RoomNum=\"101\" "
@@ -182,8 +196,9 @@ TEST_P(ServerRowSweep, WakeupCheckAndResults)
                         "IDRV_ICFG_ID = 1"));
     exec(QStringLiteral("UPDATE ICFG SET ICFG_CMD_WAK = 1 WHERE ICFG_ID = 1"));
     goAlive();
-    sweep("wake-up", {QStringLiteral("IWKC.IWKC_RETRY"), QStringLiteral("IWKC.IWKC_GRP_ID"),
-                      QStringLiteral("IWKC.IWKC_IRMS_ID"), QStringLiteral("IWKC.IWKC_START")},
+    sweep("wake-up",
+          {QStringLiteral("IWKC.IWKC_RETRY"), QStringLiteral("IWKC.IWKC_GRP_ID"), QStringLiteral("IWKC.IWKC_IRMS_ID"),
+           QStringLiteral("IWKC.IWKC_START")},
           QStringLiteral("IWKC_ID = 1"), [this] {
               loop.advance(60000);
               deviceRequests();
@@ -196,30 +211,36 @@ TEST_P(ServerRowSweep, WakeupCheckAndResults)
 TEST_P(ServerRowSweep, GuestChanges)
 {
     goAlive();
-    sweep("guest", {QStringLiteral("IGST.IGST_SWAP_NUM"), QStringLiteral("IGST.IGST_YRES_ID"),
-                    QStringLiteral("IGST.IGST_XCMS_ID"), QStringLiteral("IGST.IGST_IRMS_ID"),
-                    QStringLiteral("IGST.IGST_CHKIN")},
+    sweep("guest",
+          {QStringLiteral("IGST.IGST_SWAP_NUM"), QStringLiteral("IGST.IGST_YRES_ID"),
+           QStringLiteral("IGST.IGST_XCMS_ID"), QStringLiteral("IGST.IGST_IRMS_ID"), QStringLiteral("IGST.IGST_CHKIN")},
           QStringLiteral("IGST_ID = 60"), [this] { guestChanges(); });
-    sweep("guest", {QStringLiteral("IRMS.IRMS_AL_TV"), QStringLiteral("IRMS.IRMS_AL_WAK"), QStringLiteral("IRMS.IRMS_AL_COS"),
-                    QStringLiteral("IRMS.IRMS_AL_MR"), QStringLiteral("IRMS.IRMS_AL_VR"), QStringLiteral("IRMS.IRMS_IO"),
-                    QStringLiteral("IRMS.IRMS_DEST_TYPE"), QStringLiteral("IRMS.IRMS_DEST_ID")},
-          QStringLiteral("IRMS_ID = 1"), [this] {
-              guestChanges();
-              exec(QStringLiteral("UPDATE IRMS SET IRMS_AL_TV = 5, IRMS_AL_WAK = 5, IRMS_AL_COS = NULL, IRMS_AL_MR = 1,"
-                                  " IRMS_AL_VR = NULL, IRMS_IO = 0, IRMS_DEST_TYPE = 0, IRMS_DEST_ID = 101 WHERE IRMS_ID = 1"));
-          });
+    sweep("guest",
+          {QStringLiteral("IRMS.IRMS_AL_TV"), QStringLiteral("IRMS.IRMS_AL_WAK"), QStringLiteral("IRMS.IRMS_AL_COS"),
+           QStringLiteral("IRMS.IRMS_AL_MR"), QStringLiteral("IRMS.IRMS_AL_VR"), QStringLiteral("IRMS.IRMS_IO"),
+           QStringLiteral("IRMS.IRMS_DEST_TYPE"), QStringLiteral("IRMS.IRMS_DEST_ID")},
+          QStringLiteral("IRMS_ID = 1"), [this] { guestChanges(); });
     expectSent({QStringLiteral("GuestIn"), QStringLiteral("GuestdataChange"), QStringLiteral("GuestOut")});
 }
 
-// The device's requests (post list, postings, resync and the wake-up
-// results) on the guest table's numbers.
+// The device's requests (post inquiry, postings, resync and the wake-up
+// results) on the guest table's numbers, with the guest of room 101 in the
+// PMS's reservations.
 TEST_P(ServerRowSweep, DeviceRequestsOnTheGuestTable)
 {
     goAlive();
-    sweep("requests", {QStringLiteral("IGST.IGST_SWAP_NUM"), QStringLiteral("IGST.IGST_YRES_ID"),
-                       QStringLiteral("IGST.IGST_XCMS_ID"), QStringLiteral("IGST.IGST_CHKIN")},
+    // The guest of room 101 in the PMS's reservations.
+    exec(QStringLiteral("DROP VIEW Y6_QOR_RES_1"));
+    exec(QStringLiteral(
+        "CREATE VIEW Y6_QOR_RES_1 AS SELECT 0 DEST_TYPE, 101 DEST_ID, 5001 RESERVATIONNUMBER, 1 PRIMARY_GUEST,"
+        " 77 GUESTNUMBER, 77 DefRef0, 'Mr Smith' FORMATTEDNAME, 'Mr Smith' GuestFormattedname, 'Smith' LASTNAME,"
+        " 'John' FIRSTNAME, 'Mr' TITLE, '101' ROOMNUMBER, NULL ARRIVALDATE, NULL DEPARTUREDATE, NULL SHARENUMBER,"
+        " 0 NOPOSTFLAG, 'E' LANGUAGE, NULL GROUPID, 1 GUESTRESSTATUS, NULL VIP FROM YHOT"));
+    sweep("requests",
+          {QStringLiteral("IGST.IGST_SWAP_NUM"), QStringLiteral("IGST.IGST_YRES_ID"),
+           QStringLiteral("IGST.IGST_XCMS_ID"), QStringLiteral("IGST.IGST_CHKIN")},
           QStringLiteral("IGST_ID = 60"), [this] { deviceRequests(); });
-    expectSent({QStringLiteral("DataresyncStart")});
+    expectSent({QStringLiteral("DataresyncStart"), QStringLiteral("GuestIn"), QStringLiteral("PostAnswer")});
 }
 
 // The interface's switches and settings, read at each link start, then a
@@ -234,12 +255,12 @@ void ServerRowSweep::switchesRun()
 TEST_P(ServerRowSweep, InterfaceSwitchesOfIcfg)
 {
     const auto run = [this] { switchesRun(); };
-    sweep("switches", {QStringLiteral("ICFG.ICFG_CMD_CHK"), QStringLiteral("ICFG.ICFG_CMD_RM"),
-                       QStringLiteral("ICFG.ICFG_CMD_MSG"), QStringLiteral("ICFG.ICFG_CMD_VN"),
-                       QStringLiteral("ICFG.ICFG_CMD_CC"), QStringLiteral("ICFG.ICFG_CMD_KEY"),
-                       QStringLiteral("ICFG.ICFG_CMD_NA"), QStringLiteral("ICFG.ICFG_CMD_BIL"),
-                       QStringLiteral("ICFG.ICFG_ZERO_CRGE"), QStringLiteral("ICFG.ICFG_INT_SPLT"),
-                       QStringLiteral("ICFG.ICFG_ZDCO_ID")},
+    sweep("switches",
+          {QStringLiteral("ICFG.ICFG_CMD_CHK"), QStringLiteral("ICFG.ICFG_CMD_RM"), QStringLiteral("ICFG.ICFG_CMD_MSG"),
+           QStringLiteral("ICFG.ICFG_CMD_VN"), QStringLiteral("ICFG.ICFG_CMD_CC"), QStringLiteral("ICFG.ICFG_CMD_KEY"),
+           QStringLiteral("ICFG.ICFG_CMD_NA"), QStringLiteral("ICFG.ICFG_CMD_BIL"),
+           QStringLiteral("ICFG.ICFG_ZERO_CRGE"), QStringLiteral("ICFG.ICFG_INT_SPLT"),
+           QStringLiteral("ICFG.ICFG_ZDCO_ID")},
           QStringLiteral("ICFG_ID = 1"), run);
     expectSent({QStringLiteral("GuestIn"), QStringLiteral("WakeupSet")});
 }
@@ -247,12 +268,12 @@ TEST_P(ServerRowSweep, InterfaceSwitchesOfIcfg)
 TEST_P(ServerRowSweep, InterfaceSwitchesOfIdrv)
 {
     const auto run = [this] { switchesRun(); };
-    sweep("switches", {QStringLiteral("IDRV.IDRV_ACCT_TYPE"), QStringLiteral("IDRV.IDRV_VM_NOTIFY"),
-                       QStringLiteral("IDRV.IDRV_NO_POST"), QStringLiteral("IDRV.IDRV_CREDLMT"),
-                       QStringLiteral("IDRV.IDRV_VIP_CT"), QStringLiteral("IDRV.IDRV_IHST"),
-                       QStringLiteral("IDRV.IDRV_CAS"), QStringLiteral("IDRV.IDRV_VCKO"),
-                       QStringLiteral("IDRV.IDRV_TR2_NUM"), QStringLiteral("IDRV.IDRV_DIAL_MSK"),
-                       QStringLiteral("IDRV.IDRV_IRND_TYPE")},
+    sweep("switches",
+          {QStringLiteral("IDRV.IDRV_ACCT_TYPE"), QStringLiteral("IDRV.IDRV_VM_NOTIFY"),
+           QStringLiteral("IDRV.IDRV_NO_POST"), QStringLiteral("IDRV.IDRV_CREDLMT"), QStringLiteral("IDRV.IDRV_VIP_CT"),
+           QStringLiteral("IDRV.IDRV_IHST"), QStringLiteral("IDRV.IDRV_CAS"), QStringLiteral("IDRV.IDRV_VCKO"),
+           QStringLiteral("IDRV.IDRV_TR2_NUM"), QStringLiteral("IDRV.IDRV_DIAL_MSK"),
+           QStringLiteral("IDRV.IDRV_IRND_TYPE")},
           QStringLiteral("IDRV_ICFG_ID = 1"), run);
     expectSent({QStringLiteral("GuestIn"), QStringLiteral("WakeupSet")});
 }
@@ -296,7 +317,8 @@ TEST_P(PostingRowSweep, Rounding)
     for (qint32 type = 1; type <= 5; ++type) {
         config.mlIrndType = type;
         sweep("rounding", QStringLiteral("IRND"), {QStringLiteral("IRND_DIGITS"), QStringLiteral("IRND_PRECISION")},
-              QStringLiteral("INSERT INTO IRND (IRND_ID, IRND_ICFG_ID, IRND_DIGITS, IRND_PRECISION) VALUES (1, 1, 0, 4e14)"),
+              QStringLiteral(
+                  "INSERT INTO IRND (IRND_ID, IRND_ICFG_ID, IRND_DIGITS, IRND_PRECISION) VALUES (1, 1, 0, 4e14)"),
               [this] {
                   for (const char *amount : {"1234", "9e14", "-9e14", "922337203685477"}) {
                       SvrPostSplit split;
