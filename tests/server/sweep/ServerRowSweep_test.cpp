@@ -14,9 +14,6 @@
 // table rows (their records and attributes go through the driver sweep and
 // their own tests); the bill view and remote check-out read the PMS's bill
 // views, whose amounts are the PMS's own columns and not the interface's;
-// the key cards (ICRD) are written only once the PMS's reservation view
-// finds the guest by track 2, which this rig's demo hotel does not answer,
-// and their sequence number is taken modulo 1000 before it is counted on;
 // the post list's items (their balances, and the counter rise of the
 // guests a list names) come only from a search the demo hotel's interface
 // answers with no guest: the inquiry runs and is answered "NG", the items'
@@ -94,6 +91,8 @@ protected:
     }
 
     void switchesRun();
+
+    int cards = 0;
 
     QHash<QString, int> seen;
     std::string reports() const { return devices.dump(); }
@@ -241,6 +240,41 @@ TEST_P(ServerRowSweep, DeviceRequestsOnTheGuestTable)
            QStringLiteral("IGST.IGST_XCMS_ID"), QStringLiteral("IGST.IGST_CHKIN")},
           QStringLiteral("IGST_ID = 60"), [this] { deviceRequests(); });
     expectSent({QStringLiteral("DataresyncStart"), QStringLiteral("GuestIn"), QStringLiteral("PostAnswer")});
+}
+
+// A workstation's key request and the lock side's answer, on the stored
+// cards' numbers: the new card's row counts on from them.
+TEST_P(ServerRowSweep, KeyCards)
+{
+    exec(QStringLiteral("UPDATE IDRV SET IDRV_TR2_NUM = 1 WHERE IDRV_ICFG_ID = 1"));
+    exec(QStringLiteral("UPDATE ICFG SET ICFG_CMD_KEY = 1 WHERE ICFG_ID = 1"));
+    goAlive();
+    fromWorkstation(QStringLiteral("<LinkPmsConf Date=\"261219\" Time=\"060000\" WSNum=\"1\" DefRef3=\"13.14.0\"/>"));
+    // Workstation 1's encoder E1.
+    exec(
+        QStringLiteral("INSERT INTO IDMP (IDMP_ID, IDMP_ICFG_ID, IDMP_PMS_WS, IDMP_DLS_ID) VALUES (90, 1, '1', 'E1')"));
+    exec(QStringLiteral("DELETE FROM ICRD"));
+    exec(QStringLiteral(
+        "INSERT INTO ICRD (ICRD_ID, ICRD_ICFG_ID, ICRD_ACTIVE, ICRD_YRES_ID, ICRD_XCMS_ID, ICRD_DEST_TYPE,"
+        " ICRD_DEST_ID, ICRD_SEQ_NUM, ICRD_WSNUM) VALUES (40, 1, 1, 5001, 77, 0, 101, 1, '1')"));
+    sweep("keys",
+          {QStringLiteral("ICRD.ICRD_SEQ_NUM"), QStringLiteral("ICRD.ICRD_ACTIVE"), QStringLiteral("ICRD.ICRD_YRES_ID"),
+           QStringLiteral("ICRD.ICRD_DEST_TYPE"), QStringLiteral("ICRD.ICRD_DEST_ID")},
+          QStringLiteral("ICRD_ID = 40"), [this] {
+              exec(QStringLiteral("DELETE FROM ICRD WHERE ICRD_ID <> 40"));
+              ActionValue key = GlobalAction(QStringLiteral("Qor_Out_Action_KeyRequest"));
+              for (const auto &[name, v] :
+                   {std::pair{"RoomNum", "101"}, std::pair{"GuestNum", "5001"}, std::pair{"KeyType", "N"},
+                    std::pair{"KeyCount", "1"}, std::pair{"WSNum", "1"}, std::pair{"UserID", "anna"}})
+                  PutAttr(key, name, Variant(QString::fromLatin1(v)));
+              qint32 at = 0;
+              driver.MsqRead(key, at);
+              fromDevice(QStringLiteral("<KeyAnswer xmlns=\"x-schema:KeyAnswerSchema_I\" AnswerStat=\"OK\" "
+                                        "KeyCoder=\"E1\" WSNum=\"1\"/>"));
+              cards += value(QStringLiteral("SELECT COUNT(*) V FROM ICRD WHERE ICRD_ID <> 40")).toInt();
+          });
+    expectSent({QStringLiteral("KeyRequest")});
+    EXPECT_GT(cards, 0) << "no card was ever stored" << reports();
 }
 
 // The interface's switches and settings, read at each link start, then a
