@@ -59,8 +59,6 @@ ActionRecord globalRecord()
     return *ActionRecord::create(GlobalActionType);
 }
 
-// A numeric amount attribute as a whole number of the smallest unit (halves
-// to even); nullopt for a value that is no number.
 // An amount's text as a number, a comma taken for the decimal point.
 std::optional<double> amountNumber(const QString &text)
 {
@@ -73,12 +71,16 @@ std::optional<double> amountNumber(const QString &text)
     return value;
 }
 
+// An amount's text as a whole number of the smallest unit (halves to even);
+// nothing for a text that is no number. A number beyond 64 bits is held at
+// the nearer end of them: it is still a number, too long for any field and
+// beyond the 32 bits of a sum, never an amount of 0.
 std::optional<qint64> amountValue(const QString &text)
 {
     const std::optional<double> value = amountNumber(text);
-    if (!value || std::fabs(*value) > 9.0e18)
+    if (!value)
         return std::nullopt;
-    return RoundToInteger<qint64>(*value);
+    return RoundToIntegerWithin<qint64>(*value);
 }
 
 } // namespace

@@ -213,7 +213,7 @@ bool SvrGuestChanges::GuestIn_O(ActionValue &record)
         return false;
     updateRoomStates(detail.irmsId, detail.states, false);
     const qint32 previous = deleteIgst(detail, Ctx::attr(working, kSwap));
-    insertIgst(detail, working, previous + 1);
+    insertIgst(detail, working, SvrGuestTable::NextSwapNum(previous));
     record = working;
     return true;
 }

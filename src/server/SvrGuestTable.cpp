@@ -2,6 +2,7 @@
 #include "server/SvrGuestTable.h"
 
 #include "actions/XmlLogicModule.h"
+#include "core/CheckedArithmetic.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "core/Rounding.h"
@@ -55,6 +56,12 @@ private:
     Variant m_params;
     int m_count = 0;
 };
+
+// A row's swap counter one higher, held at the largest 32-bit counter as a
+// new row's is (SvrGuestTable::NextSwapNum).
+const QString kSwapRaised
+    = QStringLiteral("IGST_SWAP_NUM = CASE WHEN CAST(COALESCE(IGST_SWAP_NUM, '0') AS BIGINT) >= 2147483647"
+                     " THEN 2147483647 ELSE CAST(COALESCE(IGST_SWAP_NUM, '0') AS BIGINT) + 1 END");
 
 QString shareFlag(const Variant &flag)
 {
@@ -137,7 +144,7 @@ void SvrGuestTable::UpdateIgstGuestdataChange(const SvrLookupContext &ctx, const
     if (HasValue(detail.GuestVip))
         set("IGST_VIP", detail.GuestVip);
     if (attr(data, "SwapFlag").toString() == QLatin1String("Y"))
-        sets.append(QStringLiteral("IGST_SWAP_NUM = CAST(COALESCE(IGST_SWAP_NUM, '0') AS INTEGER) + 1"));
+        sets.append(kSwapRaised);
     if (sets.isEmpty())
         return;
     Where where(QStringLiteral("W"));
@@ -166,9 +173,8 @@ void SvrGuestTable::UpdateIgstGuestOut(const SvrLookupContext &ctx, const SvrGue
         where.text("IGST_GN", attr(data, "GuestName"));
     if (HasValue(attr(data, "GuestFormattedname")))
         where.text("IGST_GN_FRM", attr(data, "GuestFormattedname"));
-    const QString swap = attr(data, "SwapFlag").toString() == QLatin1String("Y")
-                             ? QStringLiteral(", IGST_SWAP_NUM = CAST(COALESCE(IGST_SWAP_NUM, '0') AS INTEGER) + 1")
-                             : QString();
+    const QString swap
+        = attr(data, "SwapFlag").toString() == QLatin1String("Y") ? QStringLiteral(", ") + kSwapRaised : QString();
     run(ctx, QStringLiteral("UPDATE IGST SET IGST_CHKIN = 0") + swap + QStringLiteral(" WHERE ") + where.sql(),
         where.params());
 }
@@ -204,10 +210,9 @@ void SvrGuestTable::UpdateIgstPostList(const SvrLookupContext &ctx, const QList<
     if (groups.isEmpty())
         return;
     run(ctx,
-        QStringLiteral("UPDATE IGST SET IGST_SWAP_NUM = CAST(COALESCE(IGST_SWAP_NUM, '0') AS INTEGER) + 1 WHERE "
-                       "IGST_ICFG_ID = %1 AND (")
-                .arg(ctx.qorNum)
-            + groups.join(QStringLiteral(" OR ")) + u')',
+        QStringLiteral("UPDATE IGST SET ") + kSwapRaised
+            + QStringLiteral(" WHERE IGST_ICFG_ID = %1 AND (").arg(ctx.qorNum) + groups.join(QStringLiteral(" OR "))
+            + u')',
         params);
 }
 
@@ -248,6 +253,11 @@ qint32 SvrGuestTable::DeleteIgst(const SvrLookupContext &ctx, const SvrGuestDeta
     }
     run(ctx, QStringLiteral("DELETE FROM IGST WHERE ") + where.sql(), where.params());
     return swapNum;
+}
+
+qint32 SvrGuestTable::NextSwapNum(qint32 previous)
+{
+    return CheckedAdd<qint32>(previous, 1).value_or(previous);
 }
 
 bool SvrGuestTable::InsertIgst(const SvrLookupContext &ctx, const SvrGuestDetail &detail, const ActionValue &guest,

@@ -47,6 +47,10 @@ public:
     // Before a check-in: the room's earlier rows go; the previous swap
     // counter (0 none) with swapFlag "Y", else -1.
     static qint32 DeleteIgst(const SvrLookupContext &ctx, const SvrGuestDetail &detail, const Variant &swapFlag);
+    // The check-in's counter from the previous one (DeleteIgst's): one
+    // more, held at the largest counter the table keeps, so that a row that
+    // reached it keeps it and the table never holds a counter that wrapped.
+    static qint32 NextSwapNum(qint32 previous);
     // The check-in's row.
     static bool InsertIgst(const SvrLookupContext &ctx, const SvrGuestDetail &detail, const ActionValue &guest,
                            qint32 swapNum);

@@ -3,6 +3,7 @@
 #include "server/CommDbsClass.h"
 #include "server/SvrRounding.h"
 
+#include "core/CheckedArithmetic.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "core/ValueTests.h"
@@ -51,25 +52,30 @@ double SvrRounding::RoundAmount(double amount, qint32 type, const Variant &digit
         return amount;
     const qint64 k = x / w;
     const qint64 s = k * w;
-    const qint64 t = (k + 1) * w;
-    if (x == s || x == t)
+    if (x == s)
         return amount;
-    qint64 r = 0;
+    // The multiple above may lie beyond the fixed point's range; the
+    // distances to both multiples never do.
+    const std::optional<qint64> t = CheckedMultiply<qint64>(k + 1, w);
+    const qint64 below = x - s;
+    const qint64 above = w - below;
+    bool up = false;
     if (type == 1)
-        r = s;
+        up = false;
     else if (type == 2)
-        r = t;
-    else if (t - x > x - s)
-        r = s;
-    else if (t - x < x - s)
-        r = t;
+        up = true;
+    else if (above != below)
+        up = above < below;
     else if (type == 3)
-        r = s;
+        up = false;
     else if (type == 5)
-        r = k % 2 == 0 ? s : t;
+        up = k % 2 != 0;
     else
-        r = t;
-    const double result = double(r) / Scale;
+        up = true;
+    // An amount whose rounding leaves the range stays as it is.
+    if (up && !t)
+        return amount;
+    const double result = double(up ? *t : s) / Scale;
     return amount >= 0 ? result : -result;
 }
 

@@ -73,6 +73,36 @@ QString MonthDayTime(const QDateTime &at)
     return at.toString(QStringLiteral("MM.dd/HH:mm:ss"));
 }
 
+// The span of steps times seconds, worked out exactly; nothing when it
+// leaves 64 bits or lies beyond the centuries of the selection limit, which
+// no stored date reaches.
+std::optional<qint64> SpanSeconds(qint64 steps, qint64 seconds)
+{
+    constexpr qint64 farSeconds = kFarAheadDays * 86400;
+    const std::optional<qint64> span = CheckedMultiply<qint64>(steps, seconds);
+    if (span && *span >= -farSeconds && *span <= farSeconds)
+        return span;
+    return std::nullopt;
+}
+
+// from and a span of steps times seconds; a span beyond the selection
+// limit's centuries stops at them, so the time stays a date that lies
+// beyond every stored call on its side.
+QDateTime SpanFrom(const QDateTime &from, qint64 steps, qint64 seconds)
+{
+    if (const std::optional<qint64> span = SpanSeconds(steps, seconds))
+        return from.addSecs(*span);
+    const bool ahead = (steps < 0) == (seconds < 0);
+    return from.addDays(ahead ? kFarAheadDays : -kFarAheadDays);
+}
+
+// Whether a time lies on the calendar the tables hold, 1 January 100 to
+// 31 December 9999.
+bool OnCalendar(const QDateTime &at)
+{
+    return at.isValid() && at.date().year() >= 100 && at.date().year() <= 9999;
+}
+
 } // namespace
 
 SvrWakeupHandlers::SvrWakeupHandlers(SvrHandlerContext &context, SvrVirtualNumbers &numbers)
@@ -167,7 +197,8 @@ bool SvrWakeupHandlers::IwkcChk()
     QString text = QStringLiteral("Check stored wake-up calls for due:\r\n");
     if (mode == 1)
         text += QStringLiteral("Starts -> IWKC_START <= '") + MonthDayTime(limit) + QStringLiteral("'\r\n");
-    text += QStringLiteral("Results -> IWKC_START >= '") + MonthDayTime(now.addSecs(-(count + 1) * interval)) + u'\'';
+    text += QStringLiteral("Results -> IWKC_START >= '") + MonthDayTime(SpanFrom(now, -(qint64(count) + 1), interval))
+            + u'\'';
     m_ctx.monitor(MonMessLvl3, text);
 
     const QString n = QString::number(m_ctx.qorNum());
@@ -239,12 +270,21 @@ void SvrWakeupHandlers::evaluate(Row &row)
     bool writeBack = HasValue(row.roomId);
     const Variant onlyRow = valid ? Variant() : row.id;
     QDateTime next;
-    if (valid) {
+    if (valid && wakeMode() == 2) {
         // Wake-up mode 2: the devices keep the calls, a stored one is due
         // at once.
-        next
-            = wakeMode() == 2 ? start.addYears(-1000) : start.addSecs((count - r) * interval).addSecs(-offsetSeconds());
-    } else {
+        next = start.addYears(-1000);
+    } else if (valid) {
+        // The next attempt, worked out exactly: one beyond the calendar
+        // (the retries' span or the offset too large) is no time.
+        const std::optional<qint64> span = SpanSeconds(qint64(count) - r, interval);
+        const std::optional<qint64> ahead = span ? CheckedSubtract<qint64>(*span, offsetSeconds()) : std::nullopt;
+        const std::optional<qint64> within = ahead ? SpanSeconds(*ahead, 1) : std::nullopt;
+        next = within ? start.addSecs(*within) : QDateTime();
+        valid = OnCalendar(next);
+        send = valid;
+    }
+    if (!valid) {
         report(RaisedError(
             Parse_InvAttrValue, QStringLiteral("SystemInternal"),
             QStringLiteral("Invalid date format in Iwkc.StartNext=")
@@ -252,7 +292,7 @@ void SvrWakeupHandlers::evaluate(Row &row)
         result = writeBack ? QStringLiteral("UR") : QStringLiteral("NG");
         retry = -1;
     }
-    const QDateTime windowEnd = valid ? start.addSecs((count + 1) * interval) : QDateTime();
+    const QDateTime windowEnd = valid ? SpanFrom(start, qint64(count) + 1, interval) : QDateTime();
 
     if (valid && clock() > windowEnd) {
         if (result.isEmpty())

@@ -234,6 +234,10 @@ TEST_F(VxaTest, AmountsThatDoNotFitOrHaveNoFieldAreRefused)
     const char *cases[] = {
         "TotalAmount=\"123456789012\"",    // 1234567890.12 has more than nine digits
         "TotalAmount=\"100\" Tip=\"200\"", // no field for a tip
+        // A tip beyond 64 bits is still a tip, never one of 0.
+        "TotalAmount=\"100\" Tip=\"1e19\"",
+        // A total beyond 64 bits has more than nine digits too.
+        "TotalAmount=\"1e19\"",
     };
     for (const char *amounts : cases) {
         sink.sent.clear();
@@ -271,6 +275,11 @@ TEST_F(VxaTest, AmountsAreAddedAsThirtyTwoBitIntegers)
         {"Subtotal4=\"2147483647\" Subtotal5=\"1\"", nullptr, true},
         {"Subtotal4=\"100\" Subtotal5=\"2147483648\"", nullptr, true},
         {"Subtotal4=\"4294967396\" Subtotal5=\"-4294967296\"", nullptr, true},
+        // A first amount beyond 64 bits is a number beyond 32 bits, never
+        // one that counts as 0 beside the amount added to it.
+        {"Subtotal4=\"1e19\" Subtotal5=\"100\"", nullptr, true},
+        {"Subtotal4=\"-1e19\" Subtotal5=\"100\"", nullptr, true},
+        {"Subtotal4=\"9.3e18\" Subtotal5=\"100\"", nullptr, true},
     };
     int ws = 0;
     for (const auto &c : cases) {

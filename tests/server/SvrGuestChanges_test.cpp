@@ -72,6 +72,32 @@ TEST_P(SvrGuestChangesTest, CheckInMoveAndCheckOutReachTheDevicesAndKeepTheTable
               QStringLiteral("070000"));
 }
 
+// A room swap's check-in counts on from the guest's previous row; at the
+// largest counter the row keeps it, never one wrapped round to a negative
+// number.
+TEST_P(SvrGuestChangesTest, ASwapCheckInCountsOnAndStopsAtTheLargestCounter)
+{
+    goAlive();
+    const struct
+    {
+        const char *stored;
+        const char *counted;
+    } cases[] = {{"4", "5"}, {"2147483646", "2147483647"}, {"2147483647", "2147483647"}};
+    const QString in = checkIn(QStringLiteral("RoomNum=\"101\" GuestNum=\"5001\" DefRef0=\"77\" GuestName=\"Smith\" "
+                                              "GuestShareflag=\"N\" SwapFlag=\"Y\""));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored);
+        fromWorkstation(in);
+        exec(QStringLiteral("UPDATE IGST SET IGST_SWAP_NUM = '%1' WHERE IGST_YRES_ID = 5001")
+                 .arg(QLatin1String(c.stored)));
+        fromWorkstation(in);
+        EXPECT_EQ(igst(QStringLiteral("IGST_SWAP_NUM"), QStringLiteral("IGST_YRES_ID = 5001")),
+                  QLatin1String(c.counted))
+            << devices.dump();
+        EXPECT_EQ(igst(QStringLiteral("COUNT(*)"), QStringLiteral("IGST_IRMS_ID = 1")), QStringLiteral("1"));
+    }
+}
+
 TEST_P(SvrGuestChangesTest, AnUnknownRoomOrAFailureHalfWayChangesNothing)
 {
     goAlive();

@@ -37,7 +37,7 @@ protected:
     {
         ActionValue guest = GlobalAction(QStringLiteral("Qor_Out_Action_GuestIn"));
         const qint32 previous = SvrGuestTable::DeleteIgst(ctx(), d, Variant(QString::fromLatin1(swap)));
-        ASSERT_TRUE(SvrGuestTable::InsertIgst(ctx(), d, guest, previous + 1));
+        ASSERT_TRUE(SvrGuestTable::InsertIgst(ctx(), d, guest, SvrGuestTable::NextSwapNum(previous)));
     }
 
     qint64 value(const QString &sql)
@@ -59,6 +59,47 @@ TEST_P(SvrGuestTableTest, SwapCountersStartAnewOrFollowThePreviousRow)
     EXPECT_EQ(value(QStringLiteral("SELECT IGST_SWAP_NUM V FROM IGST WHERE IGST_YRES_ID = 7002")), 1);
     checkIn(detail("7001", "Smith", "Y"));
     EXPECT_EQ(value(QStringLiteral("SELECT IGST_SWAP_NUM V FROM IGST WHERE IGST_YRES_ID = 7001")), 0);
+}
+
+// A counter at the largest 32-bit number, or stored beyond it, stays at
+// that number on every way it rises (check-in, check-out, post list): it
+// never wraps round to a negative one, and the table keeps a counter it
+// can read.
+TEST_P(SvrGuestTableTest, ASwapCounterAtItsLargestStaysThere)
+{
+    const struct
+    {
+        const char *stored;
+        qint64 raised;
+    } cases[] = {
+        {"2147483646", 2147483647},
+        {"2147483647", 2147483647},
+        {"2147483648", 2147483647},
+        {"9223372036854775807", 2147483647},
+    };
+    const QString counter = QStringLiteral("SELECT IGST_SWAP_NUM V FROM IGST WHERE IGST_YRES_ID = 7001");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored);
+        const QString store = QStringLiteral("UPDATE IGST SET IGST_SWAP_NUM = '%1'").arg(QLatin1String(c.stored));
+        exec(QStringLiteral("DELETE FROM IGST"));
+        checkIn(detail("7001", "Smith", "Y"));
+        exec(store);
+        checkIn(detail("7001", "Smith", "Y"), "Y");
+        EXPECT_EQ(value(counter), c.raised);
+
+        exec(store);
+        ActionValue out = GlobalAction(QStringLiteral("Qor_Out_Action_GuestOut"));
+        PutAttr(out, "GuestNum", Variant(QStringLiteral("7001")));
+        PutAttr(out, "SwapFlag", Variant(QStringLiteral("Y")));
+        SvrGuestTable::UpdateIgstGuestOut(ctx(), detail("7001", "", "Y"), out);
+        EXPECT_EQ(value(counter), c.raised);
+
+        exec(store);
+        ActionValue item = GlobalAction(QStringLiteral("Qor_Out_Action_PostListItem"));
+        PutAttr(item, "GuestNum", Variant(QStringLiteral("7001")));
+        SvrGuestTable::UpdateIgstPostList(ctx(), {item}, nullptr);
+        EXPECT_EQ(value(counter), c.raised);
+    }
 }
 
 TEST_P(SvrGuestTableTest, TheShareFlagDecidesWhatACheckInRemoves)

@@ -47,6 +47,22 @@ TEST(SvrPostingRules, RoundingByStepAndType)
         // step 100, type 0 does nothing
         {1234, 0, Variant(2), Variant(1), 1234},
         {1251, 3, Variant(2), Variant(1), 1300},
+        // The multiple above lies beyond the currency's range: the amount
+        // stays where rounding would take it there, and goes down where
+        // down is the way.
+        {9e14, 1, Variant(0), Variant(4e14), 8e14},
+        {9e14, 2, Variant(0), Variant(4e14), 9e14},
+        {9e14, 3, Variant(0), Variant(4e14), 8e14},
+        {9e14, 4, Variant(0), Variant(4e14), 8e14},
+        {9e14, 5, Variant(0), Variant(4e14), 8e14},
+        {-9e14, 2, Variant(0), Variant(4e14), -9e14},
+        {9.2e14, 1, Variant(0), Variant(3.1e14), 6.2e14},
+        {9.2e14, 3, Variant(0), Variant(3.1e14), 9.2e14},
+        {9.2e14, 4, Variant(0), Variant(3.1e14), 9.2e14},
+        {9.2e14, 5, Variant(0), Variant(3.1e14), 9.2e14},
+        // ... and is taken where it is still within it.
+        {8e14, 4, Variant(0), Variant(3e14), 9e14},
+        {8e14, 1, Variant(0), Variant(3e14), 6e14},
         // no usable step
         {1234, 2, Variant(1), Variant(0), 1234},
         {1234, 2, Variant(-1), Variant(5), 1234},

@@ -437,6 +437,44 @@ TEST_P(SvrWakeupTest, WithWakFixTiTheLargestRetryCountReachesBackBeyondThirtyTwo
         << devices.dump();
 }
 
+// The largest retry counts and intervals: a call whose attempts all lie
+// ahead is sent and its window, reaching past the calendar, stays open; a
+// next attempt that lies beyond the calendar is no time, and the row ends
+// with the error of an invalid start. Never a span wrapped round 32 or 64
+// bits that closes a call at once or starts it in the past.
+TEST_P(SvrWakeupTest, RetrySpansBeyondTheCalendarAreWorkedOutExactly)
+{
+    const struct
+    {
+        const char *retNum;
+        const char *retTime;
+        int retry;
+        bool sent;
+        const char *result;
+    } cases[] = {
+        {"2147483647", "180", 2147483647, true, "SV"}, {"2147483647", "2147483647", 2147483647, true, "SV"},
+        {"2147483647", "180", 0, false, "UR"},         {"2147483647", "2147483647", 0, false, "UR"},
+        {"2147483647", "-2147483648", 0, false, "UR"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.retNum << " x " << c.retTime << ", retry " << c.retry);
+        exec(QStringLiteral("DELETE FROM IWKC"));
+        exec(QStringLiteral("UPDATE IDRV SET IDRV_WAK_RETNUM = %1, IDRV_WAK_RETTIME = %2 WHERE IDRV_ICFG_ID = 1")
+                 .arg(QLatin1String(c.retNum), QLatin1String(c.retTime)));
+        storeCall(1, QStringLiteral("06:00"), QString(), c.retry);
+        // The link start reads the interface's settings anew.
+        goAlive();
+        devices.errors.clear();
+        devices.mon.clear();
+        loop.advance(60000);
+        EXPECT_EQ(devices.of(QStringLiteral("WakeupSet")).size(), c.sent ? 1u : 0u) << devices.dump();
+        EXPECT_EQ(resultOf(1), QLatin1String(c.result)) << devices.dump();
+        EXPECT_EQ(devices.errorHas(QStringLiteral("Invalid date format in Iwkc.StartNext=")), !c.sent)
+            << devices.dump();
+        EXPECT_TRUE(devices.monHas(QStringLiteral("Results -> IWKC_START >= '"))) << devices.dump();
+    }
+}
+
 TEST_P(SvrWakeupTest, WithoutWakeupHandlingTheTimerOnlyChecksTheDatabase)
 {
     exec(QStringLiteral("UPDATE ICFG SET ICFG_CMD_WAK = 0 WHERE ICFG_ID = 1"));
