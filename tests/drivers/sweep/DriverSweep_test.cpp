@@ -363,7 +363,9 @@ struct SweptType
 
 void PrintTo(const SweptType &type, std::ostream *os)
 {
-    *os << type.stem.toStdString() << " " << type.code.toStdString() << " " << type.options.toStdString();
+    *os << type.stem.toStdString() << " " << type.code.toStdString();
+    if (!type.options.isEmpty())
+        *os << " " << type.options.toStdString();
 }
 
 class DriverSweep : public DriverRig, public ::testing::WithParamInterface<SweptType>
@@ -376,8 +378,13 @@ protected:
         // Only the receive path is swept for a driver that sends only to a
         // device that answers.
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        if (name.rfind("EdgeNumbersInTheSampleRecords", 0) != 0 && SendingOnlyToAnAnsweringDevice.contains(stem()))
+        const bool receivePath = name.rfind("EdgeNumbersInTheSampleRecords", 0) == 0;
+        if (!receivePath && SendingOnlyToAnAnsweringDevice.contains(stem()))
             GTEST_SKIP() << SendingOnlyToAnAnsweringDevice.value(stem()).toStdString();
+        // A further option changes what the driver works out of a request;
+        // its receive path is swept on the defaults.
+        if (receivePath && !GetParam().options.isEmpty())
+            GTEST_SKIP() << "the option changes only what the driver does with a request";
     }
 
     // Creates the driver and brings its link up: LinkStart from the
