@@ -47,12 +47,18 @@ bool ProtJISClass::Init(ObjPropertyCol &poComm)
     m_answerRviWithEot = FramingYes(jis, QStringLiteral("JIS_AnswerRVIWithEOT"));
     m_checkTrailingEnq = FramingYes(jis, QStringLiteral("JIS_CheckForTrailingENQs"));
     m_enqTimeOut = FramingWhole(jis, QStringLiteral("LLC_ENQTimeOut")) / 1000.0;
-    // A 16-bit setting: one beyond fails Init with the overflow error
-    // rather than standing for another count.
-    const qint16 retries = FramingWhole16(jis, QStringLiteral("LLC_ENQRetries"));
-    m_enqEndless = retries <= 0;
-    if (retries > 0)
-        m_enqRetries = retries;
+    // Zero or any number below it, however far, sets endless bids; only a
+    // count goes into 16 bits, and one beyond fails Init with the overflow
+    // error rather than standing for another count.
+    const QString retriesKey = QStringLiteral("LLC_ENQRetries");
+    const std::optional<double> below = Variant(FramingText(jis, retriesKey).trimmed()).numericForm();
+    m_enqEndless = below && *below < 0;
+    if (!m_enqEndless) {
+        const qint16 retries = FramingWhole16(jis, retriesKey);
+        m_enqEndless = retries <= 0;
+        if (retries > 0)
+            m_enqRetries = retries;
+    }
     // Only 1 and 2 have a meaning of their own: any other value, however
     // wide, removes the configured header.
     m_removeHeader = FramingWhole(jis, QStringLiteral("JIS_IncomingRecord_RemoveHeader"));

@@ -279,9 +279,20 @@ TEST_F(JisTest, RviIsAnsweredWithEotOnlyWhenSet)
     EXPECT_EQ(writtenHex(), QStringList({"04"}));
 }
 
-TEST_F(JisTest, EndlessBidsStopAtAStopRequest)
+// Zero, or a count below it however far, bids without end: the bids to a
+// silent switch stop only at the stop request, one every ENQ window.
+struct EndlessCount
 {
-    set("LLC_ENQRetries", QStringLiteral("0"));
+    const char *name;
+    const char *enqRetries;
+};
+
+class JisEndlessBids : public JisTest, public ::testing::WithParamInterface<EndlessCount>
+{};
+
+TEST_P(JisEndlessBids, StopAtAStopRequest)
+{
+    set("LLC_ENQRetries", QString::fromLatin1(GetParam().enqRetries));
     init();
     qint32 stop = 0;
     SetStartStopReqHook([&] { return stop; });
@@ -294,19 +305,29 @@ TEST_F(JisTest, EndlessBidsStopAtAStopRequest)
     EXPECT_EQ(result, SendOtherError);
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    Counts, JisEndlessBids,
+    ::testing::Values(EndlessCount{"Zero", "0"}, EndlessCount{"MinusOne", "-1"},
+                      EndlessCount{"SixteenBitLowest", "-32768"}, EndlessCount{"BelowSixteenBits", "-32769"},
+                      EndlessCount{"MinusFortyThousand", "-40000"}, EndlessCount{"BeyondThirtyTwoBits", "-1e10"},
+                      EndlessCount{"BelowSixtyFourBits", "-9223372036854775809"}, EndlessCount{"FarBelow", "-1e30"}),
+    [](const ::testing::TestParamInfo<EndlessCount> &info) { return std::string(info.param.name); });
+
 } // namespace
 
 namespace {
 
 // The ENQ count is a 16-bit setting: beyond it Init fails with the overflow
-// error instead of taking the largest count, on either side of zero.
+// error instead of taking the largest count. Below zero there is no count
+// (the bids are endless), so no width to leave.
 TEST_F(JisTest, AnEnqCountBeyondSixteenBitsFailsInit)
 {
     expectSettingEdges<ProtJISClass>({{"LLC_ENQRetries", "32767", 0},
                                       {"LLC_ENQRetries", "-32768", 0},
+                                      {"LLC_ENQRetries", "-32769", 0},
                                       {"LLC_ENQRetries", "32768", 16},
                                       {"LLC_ENQRetries", "40000", 16},
-                                      {"LLC_ENQRetries", "-32769", 16}},
+                                      {"LLC_ENQRetries", "1e10", 16}},
                                      &jis);
 }
 

@@ -473,11 +473,7 @@ bool ParseCC9Class::rejectTopUp()
     const QString second = attr(QStringLiteral("SecondAuth"));
     if (!HasNumber(Variant(second), false))
         return false;
-    const std::optional<qint64> total = TextToCurrency(attr(QStringLiteral("TotalAmount")).trimmed());
-    const std::optional<qint64> top = TextToCurrency(second.trimmed());
-    const qint64 approval = total.value_or(0) - top.value_or(0);
-    answerRefused(QStringLiteral("UR"), QStringLiteral("Top-Up not supported, Approval:")
-                                            + FormatAmount(CurrencyToText(approval), QStringLiteral("#0.00##"), 29));
+    answerRefused(QStringLiteral("UR"), TopUpRefusalText(attr(QStringLiteral("TotalAmount")), second));
     return true;
 }
 

@@ -346,13 +346,9 @@ void ParseMNSClass::payment(const QString &action, qint32 &piResult)
         return;
     if (action == CpAuthor && m_mode == EftV103) {
         const QString second = textOf(request, "SecondAuth").trimmed();
-        if (HasNumber(Variant(second), false)) {
-            const qint64 difference = TextToCurrency(textOf(request, "TotalAmount").trimmed()).value_or(0)
-                                      - TextToCurrency(second).value_or(0);
+        if (HasNumber(Variant(second), false))
             return answer(asSent, action, QStringLiteral("UR"),
-                          QStringLiteral("Top-Up not supported, Approval:")
-                              + FormatAmount(CurrencyToText(difference), QStringLiteral("#0.00##"), 29), true);
-        }
+                          TopUpRefusalText(textOf(request, "TotalAmount"), second), true);
     }
     if (refusedBusy(asSent, action))
         return;

@@ -3,10 +3,28 @@
 
 #include "actions/ActionAttributes.h"
 #include "actions/ActionValue.h"
+#include "core/AmountFormat.h"
+#include "core/CheckedArithmetic.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include "core/ValueTests.h"
 
 namespace qor {
+
+namespace {
+
+// A number as a currency value, one beyond its range the overflow error;
+// text that is no number counts 0.
+qint64 CurrencyOrOverflow(const QString &text)
+{
+    if (const std::optional<qint64> amount = TextToCurrency(text.trimmed()))
+        return *amount;
+    if (HasNumber(Variant(text.trimmed()), true))
+        RaiseIntegerOverflow();
+    return 0;
+}
+
+} // namespace
 
 ActionRecord GlobalActionRecord()
 {
@@ -46,6 +64,13 @@ QString CardUsageOfLetter(QChar letter, const QString &otherwise)
     default:
         return otherwise;
     }
+}
+
+QString TopUpRefusalText(const QString &total, const QString &secondAuth)
+{
+    const qint64 approval = SubtractOrOverflow<qint64>(CurrencyOrOverflow(total), CurrencyOrOverflow(secondAuth));
+    return QStringLiteral("Top-Up not supported, Approval:")
+           + FormatAmount(CurrencyToText(approval), QStringLiteral("#0.00##"), 29);
 }
 
 } // namespace qor

@@ -2,6 +2,7 @@
 #include "drivers/pbx/ParseSATClass.h"
 
 #include "actions/XmlLogicModule.h"
+#include "core/CheckedArithmetic.h"
 #include "core/DateTimeFormat.h"
 #include "core/EventLoop.h"
 #include "core/QorErrorModule.h"
@@ -70,7 +71,9 @@ ParseSATClass::~ParseSATClass() = default;
 
 void ParseSATClass::initOptions()
 {
-    m_protocolMode = numberOption(QStringLiteral("_ProtocolMode"), 0);
+    // A 16-bit mode: one beyond is the overflow error of the Init rather
+    // than a mode that selects the new layout.
+    m_protocolMode = FitOrOverflow<qint16>(numberOption(QStringLiteral("_ProtocolMode"), 0));
 }
 
 QString ParseSATClass::FormatDepartureDate(const QString &date)

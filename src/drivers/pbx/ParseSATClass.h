@@ -46,7 +46,7 @@ private:
     QString recordDate(const QString &date);
     QString recordTime(const QString &time);
 
-    qint32 m_protocolMode = 0;
+    qint16 m_protocolMode = 0;
 };
 
 } // namespace qor

@@ -132,6 +132,54 @@ TEST_F(Cc9Test, ATopUpIsRefusedWhenTheOptionSaysSo)
     EXPECT_EQ(send(QStringLiteral("<CcAuthor %1%2TotalAmount=\"150\" SecondAuth=\"0\"/>").arg(Card, Who)).size(), 1);
 }
 
+// The approval of a refused top-up is currency arithmetic with four
+// decimals: at the currency's ends it is still shown, one beyond them (a
+// difference, or the second authorisation itself) is the overflow error of
+// Send, with no answer and nothing sent, never a wrapped approval.
+TEST_F(Cc9Test, ATopUpApprovalBeyondTheCurrencyIsAnErrorOfTheRequest)
+{
+    startWith(QStringLiteral(R"(CC9_AllowTopupAuth="N")"));
+    const struct
+    {
+        const char *total;
+        const char *second;
+        const char *approval; // nullptr: the overflow error
+    } cases[] = {
+        {"0", "922337203685477.5807", "-922337203685477.5807"},
+        {"-1", "922337203685476.5808", "-922337203685477.5808"},
+        {"1", "-922337203685476.5807", "922337203685477.5807"},
+        {"1", "-922337203685477", nullptr},
+        {"-922337203685477", "922337203685477", nullptr},
+        {"-1", "922337203685476.5809", nullptr},
+        {"150", "-9e18", nullptr},
+    };
+    for (const char *action : {"CcAuthor", "CpAuthor"}) {
+        for (const auto &c : cases) {
+            const QString xml = QStringLiteral("<%1 %2%3TotalAmount=\"%4\" SecondAuth=\"%5\"/>")
+                                    .arg(QLatin1String(action), QLatin1String(Card), QLatin1String(Who),
+                                         QLatin1String(c.total), QLatin1String(c.second));
+            SCOPED_TRACE(xml.toStdString());
+            qint32 word = 0;
+            EXPECT_TRUE(send(xml, &word).isEmpty());
+            if (c.approval) {
+                ASSERT_EQ(sink.received.size(), 1u);
+                EXPECT_TRUE(sink.received[0].contains(
+                    QStringLiteral("Top-Up not supported, Approval:%1\"").arg(QLatin1String(c.approval))))
+                    << sink.received[0].toStdString();
+                EXPECT_EQ(word & 64, 0);
+                EXPECT_TRUE(sink.errors.empty());
+                continue;
+            }
+            EXPECT_TRUE(sink.received.isEmpty()) << sink.received.value(0).toStdString();
+            EXPECT_EQ(word & 64, 64);
+            ASSERT_EQ(sink.errors.size(), 1u);
+            EXPECT_EQ(sink.errors[0].number, qint32(System_Overflow));
+            EXPECT_TRUE(sink.errors[0].source.startsWith(QLatin1String("ParseCC9Class/Send/")))
+                << sink.errors[0].source.toStdString();
+        }
+    }
+}
+
 TEST_F(Cc9Test, AnswersBecomeTheRepliesOfTheirActions)
 {
     startWith();

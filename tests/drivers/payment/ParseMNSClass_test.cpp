@@ -320,6 +320,53 @@ TEST_F(MnsTest, RequestsRefusedBeforeSending)
     EXPECT_FALSE(sink.errors.empty());
 }
 
+// The approval of a refused top-up is currency arithmetic: at the currency's
+// ends it is still shown, one beyond them (a difference, or an amount itself)
+// is the overflow error of Send, with no reply and nothing sent, never a
+// wrapped approval.
+TEST_F(MnsTest, ATopUpApprovalBeyondTheCurrencyIsAnErrorOfTheRequest)
+{
+    startWith();
+    const struct
+    {
+        const char *total;
+        const char *second;
+        const char *approval; // nullptr: the overflow error
+    } cases[] = {
+        {"0", "922337203685477.5807", "-922337203685477.5807"},
+        {"922337203685477", "-0.5807", "922337203685477.5807"},
+        {"-1", "922337203685476.5808", "-922337203685477.5808"},
+        {"1", "-922337203685477", nullptr},
+        {"-922337203685477", "922337203685477", nullptr},
+        {"922337203685477.5807", "-0.0001", nullptr},
+        {"-1", "922337203685476.5809", nullptr},
+        {"150", "-9e18", nullptr},
+        {"-1e15", "50", nullptr},
+    };
+    for (const auto &c : cases) {
+        const QString xml = QStringLiteral(R"(<CpAuthor CreditcardNum="%1" ExpyDate="2612" TotalAmount="%2" SecondAuth="%3" %4/>)")
+                                .arg(Card, QLatin1String(c.total), QLatin1String(c.second), QLatin1String(Who));
+        SCOPED_TRACE(xml.toStdString());
+        qint32 word = 0;
+        EXPECT_TRUE(send(xml, &word).isEmpty());
+        EXPECT_FALSE(mns().pending());
+        if (c.approval) {
+            EXPECT_TRUE(reply().contains(QStringLiteral(R"(AnswerStat="UR" ClearText="Top-Up not supported, Approval:%1")")
+                                             .arg(QLatin1String(c.approval))))
+                << reply().toStdString();
+            EXPECT_EQ(word & 64, 0);
+            EXPECT_TRUE(sink.errors.empty());
+            continue;
+        }
+        EXPECT_TRUE(sink.received.isEmpty()) << reply().toStdString();
+        EXPECT_EQ(word & 64, 64);
+        ASSERT_EQ(sink.errors.size(), 1u);
+        EXPECT_EQ(sink.errors[0].number, qint32(System_Overflow));
+        EXPECT_TRUE(sink.errors[0].source.startsWith(QLatin1String("ParseMNSClass/Send/")))
+            << sink.errors[0].source.toStdString();
+    }
+}
+
 TEST_F(MnsTest, ServerRepliesBecomePaymentReplies)
 {
     const struct

@@ -141,6 +141,30 @@ TEST_F(SatTest, TheProtocolModeIsReadAsANumber)
     }
 }
 
+// The protocol mode is a 16-bit setting: the largest and smallest fit and
+// select their layouts, one beyond is the overflow error of the Init rather
+// than a mode that selects the new layout.
+TEST_F(SatTest, AProtocolModeBeyondSixteenBitsFailsTheInit)
+{
+    const char *guestIn = R"(<GuestIn RoomNum="101" GuestNum="1" GuestName="Alpha"/>)";
+    const std::pair<const char *, qsizetype> fits[] = {{"32767", 71}, {"-32768", 61}};
+    for (const auto &[mode, length] : fits) {
+        SCOPED_TRACE(mode);
+        setOption(QStringLiteral("_ProtocolMode"), QString::fromLatin1(mode));
+        sink.clear();
+        ASSERT_TRUE(driver->Init(col));
+        EXPECT_EQ(send(QString::fromUtf8(guestIn)).value(0).size(), length);
+    }
+    for (const char *beyond : {"32768", "40000", "-32769", "2147483647", "1e10"}) {
+        SCOPED_TRACE(beyond);
+        setOption(QStringLiteral("_ProtocolMode"), QString::fromLatin1(beyond));
+        sink.clear();
+        EXPECT_FALSE(driver->Init(col));
+        ASSERT_EQ(sink.errors.size(), 1u);
+        EXPECT_EQ(sink.errors[0].number, qint32(System_Overflow));
+    }
+}
+
 TEST_F(SatTest, GuestRecordLengthsOfBothLayouts)
 {
     const char *guestIn = R"(<GuestIn RoomNum="101" GuestNum="1" GuestName="Alpha"/>)";

@@ -1,10 +1,13 @@
 // A sweep of edge numbers through every device driver, as the program
-// creates it, on its default options, with its link started and alive:
+// creates it, on its default options (a few again under an option by which
+// they work out more of a request), with its link started and alive:
 // each digit run of its sample device records replaced by numbers at the
 // edges of 32 and 64 bits (and the ones a factor of seconds, minutes or
-// milliseconds takes past 32 bits), each attribute of its outgoing actions
-// and the PMS's DefRef1 set to numbers that do not fit or are no whole
-// numbers, and the clock stepped past its time-outs. What a driver makes of
+// milliseconds takes past 32 bits, and the ends of the currency), each
+// attribute of its outgoing actions and the PMS's DefRef1 set to numbers
+// that do not fit or are no whole numbers, one at a time, both with the
+// other attributes as its samples leave them and with them holding ordinary
+// values, and the clock stepped past its time-outs. What a driver makes of
 // them is its own (an error raised, a field refused); the sweep holds that
 // nothing it computes is undefined, which the sanitizer build turns into a
 // failed test, and that the link goes on.
@@ -157,12 +160,17 @@ const QHash<QString, QString> SendingOnlyToAnAnsweringDevice = {
 };
 
 
+// The ends of the currency and large negative amounts: a sum or a
+// difference of two amounts that starts from them leaves the currency.
+const QStringList CurrencyEnds = {"-922337203685477", "-922337203685477.5808", "922337203685477.5807",
+                                  "-9e14",            "-1e15",                 "-9e18"};
+
 // Numbers for a digit run of a device record: the run's own width of 9s,
 // the edges of 32 bits, 2^32, a number of 20 digits beyond 64 bits, and the
 // smallest numbers that a factor of seconds, minutes, hours, days, tenths,
-// hundredths or milliseconds takes past 2^31, and those that a currency
-// value's ten thousandths, with a hundredfold or a thousandfold of it
-// (minor units), take past 2^63.
+// hundredths or milliseconds takes past 2^31, those that a currency value's
+// ten thousandths, with a hundredfold or a thousandfold of it (minor units),
+// take past 2^63, and the currency's ends.
 QStringList RecordNumbers(qsizetype runLength)
 {
     QStringList numbers = {QString(runLength, u'9'), "2147483647", "-2147483648", "2147483648", "4294967296",
@@ -171,19 +179,81 @@ QStringList RecordNumbers(qsizetype runLength)
         numbers.append(QString::number((qint64(1) << 31) / factor + 1));
     for (const qint64 factor : {10000, 1000000, 10000000})
         numbers.append(QString::number(std::numeric_limits<qint64>::max() / factor + 1));
-    return numbers;
+    return numbers + CurrencyEnds;
 }
 
 // Values for an attribute of an action from the PMS: halves that round to
 // even, the edges beyond 32 and 64 bits, floating values beyond every
 // integer, no number, a decimal comma, whole numbers written with an
-// exponent (numeric text here includes one) beyond 16, 32 and 63 bits, and
+// exponent (numeric text here includes one) beyond 16, 32 and 63 bits,
 // amounts whose ten thousandths, hundredfold or thousandfold of those
-// (minor units) do not fit 64 bits.
-const QStringList AttributeValues = {"0.5",    "2.5", "-2147483648", "2147483648", "9223372036854775808",
-                                     "1e10",   "1e300", "-1e300",    "nan",        "1,5",
-                                     "4e7",    "2e8", "9e18", "922337203685478", "9223372036855",
-                                     "922337203686"};
+// (minor units) do not fit 64 bits, and the currency's ends.
+const QStringList AttributeValues = QStringList{"0.5",    "2.5", "-2147483648", "2147483648", "9223372036854775808",
+                                                "1e10",   "1e300", "-1e300",    "nan",        "1,5",
+                                                "4e7",    "2e8", "9e18", "922337203685478", "9223372036855",
+                                                "922337203686"}
+                                    + CurrencyEnds;
+
+// Ordinary values of the attributes of the PMS's actions, by name, for the
+// attributes that the samples leave empty: a request that holds them passes
+// a driver's first checks (an amount, a card number, a room), so that an
+// edge value of one attribute reaches what the driver works out from it and
+// the others (the difference of two amounts). Attributes not named here
+// (flags, request types, tracks, commands) stay as the samples leave them.
+const QHash<QString, QString> OrdinaryValues = {
+    {"RoomNum", "101"},
+    {"RoomOldNum", "102"},
+    {"GuestNum", "1"},
+    {"GuestName", "Alpha"},
+    {"GuestFirstname", "Ann"},
+    {"GuestFormattedname", "Ann Alpha"},
+    {"GuestTitle", "Mr"},
+    {"GuestLanguage", "EN"},
+    {"GuestVip", "1"},
+    {"GuestGroupNum", "G1"},
+    {"GuestArrival", "260104"},
+    {"GuestDeparture", "260106"},
+    {"DepartureTime", "110000"},
+    {"GuestShareflag", "N"},
+    {"GuestShareflagOld", "N"},
+    {"Date", "260105"},
+    {"Time", "120000"},
+    {"PathId", "1"},
+    {"WSNum", "12"},
+    {"SequenceNum", "7"},
+    {"PostNum", "1"},
+    {"UserID", "1"},
+    {"AnswerStat", "OK"},
+    {"ClearText", "Text"},
+    {"MessageId", "1"},
+    {"MessageText", "Text"},
+    {"ClassofService", "1"},
+    {"MessageLightstatus", "1"},
+    {"DoNotdisturb", "1"},
+    {"Tvright", "1"},
+    {"VideoRight", "1"},
+    {"KeyCoder", "1"},
+    {"KeyCount", "1"},
+    {"EquipmentNumber", "5551"},
+    {"EquipmentPoolId", "1"},
+    {"EquipmentStatus", "1"},
+    {"TotalAmount", "150.00"},
+    {"SecondAuth", "50.00"},
+    {"AuthNum", "A1"},
+    {"CreditcardNum", "4111111111111111"},
+    {"ExpyDate", "2612"},
+    {"CvvNum", "123"},
+    {"AudittrialNum", "1"},
+    {"BalanceAmount", "100.00"},
+    {"CreditLimit", "500.00"},
+    {"ItemAmount", "10.00"},
+    {"ItemDescription", "Item"},
+    {"ItemdisplayFlag", "1"},
+    {"DepartmentCode", "1"},
+    {"FolioNum", "1"},
+    {"CheckNum", "1"},
+    {"SalesOutlet", "1"},
+};
 
 // Numbers written with an exponent that keep a digit run's width: written
 // over each three digits of the run in turn, they take a field of minutes,
@@ -282,18 +352,39 @@ private:
     std::vector<std::unique_ptr<Timer>> m_prompts;
 };
 
-class DriverSweep : public DriverRig, public ::testing::WithParamInterface<std::pair<QString, QString>>
+// A swept driver: its class stem, the type code it is created for and the
+// items of its type node that differ from their defaults.
+struct SweptType
+{
+    QString stem;
+    QString code;
+    QString options;
+};
+
+void PrintTo(const SweptType &type, std::ostream *os)
+{
+    *os << type.stem.toStdString() << " " << type.code.toStdString();
+    if (!type.options.isEmpty())
+        *os << " " << type.options.toStdString();
+}
+
+class DriverSweep : public DriverRig, public ::testing::WithParamInterface<SweptType>
 {
 protected:
-    QString stem() const { return GetParam().first; }
+    QString stem() const { return GetParam().stem; }
 
     void SetUp() override
     {
         // Only the receive path is swept for a driver that sends only to a
         // device that answers.
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        if (name.rfind("EdgeNumbersInTheSampleRecords", 0) != 0 && SendingOnlyToAnAnsweringDevice.contains(stem()))
+        const bool receivePath = name.rfind("EdgeNumbersInTheSampleRecords", 0) == 0;
+        if (!receivePath && SendingOnlyToAnAnsweringDevice.contains(stem()))
             GTEST_SKIP() << SendingOnlyToAnAnsweringDevice.value(stem()).toStdString();
+        // A further option changes what the driver works out of a request;
+        // its receive path is swept on the defaults.
+        if (receivePath && !GetParam().options.isEmpty())
+            GTEST_SKIP() << "the option changes only what the driver does with a request";
     }
 
     // Creates the driver and brings its link up: LinkStart from the
@@ -301,7 +392,7 @@ protected:
     // does not come alive (named in WaitingForTheDevice, or a failure).
     bool bringUp()
     {
-        start(GetParam().second, RegisterDeviceDrivers);
+        start(GetParam().code, RegisterDeviceDrivers, GetParam().options);
         if (HasFatalFailure())
             return false;
         driver->SetParseEvt(&events);
@@ -481,6 +572,31 @@ protected:
 const QRegularExpression DigitRun(QStringLiteral("\\d+"));
 const QRegularExpression Attribute(QStringLiteral("(?<![\\w:])(\\w+)=\"([^\"]*)\""));
 
+// The action with its empty attributes that have an ordinary value set to
+// it.
+QString WithOrdinaryValues(const QString &action)
+{
+    QString xml = action;
+    QList<QRegularExpressionMatch> empty;
+    for (auto it = Attribute.globalMatch(action); it.hasNext();) {
+        const QRegularExpressionMatch attribute = it.next();
+        if (attribute.capturedLength(2) == 0 && OrdinaryValues.contains(attribute.captured(1)))
+            empty.append(attribute);
+    }
+    // From the end, so that the places of the ones before stay.
+    for (auto at = empty.crbegin(); at != empty.crend(); ++at)
+        xml.insert(at->capturedStart(2), OrdinaryValues.value(at->captured(1)));
+    return xml;
+}
+
+// The forms in which an action is swept: as its samples leave it, and with
+// ordinary values where it has attributes that take them.
+QStringList SweptForms(const QString &action)
+{
+    const QString ordinary = WithOrdinaryValues(action);
+    return ordinary == action ? QStringList{action} : QStringList{action, ordinary};
+}
+
 TEST_P(DriverSweep, EdgeNumbersInTheSampleRecordsGoThroughTheReceivePath)
 {
     if (!bringUp())
@@ -535,8 +651,10 @@ TEST_P(DriverSweep, EdgeValuesInTheOutgoingAttributesGoToTheDevice)
 {
     if (!bringUp())
         return;
-    const QStringList actions = outgoingActions();
-    for (const QString &action : actions) {
+    QStringList forms;
+    for (const QString &action : outgoingActions())
+        forms += SweptForms(action);
+    for (const QString &action : forms) {
         SCOPED_TRACE(action.toStdString());
         for (auto it = Attribute.globalMatch(action); it.hasNext();) {
             const QRegularExpressionMatch attribute = it.next();
@@ -557,11 +675,14 @@ TEST_P(DriverSweep, EdgeValuesOfDefRef1AreFollowedByOrdinaryRequests)
 {
     if (!bringUp())
         return;
-    const QStringList actions = outgoingActions();
+    QStringList actions;
+    for (const QString &action : outgoingActions())
+        actions += SweptForms(action);
     for (const QString &value : DefRef1Values()) {
         sendAction(QStringLiteral("DefRef1"), QStringLiteral("<LinkPmsConf DefRef1=\"%1\"/>").arg(value));
         // The time-out counts where a request waits for the device: each
-        // outgoing action once, as it comes from the PMS.
+        // outgoing action once in each of its forms, as it comes from the
+        // PMS.
         for (const QString &action : actions)
             sendAction(QStringLiteral("after DefRef1=") + value, action);
         stepPastTimeOuts();
@@ -583,18 +704,35 @@ const QStringList FurtherTypeCodes = {
     "NM1", "HLS_CAP",
 };
 
+// Options other than the defaults under which a driver works out more of a
+// request, each swept as a driver of its own: by type code, the items of its
+// type node.
+const QList<std::pair<QString, QString>> FurtherOptions = {
+    // A top-up is refused, its approval worked out from the request's two
+    // amounts.
+    {"CC9", R"(CC9_AllowTopupAuth="N")"},
+};
+
 // The swept drivers: the first type code of every stem that has a driver,
-// then the further type codes.
+// then the further type codes and the further options.
 // (Worked out once: every ctest entry's process registers them all.)
-const QList<std::pair<QString, QString>> &SweptTypes()
+const QList<SweptType> &SweptTypes()
 {
-    static const QList<std::pair<QString, QString>> types = [] {
-        QList<std::pair<QString, QString>> list = DriverTypes();
+    static const QList<SweptType> types = [] {
+        QList<SweptType> list;
+        for (const auto &[stem, code] : DriverTypes())
+            list.append({stem, code, QString()});
         qor::InitFktLogoList();
         for (const QString &code : FurtherTypeCodes) {
             for (const qor::FktLogoRow &row : *qor::GetFktLogoRows()) {
                 if (row.FktLogo == code)
-                    list.append({row.ParseClassName, row.FktLogo});
+                    list.append({row.ParseClassName, row.FktLogo, QString()});
+            }
+        }
+        for (const auto &[code, options] : FurtherOptions) {
+            for (const qor::FktLogoRow &row : *qor::GetFktLogoRows()) {
+                if (row.FktLogo == code)
+                    list.append({row.ParseClassName, row.FktLogo, options});
             }
         }
         return list;
@@ -602,15 +740,22 @@ const QList<std::pair<QString, QString>> &SweptTypes()
     return types;
 }
 
-std::string StemName(const ::testing::TestParamInfo<std::pair<QString, QString>> &info)
+std::string StemName(const ::testing::TestParamInfo<SweptType> &info)
 {
     // A further type code by its code, led by its class where the code
-    // does not name it.
-    const QString stem = info.param.first.mid(5);
-    const QString &code = info.param.second;
+    // does not name it; further options by their items after it.
+    const QString stem = info.param.stem.mid(5);
+    const QString &code = info.param.code;
     QString name = !FurtherTypeCodes.contains(code)                    ? stem
                    : code.startsWith(stem + u'_') ? code
                                                   : stem + u'_' + code;
+    for (auto it = Attribute.globalMatch(info.param.options); it.hasNext();) {
+        const QRegularExpressionMatch option = it.next();
+        QString item = option.captured(1);
+        if (item.startsWith(code + u'_'))
+            item.remove(0, code.size() + 1);
+        name += u'_' + item + u'_' + option.captured(2);
+    }
     static const QRegularExpression other(QStringLiteral("[^A-Za-z0-9_]"));
     return name.replace(other, QStringLiteral("_")).toStdString();
 }
@@ -622,8 +767,8 @@ INSTANTIATE_TEST_SUITE_P(EveryDriver, DriverSweep, ::testing::ValuesIn(SweptType
 TEST(DriverSweepCatalogue, EveryClassOfTheDeviceSideIsSweptOrNamed)
 {
     QStringList swept;
-    for (const auto &[stem, code] : SweptTypes())
-        swept.append(stem);
+    for (const SweptType &type : SweptTypes())
+        swept.append(type.stem);
     for (const qor::FktLogoRow &row : *qor::GetFktLogoRows()) {
         if (!row.FktSide.contains(QLatin1String("QOR")))
             continue;
@@ -663,8 +808,8 @@ QStringList ClassesOfSeveralTypeCodes()
 {
     qor::InitFktLogoList();
     QStringList swept;
-    for (const auto &[stem, code] : SweptTypes())
-        swept.append(stem);
+    for (const SweptType &type : SweptTypes())
+        swept.append(type.stem);
     QHash<QString, int> codes;
     for (const qor::FktLogoRow &row : *qor::GetFktLogoRows()) {
         if (row.FktSide.contains(QLatin1String("QOR")) && swept.contains(row.ParseClassName))
@@ -697,9 +842,9 @@ protected:
 TEST_P(DriverSweepTypeCodes, EachTypeCodeWhoseOptionsDifferIsSwept)
 {
     QStringList sweptOptions;
-    for (const auto &[stem, code] : SweptTypes()) {
-        if (stem == GetParam())
-            sweptOptions.append(DeclaredOptions(code));
+    for (const SweptType &type : SweptTypes()) {
+        if (type.stem == GetParam())
+            sweptOptions.append(DeclaredOptions(type.code));
     }
     for (const qor::FktLogoRow &row : *qor::GetFktLogoRows()) {
         if (!row.FktSide.contains(QLatin1String("QOR")) || row.ParseClassName != GetParam())
