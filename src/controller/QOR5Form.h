@@ -81,6 +81,8 @@ public:
     qint16 LinkState() const override { return qint16(m_link.State()); }
     qint32 LinkAllow() const override { return m_link.Allow(); }
     void SetLinkAllow(qint32 piState) override { m_link.SetAllow(piState); }
+    // Whether ceilings set wait for the object's own send under way.
+    bool LinkAllowWaits() const { return m_link.AllowsWaiting(); }
     void HoldLinkDown() override { SetLinkAllow(LinkCommOff); }
     void ChangeLinkState(qint32 piState) { m_link.Change(piState); }
     qint32 LastLinkReq() const { return m_link.LastRequest(); }
