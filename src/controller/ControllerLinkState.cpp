@@ -305,9 +305,8 @@ void ControllerLinkState::replayJournal()
         if (!alive || !q.moProtRecQ)
             return;
         // An answer of the program's own that could not go goes now.
-        const QString ownAnswer = ControllerSendRoad::OwnAnswerOf(record);
-        if (!ownAnswer.isEmpty())
-            q.m_send.SendOwnAnswer(ownAnswer, id);
+        if (q.m_recJournal.IsOwnAnswer(id))
+            q.m_send.SendOwnAnswer(record, id);
         else
             q.moProtRecQ->SetQueue(Variant(record), Variant(JournalRef(QString(), id)), true, 1, Variant(), nullptr, 0);
     }

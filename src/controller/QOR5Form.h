@@ -346,10 +346,11 @@ private:
     qint64 comBufferLimit() const;
     // Appends a received record to the buffer file; the records it holds.
     qint32 bufferRecord(const QString &record);
-    // Writes a received record to the receive journal; its number there, 0
-    // without a journal. A journal that cannot be written is reported once
-    // until it takes records again.
-    qint64 keepReceived(const QString &record);
+    // Writes a received record (or an answer of the program's own for the
+    // peer) to the receive journal; its number there, 0 without a journal.
+    // A journal that cannot be written is reported once until it takes
+    // records again.
+    qint64 keepReceived(const QString &record, bool ownAnswer = false);
 
     ControllerHost *m_host;
     ControllerLayers *m_layers;
