@@ -81,6 +81,7 @@ public:
 
     // ---- Supervision ----
     void ChangeLinkState(QOR5Form &poSource, qint32 piState) override;
+    void LinkAllowsFollowed(QOR5Form &poForm) override;
     void TerminateAllLinks(bool pbCloseMon, bool pbUnLoadObj, qint32 piQorLinkState, qint32 piPmsLinkState);
     bool WriteLogAll();
     // True when at least one object reached the level and no required
@@ -208,6 +209,8 @@ private:
     void reconnectGlobalDbs();
     void composeCaption();
     void refreshIcon();
+    // Whether an object's ceilings wait for its own send under way.
+    bool anyLinkAllowWaits() const;
     void carryOutStop(qint32 piReq, bool pbRestart);
     void afterEvent(std::function<void()> fn);
     void handOver(std::vector<std::unique_ptr<QOR5Form>> &forms, XmlDocClass &poXml, const Variant &pvDest,
@@ -258,6 +261,9 @@ private:
     QDateTime mtLastAliveTime;
     bool mbObjectsBuilt = false;
     bool mbLinksTerminating = false;
+    // The end of all links waits for an object's end that waits for that
+    // object's own send under way.
+    bool mbTerminationHeld = false;
     bool mbConfigMode = false;
     bool mbDbsMode = false;
     bool mbDbsModeDone = false;

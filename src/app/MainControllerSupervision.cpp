@@ -140,6 +140,7 @@ void MainController::TerminateAllLinks(bool pbCloseMon, bool pbUnLoadObj, qint32
 {
     mbObjectsBuilt = !pbUnLoadObj;
     mbLinksTerminating = true;
+    mbTerminationHeld = false;
     auto endSide = [&](std::vector<std::unique_ptr<QOR5Form>> &forms, qint32 ceiling) {
         for (std::unique_ptr<QOR5Form> &form : forms) {
             if (!form)
@@ -174,9 +175,33 @@ void MainController::TerminateAllLinks(bool pbCloseMon, bool pbUnLoadObj, qint32
         m_pmsForms.clear();
         m_qorLocks.clear();
         m_pmsLocks.clear();
+    } else if (anyLinkAllowWaits()) {
+        // The end of an object whose own send is under way, on the stack
+        // below this termination, follows once that send is through: the
+        // termination lasts until then, so that the changes of that end
+        // are the termination's own and start no second one.
+        mbTerminationHeld = true;
     } else {
         mbLinksTerminating = false;
     }
+    refreshIcon();
+}
+
+bool MainController::anyLinkAllowWaits() const
+{
+    for (const auto *forms : {&m_qorForms, &m_pmsForms})
+        for (const std::unique_ptr<QOR5Form> &form : *forms)
+            if (form && form->LinkAllowWaits())
+                return true;
+    return false;
+}
+
+void MainController::LinkAllowsFollowed(QOR5Form &)
+{
+    if (!mbTerminationHeld || anyLinkAllowWaits())
+        return;
+    mbTerminationHeld = false;
+    mbLinksTerminating = false;
     refreshIcon();
 }
 

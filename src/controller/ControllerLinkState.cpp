@@ -44,6 +44,9 @@ void ControllerLinkState::Reset()
     m_allow = LinkCommOff;
     m_heldStates.clear();
     m_deferredAllows.clear();
+    m_sendWaitOver = false;
+    if (m_sendWaitTimer)
+        m_sendWaitTimer->setEnabled(false);
 }
 
 // True when the ceiling allows the state; otherwise an error of source.
@@ -302,9 +305,8 @@ void ControllerLinkState::replayJournal()
         if (!alive || !q.moProtRecQ)
             return;
         // An answer of the program's own that could not go goes now.
-        const QString ownAnswer = ControllerSendRoad::OwnAnswerOf(record);
-        if (!ownAnswer.isEmpty())
-            q.m_send.SendOwnAnswer(ownAnswer, id);
+        if (q.m_recJournal.IsOwnAnswer(id))
+            q.m_send.SendOwnAnswer(record, id);
         else
             q.moProtRecQ->SetQueue(Variant(record), Variant(JournalRef(QString(), id)), true, 1, Variant(), nullptr, 0);
     }
@@ -348,9 +350,16 @@ bool ControllerLinkState::WaitFor(qint32 piTimeOut, std::initializer_list<qint32
 
 void ControllerLinkState::SetAllow(qint32 piState)
 {
-    if (!m_deferredAllows.isEmpty() || (piState == LinkEnd && m_state > LinkEnd && q.miFramingSends > 0)) {
-        if (m_deferredAllows.isEmpty())
+    // The send they waited for is through but their turn from the loop has
+    // not come yet: they go first, in their order.
+    if (!m_deferredAllows.isEmpty() && q.miFramingSends == 0)
+        followDeferredAllows();
+    if (!m_deferredAllows.isEmpty()
+        || (piState == LinkEnd && m_state > LinkEnd && q.miFramingSends > 0 && !m_sendWaitOver)) {
+        if (m_deferredAllows.isEmpty()) {
             q.display(MonMessLvl3, QStringLiteral("LinkAllow=\"%1\" waits for the send under way").arg(stateText(piState)));
+            startSendWait();
+        }
         m_deferredAllows << piState;
         return;
     }
@@ -389,8 +398,30 @@ void ControllerLinkState::SetAllow(qint32 piState)
     }
 }
 
+void ControllerLinkState::startSendWait()
+{
+    if (!m_sendWaitTimer) {
+        m_sendWaitTimer = EventLoop::current().createTimer();
+        m_sendWaitTimer->setTickHandler([this] {
+            m_sendWaitTimer->setEnabled(false);
+            if (m_deferredAllows.isEmpty())
+                return;
+            q.display(MonMessLvl3, QStringLiteral("LinkAllow=\"%1\" goes with the send still under way")
+                                       .arg(stateText(m_deferredAllows.first())));
+            m_sendWaitOver = true;
+            followDeferredAllows();
+        });
+    }
+    // The reply time that the end itself waits for its peer, but at least
+    // a second for a send already on the line.
+    m_sendWaitTimer->setInterval(qMax<qint32>(q.replyWaitSeconds(), 1) * 1000);
+    m_sendWaitTimer->setEnabled(true);
+}
+
 void ControllerLinkState::FramingSendDone()
 {
+    if (q.miFramingSends == 0)
+        m_sendWaitOver = false;
     if (m_deferredAllows.isEmpty() || m_allowPosted || q.miFramingSends > 0)
         return;
     m_allowPosted = true;
@@ -405,8 +436,10 @@ void ControllerLinkState::followDeferredAllows()
 {
     m_allowPosted = false;
     // Another send began meanwhile: its end follows.
-    if (q.miFramingSends > 0)
+    if ((q.miFramingSends > 0 && !m_sendWaitOver) || m_deferredAllows.isEmpty())
         return;
+    if (m_sendWaitTimer)
+        m_sendWaitTimer->setEnabled(false);
     const QList<qint32> asked = std::exchange(m_deferredAllows, {});
     QPointer<QOR5Form> alive(&q);
     for (const qint32 allow : asked) {
@@ -417,6 +450,9 @@ void ControllerLinkState::followDeferredAllows()
             continue;
         SetAllow(allow);
     }
+    // An end of all links that waited for these is through.
+    if (alive && m_deferredAllows.isEmpty())
+        q.m_host->LinkAllowsFollowed(q);
 }
 
 void ControllerLinkState::requireState(qint32 needed, qint32 piState) const

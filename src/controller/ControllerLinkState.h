@@ -5,11 +5,13 @@
 // on its controller's queues and layers.
 #pragma once
 
+#include "core/Timer.h"
 #include "monitor/LinkStateNames.h"
 
 #include <QList>
 #include <QString>
 #include <initializer_list>
+#include <memory>
 
 namespace qor {
 
@@ -51,11 +53,17 @@ public:
     // for while this object's own record is inside the framing's send (its
     // transport lets events run there) waits until that send is through,
     // with every ceiling asked for after it: its LinkEnd, and what else is
-    // queued, could not go before, and the transport would close first.
+    // queued, could not go before, and the transport would close first. A
+    // send that does not end (a framing that retries for ever) holds them
+    // at most the link's reply time (one to ten seconds); then they follow
+    // with the send still under way. The main window is told once they
+    // have followed.
     void SetAllow(qint32 piState);
     // This object's send through the framing is through: a link end that
     // waited for it follows from the event loop.
     void FramingSendDone();
+    // Whether ceilings wait for this object's send under way.
+    bool AllowsWaiting() const { return !m_deferredAllows.isEmpty(); }
     // Waits, letting events run in 10 ms steps, at most piTimeOut seconds
     // (never more than 10), until the state is one of the states.
     bool WaitFor(qint32 piTimeOut, std::initializer_list<qint32> states);
@@ -81,6 +89,7 @@ private:
     void requireState(qint32 needed, qint32 piState) const;
     void followHeldStates();
     void followDeferredAllows();
+    void startSendWait();
 
     QOR5Form &q;
     // Not initialised (CommOff) until Init has made the layers.
@@ -96,6 +105,10 @@ private:
     // way, in their order, and whether their change is posted.
     QList<qint32> m_deferredAllows;
     bool m_allowPosted = false;
+    // The bound of that wait, and whether it ran out for the send still
+    // under way (until no send of this object is left).
+    std::unique_ptr<Timer> m_sendWaitTimer;
+    bool m_sendWaitOver = false;
 };
 
 } // namespace qor

@@ -623,25 +623,9 @@ void ControllerSendRoad::sendFailed(const Variant &actRef, const Variant &timeOu
     }
 }
 
-namespace {
-// Marks an own answer among the received records of a journal: a record
-// from a peer never begins with this control character.
-const QString kOwnAnswerMark = QStringLiteral("\x1f" "OwnAnswer ");
-} // namespace
-
-QString ControllerSendRoad::OwnAnswerEntry(const QString &xml)
-{
-    return kOwnAnswerMark + xml;
-}
-
-QString ControllerSendRoad::OwnAnswerOf(const QString &entry)
-{
-    return entry.startsWith(kOwnAnswerMark) ? entry.mid(kOwnAnswerMark.size()) : QString();
-}
-
 void ControllerSendRoad::SendOwnAnswer(const QString &xml)
 {
-    SendOwnAnswer(xml, q.isDevice() ? q.keepReceived(OwnAnswerEntry(xml)) : 0);
+    SendOwnAnswer(xml, q.isDevice() ? q.keepReceived(xml, true) : 0);
 }
 
 void ControllerSendRoad::SendOwnAnswer(const QString &xml, qint64 id)

@@ -52,10 +52,6 @@ public:
     void SendOwnAnswer(const QString &xml);
     // The same for an answer that the journal put back (id its number).
     void SendOwnAnswer(const QString &xml, qint64 id);
-    // The journal's form of an own answer, and the answer of such an entry
-    // (empty for a received record).
-    static QString OwnAnswerEntry(const QString &xml);
-    static QString OwnAnswerOf(const QString &entry);
     // Whether the link description declares the answer's schema in the
     // direction given ("_I" into the program, "_O" out of it).
     bool AnswerSchemaKnown(const QString &answerName, const QString &direction = QStringLiteral("_I")) const;

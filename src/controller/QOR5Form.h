@@ -81,6 +81,8 @@ public:
     qint16 LinkState() const override { return qint16(m_link.State()); }
     qint32 LinkAllow() const override { return m_link.Allow(); }
     void SetLinkAllow(qint32 piState) override { m_link.SetAllow(piState); }
+    // Whether ceilings set wait for the object's own send under way.
+    bool LinkAllowWaits() const { return m_link.AllowsWaiting(); }
     void HoldLinkDown() override { SetLinkAllow(LinkCommOff); }
     void ChangeLinkState(qint32 piState) { m_link.Change(piState); }
     qint32 LastLinkReq() const { return m_link.LastRequest(); }
@@ -344,10 +346,11 @@ private:
     qint64 comBufferLimit() const;
     // Appends a received record to the buffer file; the records it holds.
     qint32 bufferRecord(const QString &record);
-    // Writes a received record to the receive journal; its number there, 0
-    // without a journal. A journal that cannot be written is reported once
-    // until it takes records again.
-    qint64 keepReceived(const QString &record);
+    // Writes a received record (or an answer of the program's own for the
+    // peer) to the receive journal; its number there, 0 without a journal.
+    // A journal that cannot be written is reported once until it takes
+    // records again.
+    qint64 keepReceived(const QString &record, bool ownAnswer = false);
 
     ControllerHost *m_host;
     ControllerLayers *m_layers;

@@ -175,12 +175,12 @@ void QOR5Form::DeviceLinkAlive()
         m_link.ReplayJournal();
 }
 
-qint64 QOR5Form::keepReceived(const QString &record)
+qint64 QOR5Form::keepReceived(const QString &record, bool ownAnswer)
 {
     if (!m_recJournal.isOpen())
         return 0;
     QString why;
-    const qint64 id = m_recJournal.Keep(record, &why);
+    const qint64 id = ownAnswer ? m_recJournal.KeepOwnAnswer(record, &why) : m_recJournal.Keep(record, &why);
     if (id == 0 && !mbJournalFailed)
         setError(Parse_Global, kClass + QStringLiteral("/moProtEvt_OnReceived"),
                  QStringLiteral("Receive journal not written: %1").arg(why),

@@ -14,16 +14,32 @@ namespace qor {
 
 namespace {
 
-// A line is "+<number> <enciphered record>", "-<number>" or, once a
-// destination took its copy of a record routed to several,
-// "=<number> <destination>" (percent-encoded). Files of the first two kinds
-// only read as they always did.
-bool readLine(const QByteArray &raw, QMap<qint64, QString> &records, QMap<qint64, QSet<QString>> &taken,
-              qint64 &highest)
+// A file begins with the line of its format, "#2". A line is then
+// "+<number> <enciphered record>", "*<number> <enciphered own answer>",
+// "-<number>" or, once a destination took its copy of a record routed to
+// several, "=<number> <destination>" (percent-encoded). A file without the
+// format line is of the last format, which had no own-answer lines: it kept
+// an own answer as a record that begins with the mark below, and is read so.
+const QByteArray kFormatLine = QByteArrayLiteral("#2");
+const QString kLastFormatOwnAnswerMark = QStringLiteral("\x1f" "OwnAnswer ");
+
+struct ReadState
+{
+    QMap<qint64, QString> &records;
+    QMap<qint64, QSet<QString>> &taken;
+    QSet<qint64> &ownAnswers;
+    bool lastFormat = false;
+    qint64 highest = 0;
+};
+
+bool readLine(const QByteArray &raw, ReadState &st)
 {
     const QByteArray line = raw.trimmed();
-    if (line.size() < 2 || (line[0] != '+' && line[0] != '-' && line[0] != '='))
+    if (line.size() < 2 || (line[0] != '+' && line[0] != '*' && line[0] != '-' && line[0] != '='))
         return false;
+    QMap<qint64, QString> &records = st.records;
+    QMap<qint64, QSet<QString>> &taken = st.taken;
+    qint64 &highest = st.highest;
     const qsizetype space = line.indexOf(' ');
     bool ok = false;
     const qint64 id = line.mid(1, space < 0 ? -1 : space - 1).toLongLong(&ok);
@@ -33,6 +49,7 @@ bool readLine(const QByteArray &raw, QMap<qint64, QString> &records, QMap<qint64
     if (line[0] == '-') {
         records.remove(id);
         taken.remove(id);
+        st.ownAnswers.remove(id);
         return space < 0;
     }
     if (space < 0)
@@ -45,13 +62,24 @@ bool readLine(const QByteArray &raw, QMap<qint64, QString> &records, QMap<qint64
         return true;
     }
     const QString text = QString::fromLatin1(line.mid(space + 1));
+    QString record;
     try {
         if (!IsCrypted(Variant(text)))
             return false;
-        records.insert(id, DecryptText(text, GetDefCryptParam()));
+        record = DecryptText(text, GetDefCryptParam());
     } catch (const RaisedError &) {
         return false;
     }
+    bool ownAnswer = line[0] == '*';
+    if (!ownAnswer && st.lastFormat && record.startsWith(kLastFormatOwnAnswerMark)) {
+        record.remove(0, kLastFormatOwnAnswerMark.size());
+        ownAnswer = true;
+    }
+    records.insert(id, record);
+    if (ownAnswer)
+        st.ownAnswers.insert(id);
+    else
+        st.ownAnswers.remove(id);
     return true;
 }
 
@@ -101,6 +129,7 @@ bool ReceiveJournal::Open(const QString &fileName, QString *why, int *skipped)
     m_putBack.clear();
     m_taken.clear();
     m_struck.clear();
+    m_ownAnswers.clear();
     m_next = 1;
     if (skipped)
         *skipped = 0;
@@ -112,31 +141,34 @@ bool ReceiveJournal::Open(const QString &fileName, QString *why, int *skipped)
     }
     if (!openFile(why))
         return false;
-    qint64 highest = 0;
     const QList<QByteArray> lines = m_file.readAll().split('\n');
-    for (qsizetype i = 0; i < lines.size(); ++i) {
+    ReadState st{m_records, m_taken, m_ownAnswers};
+    qsizetype first = 0;
+    while (first < lines.size() && lines[first].trimmed().isEmpty())
+        ++first;
+    // The format line is read only whole, as any other line.
+    st.lastFormat = first >= lines.size() - 1 || lines[first].trimmed() != kFormatLine;
+    if (!st.lastFormat)
+        ++first;
+    for (qsizetype i = first; i < lines.size(); ++i) {
         if (lines[i].trimmed().isEmpty())
             continue;
         // Every line is written whole with its line end: the last one
         // without it was cut by a kill or a crash and may read as another
         // line ("-12" as "-1", "=3 PMS12" as "=3 PMS1"), so it is not read.
         const bool torn = i == lines.size() - 1;
-        if ((torn || !readLine(lines[i], m_records, m_taken, highest)) && skipped)
+        if ((torn || !readLine(lines[i], st)) && skipped)
             ++*skipped;
     }
-    m_next = highest + 1;
+    m_next = st.highest + 1;
     for (auto it = m_records.cbegin(); it != m_records.cend(); ++it)
         m_waiting.insert(it.key());
     // What the last run left is written again, alone, so that a torn line
     // never stands before new ones and the file does not keep what was
     // struck out.
     QByteArray bytes;
-    for (auto it = m_records.cbegin(); it != m_records.cend(); ++it) {
-        bytes += '+' + QByteArray::number(it.key()) + ' '
-                 + EncryptText(it.value(), GetDefCryptParam(), CryptForm_Base64).toLatin1() + '\n';
-        for (const QString &dest : m_taken.value(it.key()))
-            bytes += takenLine(it.key(), dest);
-    }
+    for (auto it = m_records.cbegin(); it != m_records.cend(); ++it)
+        bytes += entryLines(it.key());
     if (!m_file.resize(0) || (!bytes.isEmpty() && !writeLine(bytes, true, why))) {
         if (why && why->isEmpty())
             *why = QStringLiteral("%1: \"%2\"").arg(m_file.errorString(), fileName);
@@ -180,8 +212,10 @@ bool ReceiveJournal::openFile(QString *why)
     return true;
 }
 
-bool ReceiveJournal::writeLine(const QByteArray &line, bool sync, QString *why)
+bool ReceiveJournal::writeLine(const QByteArray &change, bool sync, QString *why)
 {
+    // A file begun afresh starts with its format, in the same write.
+    const QByteArray line = m_file.size() == 0 ? kFormatLine + '\n' + change : change;
     // One write per change: a kill leaves the line whole or torn, never
     // two changes mixed.
     if (m_file.write(line) != line.size() || (sync && ::fdatasync(m_file.handle()) != 0)) {
@@ -192,16 +226,39 @@ bool ReceiveJournal::writeLine(const QByteArray &line, bool sync, QString *why)
     return true;
 }
 
+// An entry's lines as a file written now holds them: the record with its
+// kind, and the destinations that took their copy.
+QByteArray ReceiveJournal::entryLines(qint64 id) const
+{
+    QByteArray bytes = (m_ownAnswers.contains(id) ? '*' : '+') + QByteArray::number(id) + ' '
+                       + EncryptText(m_records.value(id), GetDefCryptParam(), CryptForm_Base64).toLatin1() + '\n';
+    for (const QString &dest : m_taken.value(id))
+        bytes += takenLine(id, dest);
+    return bytes;
+}
+
 qint64 ReceiveJournal::Keep(const QString &record, QString *why)
+{
+    return keep(record, false, why);
+}
+
+qint64 ReceiveJournal::KeepOwnAnswer(const QString &answer, QString *why)
+{
+    return keep(answer, true, why);
+}
+
+qint64 ReceiveJournal::keep(const QString &text, bool ownAnswer, QString *why)
 {
     if (!m_bound || !openFile(why))
         return 0;
     const qint64 id = m_next++;
-    const QByteArray line = '+' + QByteArray::number(id) + ' '
-                            + EncryptText(record, GetDefCryptParam(), CryptForm_Base64).toLatin1() + '\n';
+    const QByteArray line = (ownAnswer ? '*' : '+') + QByteArray::number(id) + ' '
+                            + EncryptText(text, GetDefCryptParam(), CryptForm_Base64).toLatin1() + '\n';
     if (!writeLine(line, true, why))
         return 0;
-    m_records.insert(id, record);
+    m_records.insert(id, text);
+    if (ownAnswer)
+        m_ownAnswers.insert(id);
     return id;
 }
 
@@ -212,6 +269,7 @@ void ReceiveJournal::Drop(qint64 id)
     m_waiting.remove(id);
     m_putBack.remove(id);
     m_taken.remove(id);
+    m_ownAnswers.remove(id);
     const bool struck = m_struck.remove(id);
     if (m_records.isEmpty()) {
         // Nothing left: the file starts again empty.
@@ -241,11 +299,7 @@ void ReceiveJournal::Restore(qint64 id)
 {
     if (!m_struck.remove(id) || !m_records.contains(id))
         return;
-    QByteArray bytes = '+' + QByteArray::number(id) + ' '
-                       + EncryptText(m_records.value(id), GetDefCryptParam(), CryptForm_Base64).toLatin1() + '\n';
-    for (const QString &dest : m_taken.value(id))
-        bytes += takenLine(id, dest);
-    writeLine(bytes, true, nullptr);
+    writeLine(entryLines(id), true, nullptr);
 }
 
 void ReceiveJournal::Taken(qint64 id, const QString &dest)

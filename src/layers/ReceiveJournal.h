@@ -13,7 +13,8 @@
 // protection, as the record buffer does. It only grows by appending (one
 // write per change, so a kill leaves at most a torn last line, which is
 // skipped), is emptied whenever nothing is left in it, and exists only
-// while it holds records or its object is running.
+// while it holds records or its object is running. Answers the program made
+// itself for the peer are kept in it as entries of their own kind.
 #pragma once
 
 #include <QFile>
@@ -56,6 +57,11 @@ public:
     // Writes the record and syncs it to the disk; its number, or 0 when no
     // journal is open or the write failed (why then says so).
     qint64 Keep(const QString &record, QString *why = nullptr);
+    // The same for an answer the program made itself for its peer, kept
+    // with the received records and told apart from them by its entry's
+    // kind, whatever its text begins with.
+    qint64 KeepOwnAnswer(const QString &answer, QString *why = nullptr);
+    bool IsOwnAnswer(qint64 id) const { return m_ownAnswers.contains(id); }
     // The record was handed on: struck out.
     void Drop(qint64 id);
     // The record's last copy goes to its driver now: it is struck out of the
@@ -88,6 +94,8 @@ public:
 private:
     bool openFile(QString *why);
     bool writeLine(const QByteArray &line, bool sync, QString *why);
+    qint64 keep(const QString &text, bool ownAnswer, QString *why);
+    QByteArray entryLines(qint64 id) const;
 
     QFile m_file;
     bool m_bound = false;
@@ -95,6 +103,7 @@ private:
     QSet<qint64> m_waiting;
     QSet<qint64> m_putBack;
     QSet<qint64> m_struck; // struck out in the file ahead of their Drop
+    QSet<qint64> m_ownAnswers;
     QMap<qint64, QSet<QString>> m_taken;
     qint64 m_next = 1;
 };

@@ -102,9 +102,13 @@ public:
     void ChangeLinkState(QOR5Form &poSource, qint32 piState) override
     {
         changes.push_back(poSource.ObjName() + QLatin1Char(':') + QString::number(piState));
+        if (!LinksTerminating())
+            heeded.push_back(changes.back());
         MainController::ChangeLinkState(poSource, piState);
     }
     std::vector<QString> changes;
+    // The changes that came while no end of all links ran.
+    std::vector<QString> heeded;
 };
 
 class MainControllerTest : public VirtualTimeTest
@@ -292,6 +296,60 @@ TEST_F(MainControllerTest, SupervisionSteps)
     EXPECT_EQ(finished, 1);
     EXPECT_TRUE(controller->FinalUnload());
     EXPECT_EQ(controller->QorCount(), 0);
+}
+
+// A required device drops while the PMS object's own send lets events run
+// (its transport turns the loop inside the send): the end of all links runs
+// inside that send, and the PMS link's end waits until the send is through.
+// It is still the one termination: the PMS's LinkEnd goes once, its End is
+// the termination's own and starts no second end of all links, the ceilings
+// are those of the end (device CommOff, PMS End), and the objects are built
+// again once.
+TEST_F(MainControllerTest, ADeviceDropInsideThePmsObjectsSendEndsAndRebuildsOnce)
+{
+    load(conf({node(QStringLiteral("QOR1")), node(QStringLiteral("PMS1"))}));
+    ASSERT_EQ(states(), "QOR1=0 PMS1=0");
+    QOR5Form *firstPms = controller->PmsForm(1);
+    ScriptedDriver &pms = *of(QStringLiteral("PMS1")).driver;
+    pms.replies[QStringLiteral("LinkEnd")] = QStringLiteral("<LinkEnd Date=\"260101\" Time=\"120000\"/>");
+    const size_t heededBefore = controller->heeded.size();
+    auto linkEnds = [&] {
+        return std::count_if(pms.sent.begin(), pms.sent.end(),
+                             [](const QString &x) { return ElementOf(x) == QStringLiteral("LinkEnd"); });
+    };
+    const auto linkEndsBefore = linkEnds();
+    bool dropped = false;
+    of(QStringLiteral("PMS1")).transport->onSend = [&] {
+        if (std::exchange(dropped, true))
+            return;
+        of(QStringLiteral("QOR1")).transport->setState(CommOff);
+        loop.pump(10);
+    };
+    // The restart waits while the lock holds: the end is looked at first.
+    controller->LockShutDown(QStringLiteral("QOR1"), true);
+    XmlDocClass doc;
+    doc.Init(QStringLiteral("N"), true);
+    doc.LoadXml(QStringLiteral("<PostSimple PostType=\"C\" RoomNum=\"1\" TotalAmount=\"250\"/>"));
+    controller->QorOnComm(doc, Variant());
+    loop.advance(3000);
+
+    ASSERT_TRUE(dropped);
+    EXPECT_FALSE(controller->LinksTerminating());
+    EXPECT_EQ(states(), "QOR1=-8 PMS1=-4");
+    EXPECT_EQ(controller->QorForm(1)->LinkAllow(), LinkCommOff);
+    EXPECT_EQ(controller->PmsForm(1)->LinkAllow(), LinkEnd);
+    EXPECT_EQ(controller->StartStopReq(), 29);
+    EXPECT_EQ(linkEnds() - linkEndsBefore, 1);
+    const QStringList heeded(controller->heeded.begin() + qsizetype(heededBefore), controller->heeded.end());
+    EXPECT_EQ(heeded.join(u' ').toStdString(), "QOR1:-8") << "the PMS link's end started an end of its own";
+
+    controller->LockShutDown(QStringLiteral("QOR1"), false);
+    loop.advance(5000);
+    EXPECT_EQ(states(), "QOR1=0 PMS1=0");
+    EXPECT_NE(controller->PmsForm(1), firstPms);
+    EXPECT_EQ(std::count(layers.created.begin(), layers.created.end(), QStringLiteral("PMS1")), 2) << "built again once";
+    EXPECT_EQ(std::count(controller->changes.begin(), controller->changes.end(), QStringLiteral("PMS1:-7")), 2)
+        << "the PMS link came back only with the rebuild";
 }
 
 TEST_F(MainControllerTest, AllLinksAtLeastIgnoresObjectsThatAreNotRequired)

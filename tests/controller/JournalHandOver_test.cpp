@@ -7,6 +7,7 @@
 
 #include "layers/ReceiveJournal.h"
 #include "layers/SendResult.h"
+#include "core/CryptMethods.h"
 #include "core/QorErrorModule.h"
 
 #include <QFileInfo>
@@ -118,6 +119,18 @@ protected:
     std::unique_ptr<QOR5Form> pms2;
 };
 
+// A device driver that reads a record's document from its first "<": a
+// device whose records may carry other characters before it.
+class LeadingTextDriver : public ScriptedDriver
+{
+public:
+    using ScriptedDriver::ScriptedDriver;
+    void Received(const QString &psBuffer) override
+    {
+        ScriptedDriver::Received(psBuffer.mid(qMax<qsizetype>(0, psBuffer.indexOf(u'<'))));
+    }
+};
+
 } // namespace
 
 // The result bits of a send that did not get through: the transport's, the
@@ -189,6 +202,65 @@ TEST_F(HandOverTest, ARecordWhoseSendRaisedStaysInTheJournal)
     bringAlive();
     loop.pump(200);
     EXPECT_EQ(sentToPms(QStringLiteral("<CALL/>")), 2);
+    EXPECT_EQ(QFileInfo(journal).size(), 0);
+}
+
+// A device record whose text begins with U+001F and "OwnAnswer " (the
+// characters that once marked the program's own answers in the journal) is
+// a received record as any other: refused by the PMS side while its link is
+// down, it is put back from the journal at the next link and goes to the
+// PMS, not back to the device.
+TEST_F(HandOverTest, ADeviceRecordThatBeginsAsAnOwnAnswerOnceDidIsRoutedAfterAReplay)
+{
+    layers.makeDriver = [](std::vector<QString> &log, bool pmsSide) {
+        return std::make_unique<LeadingTextDriver>(log, pmsSide);
+    };
+    const QString journal = makeJournalledPair();
+    ASSERT_FALSE(journal.isEmpty());
+    host.pmsLinkDown = true;
+    framing().Received(QStringLiteral("\x1f" "OwnAnswer <CALL/>"));
+    loop.pump(200);
+    host.pmsLinkDown = false;
+    ASSERT_GT(QFileInfo(journal).size(), 0) << "kept for the next link";
+
+    form->SetLinkAllow(LinkCommOff);
+    loop.pump(50);
+    form->SetLinkAllow(LinkCommOn);
+    bringAlive();
+    loop.pump(200);
+    EXPECT_EQ(sentToPms(QStringLiteral("<CALL/>")), 1);
+    const std::vector<QString> names = sentNames();
+    EXPECT_EQ(std::count(names.begin(), names.end(), QStringLiteral("CALL")), 0) << "sent back to the device";
+    EXPECT_EQ(QFileInfo(journal).size(), 0);
+}
+
+// A journal file the last format wrote, with an own answer the program made
+// for the device (kept then as a received record behind a mark): read by
+// this program, the answer still goes to the device at its link, once.
+TEST_F(HandOverTest, AnOwnAnswerInAJournalOfTheLastFormatGoesToTheDevice)
+{
+    extraCol = {{QStringLiteral("COM_BufferMode"), Variant(QStringLiteral("Y"))}};
+    confFile.emplace(ObjectConf());
+    const QString journal = ReceiveJournal::FileName(confFile->path(), QStringLiteral("QOR1"));
+    const QString answer = QStringLiteral("<PostAnswer PostType=\"C\" RoomNum=\"1\" AnswerStat=\"RY\"/>");
+    {
+        QFile f(journal);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("+7 "
+                + EncryptText(QStringLiteral("\x1f" "OwnAnswer ") + answer, GetDefCryptParam(), CryptForm_Base64)
+                      .toLatin1()
+                + "\n");
+    }
+    ASSERT_TRUE(rebuild());
+    ASSERT_TRUE(makePms());
+    bringAlive();
+    loop.pump(200);
+    const std::vector<QString> names = sentNames();
+    EXPECT_EQ(std::count(names.begin(), names.end(), QStringLiteral("PostAnswer")), 1);
+    EXPECT_EQ(pmsLayers.driver->sent.size() - std::count_if(pmsLayers.driver->sent.begin(), pmsLayers.driver->sent.end(),
+                                                             [](const QString &x) { return ElementOf(x).startsWith(u"Link"); }),
+              0u)
+        << "nothing went to the PMS";
     EXPECT_EQ(QFileInfo(journal).size(), 0);
 }
 

@@ -46,10 +46,22 @@ public:
         if (onWrite)
             onWrite(psBuffer);
         EventLoop::current().pump(0);
+        if (!endlessFor.isEmpty() && ElementOf(psBuffer) == endlessFor) {
+            EventLoop &loop = EventLoop::current();
+            const qint64 start = loop.monotonicMs();
+            while (state == CommSync && loop.monotonicMs() - start < 60000)
+                loop.pump(25);
+            endlessEndedAt = loop.monotonicMs();
+        }
         return true;
     }
 
     std::function<void(const QString &)> onWrite;
+    // The send of a record of this name does not end while the connection
+    // is open, as a framing that retries for ever (held a minute at most),
+    // and when it ended.
+    QString endlessFor;
+    qint64 endlessEndedAt = -1;
     QStringList peerRead;
     std::vector<qint64> readAt;
     QStringList refused;
@@ -163,6 +175,37 @@ TEST_F(LinkEndInsideASendTest, TheLinkEndAndTheProgramsOwnAnswerGoWhileTheConnec
     // The LinkEnd goes as soon as the send under way is through, not after
     // the link's reply time.
     EXPECT_LT(device().readAt.at(device().readAt.size() - 2) - endAsked, 100);
+}
+
+// The end of all links runs inside a send that does not end while the
+// connection is open (a framing that retries for ever): the link's end
+// waits for it only the link's reply time (two seconds here), then goes
+// with the send still under way and waits its reply time for the peer's
+// LinkEnd, which cannot go before the send; the transport then closes, and
+// that ends the send.
+TEST_F(LinkEndInsideASendTest, ASendThatNeverEndsHoldsTheLinksEndOnlyItsReplyTime)
+{
+    ASSERT_TRUE(makeDevice());
+    device().endlessFor = QStringLiteral("GuestIn");
+    qint64 endAsked = -1;
+    device().onWrite = [&](const QString &xml) {
+        if (ElementOf(xml) == u"GuestIn")
+            loop.post([&] {
+                endAsked = loop.monotonicMs();
+                form->SetLinkAllow(LinkEnd);
+                form->SetLinkAllow(LinkCommOff);
+            });
+    };
+    form->Send(QStringLiteral("<GuestIn RoomNum=\"101\" GuestNum=\"1\"/>"), QOR5Form::PrioRouted);
+    loop.pump(100);
+
+    ASSERT_GE(endAsked, 0);
+    EXPECT_EQ(form->LinkState(), LinkCommOff);
+    EXPECT_EQ(form->LinkAllow(), LinkCommOff);
+    const qint64 held = device().endlessEndedAt - endAsked;
+    EXPECT_GE(held, 2000) << "the end waited for the send its reply time";
+    EXPECT_LE(held, 4100) << "the send held the end and the close longer than the two reply times";
+    EXPECT_EQ(readNames().join(QLatin1Char(' ')).toStdString(), "GuestIn");
 }
 
 // The device posts as it reads the LinkEnd and hangs up right after: the

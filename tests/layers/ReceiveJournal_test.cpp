@@ -1,11 +1,16 @@
 // The receive journal: records kept until handed on, what a run left put
-// back in order, a torn last line, the file's protection and its end.
+// back in order, a torn last line, the file's protection and its end, and
+// the program's own answers told apart from received records.
 #include "layers/ReceiveJournal.h"
+
+#include "core/CryptMethods.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace qor;
 
@@ -223,7 +228,7 @@ TEST_F(ReceiveJournalTest, TheObjectsThatTookTheirCopyAreRememberedUntilTheRecor
         EXPECT_EQ(j.TakenBy(a), (QSet<QString>{QStringLiteral("PMS1"), QStringLiteral("PMS 3=x")}));
         j.Drop(b);
         EXPECT_TRUE(j.TakenBy(b).isEmpty());
-        EXPECT_EQ(bytes().count('\n'), 6) << "one line each, the repeated mark written once";
+        EXPECT_EQ(bytes().count('\n'), 7) << "the format line and one line each, the repeated mark written once";
         // Killed here.
     }
     // The next run: the one record left and the objects that took it.
@@ -298,3 +303,62 @@ TEST(JournalRefTest, TheNumberRidesOnTheQueueReference)
 }
 
 } // namespace
+
+// An own answer is told apart from a received record by its entry, not its
+// text: a received record that begins with the characters the last format
+// marked an own answer with (U+001F "OwnAnswer ") stays a received record,
+// whole. A file of the last format (no format line) still reads such a
+// record as the own answer it was, and once written again keeps it as one.
+TEST_F(ReceiveJournalTest, OwnAnswersAreToldApartByTheirEntryAndTheLastFormatStillReads)
+{
+    const QString mark = QStringLiteral("\x1f" "OwnAnswer ");
+    const QString answer = QStringLiteral("<PostAnswer AnswerStat=\"RY\"/>");
+    const QString received = mark + QStringLiteral("<PostSimple/>");
+    auto entry = [](qint64 id, const QString &text) {
+        return '+' + QByteArray::number(id) + ' ' + EncryptText(text, GetDefCryptParam(), CryptForm_Base64).toLatin1()
+               + '\n';
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<void()> write;
+        QStringList texts;
+        QList<bool> ownAnswers;
+    };
+    const Case cases[] = {
+        {"written by this format",
+         [&] {
+             ReceiveJournal j;
+             ASSERT_TRUE(j.Open(file));
+             EXPECT_EQ(j.KeepOwnAnswer(answer), 1);
+             EXPECT_EQ(j.Keep(received), 2);
+             EXPECT_TRUE(j.IsOwnAnswer(1));
+             EXPECT_FALSE(j.IsOwnAnswer(2));
+         },
+         {answer, received},
+         {true, false}},
+        {"of the last format",
+         [&] { ASSERT_TRUE(overwrite(entry(1, mark + answer) + entry(2, QStringLiteral("<PostSimple/>")))); },
+         {answer, QStringLiteral("<PostSimple/>")},
+         {true, false}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(file);
+        c.write();
+        // Read twice: as left, and as the first reading wrote it again.
+        for (int reading = 1; reading <= 2; ++reading) {
+            SCOPED_TRACE(reading);
+            ReceiveJournal j;
+            int skipped = -1;
+            ASSERT_TRUE(j.Open(file, nullptr, &skipped));
+            EXPECT_EQ(skipped, 0);
+            const QList<QPair<qint64, QString>> waiting = j.TakeWaiting();
+            EXPECT_EQ(records(waiting), c.texts);
+            QList<bool> own;
+            for (const auto &[id, text] : waiting)
+                own << j.IsOwnAnswer(id);
+            EXPECT_EQ(own, c.ownAnswers);
+        }
+    }
+}

@@ -39,6 +39,17 @@ QSet<QString> ReadByProgram(const QString &logFolder, const QString &object, con
     return ids;
 }
 
+// The lines of an object's log that hold the text.
+int LogLines(const QString &logFolder, const QString &object, const QString &text)
+{
+    int n = 0;
+    QDirIterator it(logFolder, {QStringLiteral("*%1*.TXT").arg(object)}, QDir::Files);
+    while (it.hasNext())
+        for (const QByteArray &line : FileBytes(it.next()).split('\n'))
+            n += QString::fromLatin1(line).contains(text);
+    return n;
+}
+
 // What became of the records of one way that the program read.
 struct WayBooks
 {
@@ -82,7 +93,9 @@ struct WayBooks
 TEST(KovaStreams, EveryRecordReadReachesTheOtherPeerOnceThroughDrops)
 {
     constexpr int kInFlight = 8;
-    constexpr int kDropsEach = 5;
+    // QOR_FAULT_DROPS and QOR_FAULT_SEED vary the run for a longer look.
+    const int kDropsEach
+        = qEnvironmentVariableIsSet("QOR_FAULT_DROPS") ? qEnvironmentVariableIntValue("QOR_FAULT_DROPS") : 5;
     const quint32 seed
         = qEnvironmentVariableIsSet("QOR_FAULT_SEED") ? quint32(qEnvironmentVariableIntValue("QOR_FAULT_SEED")) : 6700u;
     std::printf("seed %u\n", seed);
@@ -205,6 +218,14 @@ TEST(KovaStreams, EveryRecordReadReachesTheOtherPeerOnceThroughDrops)
             << books->way.toStdString() << " lost: " << books->lost().join(u' ').toStdString();
         EXPECT_TRUE(books->doubled().isEmpty())
             << books->way.toStdString() << " doubled: " << books->doubled().join(u' ').toStdString();
+    }
+    // Each drop ends the links and builds the objects again once: no link
+    // that the program ended by itself came back without a rebuild, and no
+    // second end followed.
+    for (const QString object : {QStringLiteral("PMS1"), QStringLiteral("QOR1")}) {
+        EXPECT_EQ(LogLines(rig.logFolder(), object, QStringLiteral("> ReInit -")), drops.size()) << qPrintable(object);
+        EXPECT_EQ(LogLines(rig.logFolder(), object, QStringLiteral("> ChangeLinkState:CommOn")), drops.size() + 1)
+            << qPrintable(object) << " connected other than once a build";
     }
     EXPECT_TRUE(rig.postings.unanswered().isEmpty())
         << "never answered: " << rig.postings.unanswered().join(u' ').toStdString();
