@@ -13,19 +13,6 @@ namespace {
 class SvrResyncTest : public GuestSyncTest
 {
 protected:
-    // The PMS's reservations as the interface's view gives them: Smith in
-    // house in room 101.
-    void goAliveWithReservations()
-    {
-        goAlive();
-        exec(QStringLiteral("DROP VIEW Y6_QOR_RES_1"));
-        exec(QStringLiteral(
-            "CREATE VIEW Y6_QOR_RES_1 AS SELECT 0 DEST_TYPE, 101 DEST_ID, 5001 RESERVATIONNUMBER, 1 PRIMARY_GUEST,"
-            " 77 GUESTNUMBER, 77 DefRef0, 'Mr Smith' FORMATTEDNAME, 'Mr Smith' GuestFormattedname, 'Smith' LASTNAME,"
-            " 'John' FIRSTNAME, 'Mr' TITLE, '101' ROOMNUMBER, NULL ARRIVALDATE, NULL DEPARTUREDATE, NULL SHARENUMBER,"
-            " 0 NOPOSTFLAG, 'E' LANGUAGE, NULL GROUPID, 1 GUESTRESSTATUS, NULL VIP FROM YHOT"));
-    }
-
     void resync(int requestType)
     {
         fromDevice(QStringLiteral("<DataResync xmlns=\"x-schema:DataResyncSchema_I\" Date=\"261219\" Time=\"060000\" "

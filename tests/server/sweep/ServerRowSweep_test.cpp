@@ -227,14 +227,7 @@ TEST_P(ServerRowSweep, GuestChanges)
 // PMS's reservations.
 TEST_P(ServerRowSweep, DeviceRequestsOnTheGuestTable)
 {
-    goAlive();
-    // The guest of room 101 in the PMS's reservations.
-    exec(QStringLiteral("DROP VIEW Y6_QOR_RES_1"));
-    exec(QStringLiteral(
-        "CREATE VIEW Y6_QOR_RES_1 AS SELECT 0 DEST_TYPE, 101 DEST_ID, 5001 RESERVATIONNUMBER, 1 PRIMARY_GUEST,"
-        " 77 GUESTNUMBER, 77 DefRef0, 'Mr Smith' FORMATTEDNAME, 'Mr Smith' GuestFormattedname, 'Smith' LASTNAME,"
-        " 'John' FIRSTNAME, 'Mr' TITLE, '101' ROOMNUMBER, NULL ARRIVALDATE, NULL DEPARTUREDATE, NULL SHARENUMBER,"
-        " 0 NOPOSTFLAG, 'E' LANGUAGE, NULL GROUPID, 1 GUESTRESSTATUS, NULL VIP FROM YHOT"));
+    goAliveWithReservations();
     sweep("requests",
           {QStringLiteral("IGST.IGST_SWAP_NUM"), QStringLiteral("IGST.IGST_YRES_ID"),
            QStringLiteral("IGST.IGST_XCMS_ID"), QStringLiteral("IGST.IGST_CHKIN")},
