@@ -16,6 +16,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVector>
 #include <functional>
@@ -264,6 +265,9 @@ private:
     // The end of all links waits for an object's end that waits for that
     // object's own send under way.
     bool mbTerminationHeld = false;
+    // While it lasts: the changes of links that came up again meanwhile,
+    // which go through the rules once it is over.
+    std::vector<std::pair<QPointer<QOR5Form>, qint32>> m_changesAfterHold;
     bool mbConfigMode = false;
     bool mbDbsMode = false;
     bool mbDbsModeDone = false;

@@ -16,6 +16,8 @@
 
 #include <QPointer>
 
+#include <utility>
+
 namespace qor {
 
 bool MainController::AllLinksAtLeast(const std::vector<QOR5Form *> &poForms, qint32 piLevel)
@@ -56,8 +58,17 @@ void MainController::afterEvent(std::function<void()> fn)
 
 void MainController::ChangeLinkState(QOR5Form &poSource, qint32 piState)
 {
-    if (mbLinksTerminating)
+    if (mbLinksTerminating) {
+        // An end of all links held for an object's end: a link that falls
+        // or ends meanwhile does so by the termination's ceilings, but one
+        // that comes up again does so by the ceilings set after it (the End
+        // rule's CommOn and Start), which had been heeded had that end not
+        // waited. The rules take those once the hold is over, so that no
+        // link is left waiting at a ceiling no rule raises.
+        if (mbTerminationHeld && piState != LinkEnd && piState != LinkCommOff && piState != LinkProtFail)
+            m_changesAfterHold.emplace_back(&poSource, piState);
         return;
+    }
     const bool sourceIsPms = poSource.ObjType() == QStringLiteral("PMS");
     auto allPms = [this](qint32 level) { return AllLinksAtLeast(PmsForms(), level); };
     auto allQor = [this](qint32 level) { return AllLinksAtLeast(QorForms(), level); };
@@ -141,6 +152,7 @@ void MainController::TerminateAllLinks(bool pbCloseMon, bool pbUnLoadObj, qint32
     mbObjectsBuilt = !pbUnLoadObj;
     mbLinksTerminating = true;
     mbTerminationHeld = false;
+    m_changesAfterHold.clear();
     auto endSide = [&](std::vector<std::unique_ptr<QOR5Form>> &forms, qint32 ceiling) {
         for (std::unique_ptr<QOR5Form> &form : forms) {
             if (!form)
@@ -202,6 +214,13 @@ void MainController::LinkAllowsFollowed(QOR5Form &)
         return;
     mbTerminationHeld = false;
     mbLinksTerminating = false;
+    // The changes that came meanwhile, in their order: each as the rules
+    // take a change (one may start another end of all links, which holds
+    // or ignores the rest as any change during a termination).
+    const auto changes = std::exchange(m_changesAfterHold, {});
+    for (const auto &[form, state] : changes)
+        if (form)
+            ChangeLinkState(*form, state);
     refreshIcon();
 }
 

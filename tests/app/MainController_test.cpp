@@ -352,6 +352,41 @@ TEST_F(MainControllerTest, ADeviceDropInsideThePmsObjectsSendEndsAndRebuildsOnce
         << "the PMS link came back only with the rebuild";
 }
 
+// A second PMS link ends while the first PMS object's own send lets events
+// run: the end of all links waits there for the first one's end, and the
+// second PMS link, set to CommOn by the End rule, connects meanwhile. Its
+// CommOn came after the termination had done its part: once the waiting
+// end is through, the rules take it, and every link comes back without a
+// rebuild instead of the second PMS link waiting at CommOn for good.
+TEST_F(MainControllerTest, ALinkThatComesBackWhileTheEndOfAllLinksWaitsIsNotLeftAtCommOn)
+{
+    load(conf({node(QStringLiteral("QOR1")), node(QStringLiteral("PMS1")), node(QStringLiteral("PMS2"))}));
+    loop.advance(10000);
+    ASSERT_EQ(states(), "QOR1=0 PMS1=0 PMS2=0");
+    QOR5Form *firstPms = controller->PmsForm(1);
+    const size_t heededBefore = controller->heeded.size();
+    bool ended = false;
+    of(QStringLiteral("PMS1")).transport->onSend = [&] {
+        if (std::exchange(ended, true))
+            return;
+        of(QStringLiteral("PMS2")).driver->Received(QStringLiteral("<LinkEnd Date=\"260101\" Time=\"120000\"/>"));
+        loop.pump(500);
+    };
+    XmlDocClass doc;
+    doc.Init(QStringLiteral("N"), true);
+    doc.LoadXml(QStringLiteral("<PostSimple PostType=\"C\" RoomNum=\"1\" TotalAmount=\"250\"/>"));
+    controller->QorOnComm(doc, Variant());
+    loop.advance(10000);
+
+    ASSERT_TRUE(ended);
+    EXPECT_FALSE(controller->LinksTerminating());
+    EXPECT_EQ(states(), "QOR1=0 PMS1=0 PMS2=0");
+    EXPECT_EQ(controller->PmsForm(1), firstPms) << "the End rule rebuilds nothing";
+    const auto ends = std::count_if(controller->heeded.begin() + qsizetype(heededBefore), controller->heeded.end(),
+                                    [](const QString &c) { return c.endsWith(QLatin1String(":-4")); });
+    EXPECT_EQ(ends, 1) << "one end of all links";
+}
+
 TEST_F(MainControllerTest, AllLinksAtLeastIgnoresObjectsThatAreNotRequired)
 {
     layers.offline = {QStringLiteral("QOR2")};
