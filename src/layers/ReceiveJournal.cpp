@@ -226,12 +226,18 @@ bool ReceiveJournal::writeLine(const QByteArray &change, bool sync, QString *why
     return true;
 }
 
+// The line of a record (an own answer's of its own kind), enciphered.
+QByteArray ReceiveJournal::recordLine(qint64 id, const QString &text, bool ownAnswer)
+{
+    return (ownAnswer ? '*' : '+') + QByteArray::number(id) + ' '
+           + EncryptText(text, GetDefCryptParam(), CryptForm_Base64).toLatin1() + '\n';
+}
+
 // An entry's lines as a file written now holds them: the record with its
 // kind, and the destinations that took their copy.
 QByteArray ReceiveJournal::entryLines(qint64 id) const
 {
-    QByteArray bytes = (m_ownAnswers.contains(id) ? '*' : '+') + QByteArray::number(id) + ' '
-                       + EncryptText(m_records.value(id), GetDefCryptParam(), CryptForm_Base64).toLatin1() + '\n';
+    QByteArray bytes = recordLine(id, m_records.value(id), m_ownAnswers.contains(id));
     for (const QString &dest : m_taken.value(id))
         bytes += takenLine(id, dest);
     return bytes;
@@ -252,9 +258,7 @@ qint64 ReceiveJournal::keep(const QString &text, bool ownAnswer, QString *why)
     if (!m_bound || !openFile(why))
         return 0;
     const qint64 id = m_next++;
-    const QByteArray line = (ownAnswer ? '*' : '+') + QByteArray::number(id) + ' '
-                            + EncryptText(text, GetDefCryptParam(), CryptForm_Base64).toLatin1() + '\n';
-    if (!writeLine(line, true, why))
+    if (!writeLine(recordLine(id, text, ownAnswer), true, why))
         return 0;
     m_records.insert(id, text);
     if (ownAnswer)

@@ -95,6 +95,7 @@ private:
     bool openFile(QString *why);
     bool writeLine(const QByteArray &line, bool sync, QString *why);
     qint64 keep(const QString &text, bool ownAnswer, QString *why);
+    static QByteArray recordLine(qint64 id, const QString &text, bool ownAnswer);
     QByteArray entryLines(qint64 id) const;
 
     QFile m_file;
