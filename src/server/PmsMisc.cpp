@@ -61,11 +61,10 @@ qint32 PmsMisc::NextId(PmsDatabase &db, const QString &table, Variant &id)
     SqlResult written;
     ok = ok && following;
     if (ok)
-        ok = db.run(seq.rows.isEmpty()
-                        ? QStringLiteral("INSERT INTO ISEQ (ISEQ_TABLE, ISEQ_NEXT) VALUES (:TableName, :Next)")
-                        : QStringLiteral("UPDATE ISEQ SET ISEQ_NEXT = :Next WHERE ISEQ_TABLE = :TableName"),
-                    {{QStringLiteral("TableName"), Variant(name)}, {QStringLiteral("Next"), Variant(*following)}},
-                    written);
+        ok = db.run(
+            seq.rows.isEmpty() ? QStringLiteral("INSERT INTO ISEQ (ISEQ_TABLE, ISEQ_NEXT) VALUES (:TableName, :Next)")
+                               : QStringLiteral("UPDATE ISEQ SET ISEQ_NEXT = :Next WHERE ISEQ_TABLE = :TableName"),
+            {{QStringLiteral("TableName"), Variant(name)}, {QStringLiteral("Next"), Variant(*following)}}, written);
     if (!ok || !db.commit()) {
         db.rollBack();
         return 1;

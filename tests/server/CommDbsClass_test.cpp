@@ -186,9 +186,8 @@ TEST_P(CommDbsTest, ACounterWithNoSuccessorGivesNoIdAndWritesNothing)
     };
     qint32 result = 0;
     ASSERT_TRUE(comm.Send(QStringLiteral("DELETE FROM ISEQ WHERE ISEQ_TABLE = 'IRMS'"), result));
-    ASSERT_TRUE(comm.Send(QStringLiteral("INSERT INTO ISEQ (ISEQ_TABLE, ISEQ_NEXT) VALUES ('IRMS', ") + beforeLast
-                              + u')',
-                          result));
+    ASSERT_TRUE(comm.Send(
+        QStringLiteral("INSERT INTO ISEQ (ISEQ_TABLE, ISEQ_NEXT) VALUES ('IRMS', ") + beforeLast + u')', result));
     Variant id;
     ASSERT_TRUE(comm.GetNextId(QStringLiteral("IRMS"), id));
     EXPECT_EQ(id.toString(), beforeLast);

@@ -85,7 +85,8 @@ protected:
             ++seen[action];
             if (action == QLatin1String("PostList") && xml.contains(QStringLiteral("<PostListItem")))
                 ++listed;
-            if (action == QLatin1String("PostAnswer") && AttrOf(xml, QStringLiteral("AnswerStat")) == QLatin1String("OK"))
+            if (action == QLatin1String("PostAnswer")
+                && AttrOf(xml, QStringLiteral("AnswerStat")) == QLatin1String("OK"))
                 ++booked;
         };
     }
@@ -295,9 +296,10 @@ TEST_P(ServerRowSweep, PostListItems)
             EXPECT_GT(listed, before) << column.toStdString() << ": no post list went up with an item\n" << reports();
     }
     replaceReservations();
-    sweep("post list",
-          {QStringLiteral("Y6_QOR_GETBILLITEMYRES.ITEMAMOUNT"), QStringLiteral("Y6_QOR_GETBILLITEMYRES.RESERVATION_ID")},
-          QStringLiteral("POS_CHECKNR = 'sweep'"), [this] { postListAndItems(); });
+    sweep(
+        "post list",
+        {QStringLiteral("Y6_QOR_GETBILLITEMYRES.ITEMAMOUNT"), QStringLiteral("Y6_QOR_GETBILLITEMYRES.RESERVATION_ID")},
+        QStringLiteral("POS_CHECKNR = 'sweep'"), [this] { postListAndItems(); });
     expectSent({QStringLiteral("PostList"), QStringLiteral("PostAnswer")});
     EXPECT_GT(booked, 0) << "no posting by an item was booked\n" << reports();
 }
@@ -332,9 +334,8 @@ TEST_P(ServerRowSweep, PostingTables)
         return value(QStringLiteral("SELECT COUNT(*) V FROM YPST WHERE YPST_DEST_TYPE = 0 AND YPST_PSAC_ID = 5"))
             .toInt();
     };
-    const auto toAccount = [this] {
-        return value(QStringLiteral("SELECT COUNT(*) V FROM YPST WHERE YPST_DEST_TYPE = 1")).toInt();
-    };
+    const auto toAccount
+        = [this] { return value(QStringLiteral("SELECT COUNT(*) V FROM YPST WHERE YPST_DEST_TYPE = 1")).toInt(); };
     const int roomLines = ledger();
     sweep("postings",
           {QStringLiteral("IDCO.IDCO_MULTI"), QStringLiteral("IDCO.IDCO_ZDCO_ID"), QStringLiteral("IDCO.IDCO_PSAC_ID")},
@@ -535,7 +536,8 @@ TEST_P(PostingRowSweep, Tariffs)
         Tolerant([&] { plain += SvrTariffs::GetIcts(ctx(), rec, split) ? 1 : 0; });
         PutAttr(rec, "MeterPulse", Variant());
         Tolerant([&] {
-            if (SvrTariffs::GetIctsCas(ctx(), rec, split) && HasNumber(PostAttr(rec, QStringLiteral("MeterPulse")), true))
+            if (SvrTariffs::GetIctsCas(ctx(), rec, split)
+                && HasNumber(PostAttr(rec, QStringLiteral("MeterPulse")), true))
                 ++units;
         });
         split.IcttId = Variant(qint32(7));
