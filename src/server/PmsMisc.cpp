@@ -1,6 +1,7 @@
 // New row ids.
 #include "server/PmsMisc.h"
 
+#include "core/CheckedArithmetic.h"
 #include "core/Rounding.h"
 #include "server/DbsGlobalStatus.h"
 #include "server/DbsServer.h"
@@ -54,13 +55,16 @@ qint32 PmsMisc::NextId(PmsDatabase &db, const QString &table, Variant &id)
         if (top && *top < std::numeric_limits<qint64>::max())
             next = std::max<qint64>(next, *top + 1);
     }
+    // The counter moves on past the id handed out; one with no successor in
+    // 64 bits has no id left to give, and nothing is written.
+    const std::optional<qint64> following = CheckedAdd<qint64>(next, 1);
     SqlResult written;
-    const QList<SqlParam> values = {{QStringLiteral("TableName"), Variant(name)}, {QStringLiteral("Next"), Variant(next + 1)}};
+    ok = ok && following;
     if (ok)
-        ok = db.run(seq.rows.isEmpty()
-                        ? QStringLiteral("INSERT INTO ISEQ (ISEQ_TABLE, ISEQ_NEXT) VALUES (:TableName, :Next)")
-                        : QStringLiteral("UPDATE ISEQ SET ISEQ_NEXT = :Next WHERE ISEQ_TABLE = :TableName"),
-                    values, written);
+        ok = db.run(
+            seq.rows.isEmpty() ? QStringLiteral("INSERT INTO ISEQ (ISEQ_TABLE, ISEQ_NEXT) VALUES (:TableName, :Next)")
+                               : QStringLiteral("UPDATE ISEQ SET ISEQ_NEXT = :Next WHERE ISEQ_TABLE = :TableName"),
+            {{QStringLiteral("TableName"), Variant(name)}, {QStringLiteral("Next"), Variant(*following)}}, written);
     if (!ok || !db.commit()) {
         db.rollBack();
         return 1;

@@ -85,6 +85,20 @@ std::optional<qint64> SpanSeconds(qint64 steps, qint64 seconds)
     return std::nullopt;
 }
 
+// from plus a span and seconds, exactly; nothing (an invalid time) when
+// the sum leaves 64 bits of milliseconds.
+QDateTime StartPlus(const QDateTime &from, std::optional<qint64> span, qint64 seconds)
+{
+    const std::optional<qint64> total = span ? CheckedAdd<qint64>(*span, seconds) : std::nullopt;
+    const std::optional<qint64> msecs = total ? CheckedMultiply<qint64>(*total, 1000) : std::nullopt;
+    const std::optional<qint64> at = msecs ? CheckedAdd<qint64>(from.toMSecsSinceEpoch(), *msecs) : std::nullopt;
+    if (!at)
+        return QDateTime();
+    QDateTime sum = from;
+    sum.setMSecsSinceEpoch(*at);
+    return sum;
+}
+
 // from and a span of steps times seconds; a span beyond the selection
 // limit's centuries stops at them, so the time stays a date that lies
 // beyond every stored call on its side.
@@ -275,12 +289,12 @@ void SvrWakeupHandlers::evaluate(Row &row)
         // at once.
         next = start.addYears(-1000);
     } else if (valid) {
-        // The next attempt, worked out exactly: one beyond the calendar
-        // (the retries' span or the offset too large) is no time.
-        const std::optional<qint64> span = SpanSeconds(qint64(count) - r, interval);
-        const std::optional<qint64> ahead = span ? CheckedSubtract<qint64>(*span, offsetSeconds()) : std::nullopt;
-        const std::optional<qint64> within = ahead ? SpanSeconds(*ahead, 1) : std::nullopt;
-        next = within ? start.addSecs(*within) : QDateTime();
+        // The next attempt, the start plus the retries already used times
+        // their interval, less the offset: worked out exactly in 64 bits
+        // (32-bit counts times a 32-bit interval fit), then held to the
+        // calendar. A far attempt that is still a date is a time like any
+        // other; one that leaves 64 bits or the calendar is none.
+        next = StartPlus(start, CheckedMultiply<qint64>(qint64(count) - r, interval), -offsetSeconds());
         valid = OnCalendar(next);
         send = valid;
     }

@@ -169,6 +169,47 @@ TEST_P(CommDbsTest, GivesNewIdsAboveWhatTheTableHolds)
     EXPECT_TRUE(first.isEmpty());
 }
 
+// A counter at the largest value its column holds has handed out its last
+// id: the next one is refused with the transport's error, and the counter
+// stays as it was. The embedded database holds 64 bits (and a number
+// beyond, which reads as the largest), PostgreSQL's column 32.
+TEST_P(CommDbsTest, ACounterWithNoSuccessorGivesNoIdAndWritesNothing)
+{
+    ASSERT_TRUE(up());
+    const bool embedded = GetParam() == SqlBackend::Sqlite;
+    const QStringList lasts = embedded ? QStringList{QStringLiteral("9223372036854775807"), QStringLiteral("1e19")}
+                                       : QStringList{QStringLiteral("2147483647")};
+    const QString beforeLast = embedded ? QStringLiteral("9223372036854775806") : QStringLiteral("2147483646");
+    const auto counter = [this] {
+        EXPECT_TRUE(comm.Query(QStringLiteral("SELECT ISEQ_NEXT FROM ISEQ WHERE ISEQ_TABLE = 'IRMS'")));
+        return comm.ReadField(Variant(QStringLiteral("ISEQ_NEXT")));
+    };
+    qint32 result = 0;
+    ASSERT_TRUE(comm.Send(QStringLiteral("DELETE FROM ISEQ WHERE ISEQ_TABLE = 'IRMS'"), result));
+    ASSERT_TRUE(comm.Send(
+        QStringLiteral("INSERT INTO ISEQ (ISEQ_TABLE, ISEQ_NEXT) VALUES ('IRMS', ") + beforeLast + u')', result));
+    Variant id;
+    ASSERT_TRUE(comm.GetNextId(QStringLiteral("IRMS"), id));
+    EXPECT_EQ(id.toString(), beforeLast);
+    EXPECT_EQ(counter().toString(), lasts.first());
+    for (const QString &last : lasts) {
+        SCOPED_TRACE(last.toStdString());
+        ASSERT_TRUE(comm.Send(QStringLiteral("UPDATE ISEQ SET ISEQ_NEXT = ") + last
+                                  + QStringLiteral(" WHERE ISEQ_TABLE = 'IRMS'"),
+                              result));
+        const Variant was = counter();
+        sink.errors.clear();
+        id = Variant(qint32(7));
+        EXPECT_FALSE(comm.GetNextId(QStringLiteral("IRMS"), id));
+        EXPECT_TRUE(id.isEmpty());
+        ASSERT_EQ(sink.errors.size(), 1u);
+        EXPECT_EQ(sink.errors.back().number, DataBase_Global);
+        EXPECT_TRUE(sink.errors.back().source.startsWith(QStringLiteral("CommDbs/GetNextId/")));
+        EXPECT_TRUE(sink.errors.back().descr.endsWith(QStringLiteral("By Table:\"IRMS\"")));
+        EXPECT_EQ(counter().toString(), was.toString());
+    }
+}
+
 TEST_P(CommDbsTest, AConnectFailureNamesUserAndAliasButNoPassword)
 {
     // A file where the database's folder would be: nothing can be created.

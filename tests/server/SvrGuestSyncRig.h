@@ -169,17 +169,53 @@ protected:
         devices.up.clear();
     }
 
-    // The PMS's reservations as the interface's view gives them: Smith in
-    // house in room 101.
+    // The columns of the PMS's reservations as the interface's view gives
+    // them, each with its value: Smith in house in room 101.
+    static const QList<std::pair<QString, QString>> &ReservationColumns()
+    {
+        static const QList<std::pair<QString, QString>> columns = {
+            {QStringLiteral("DEST_TYPE"), QStringLiteral("0")},
+            {QStringLiteral("DEST_ID"), QStringLiteral("101")},
+            {QStringLiteral("RESERVATIONNUMBER"), QStringLiteral("5001")},
+            {QStringLiteral("PRIMARY_GUEST"), QStringLiteral("1")},
+            {QStringLiteral("GUESTNUMBER"), QStringLiteral("77")},
+            {QStringLiteral("DefRef0"), QStringLiteral("77")},
+            {QStringLiteral("FORMATTEDNAME"), QStringLiteral("'Mr Smith'")},
+            {QStringLiteral("GuestFormattedname"), QStringLiteral("'Mr Smith'")},
+            {QStringLiteral("LASTNAME"), QStringLiteral("'Smith'")},
+            {QStringLiteral("UPLASTNAME"), QStringLiteral("'SMITH'")},
+            {QStringLiteral("FIRSTNAME"), QStringLiteral("'John'")},
+            {QStringLiteral("TITLE"), QStringLiteral("'Mr'")},
+            {QStringLiteral("ROOMNUMBER"), QStringLiteral("'101'")},
+            {QStringLiteral("ARRIVALDATE"), QStringLiteral("NULL")},
+            {QStringLiteral("DEPARTUREDATE"), QStringLiteral("NULL")},
+            {QStringLiteral("SHARENUMBER"), QStringLiteral("NULL")},
+            {QStringLiteral("NOPOSTFLAG"), QStringLiteral("0")},
+            {QStringLiteral("LANGUAGE"), QStringLiteral("'E'")},
+            {QStringLiteral("GROUPID"), QStringLiteral("NULL")},
+            {QStringLiteral("GUESTRESSTATUS"), QStringLiteral("1")},
+            {QStringLiteral("VIP"), QStringLiteral("NULL")},
+            {QStringLiteral("CREDITLIMIT"), QStringLiteral("NULL")},
+        };
+        return columns;
+    }
+
+    // The interface's reservation view made anew from those columns, the
+    // one named holding the value given instead.
+    void replaceReservations(const QString &column = QString(), const QString &value = QString())
+    {
+        QStringList select;
+        for (const auto &[name, standing] : ReservationColumns())
+            select.append((name == column ? value : standing) + u' ' + name);
+        exec(QStringLiteral("DROP VIEW Y6_QOR_RES_1"));
+        exec(QStringLiteral("CREATE VIEW Y6_QOR_RES_1 AS SELECT ") + select.join(QStringLiteral(", "))
+             + QStringLiteral(" FROM YHOT"));
+    }
+
     void goAliveWithReservations()
     {
         goAlive();
-        exec(QStringLiteral("DROP VIEW Y6_QOR_RES_1"));
-        exec(QStringLiteral(
-            "CREATE VIEW Y6_QOR_RES_1 AS SELECT 0 DEST_TYPE, 101 DEST_ID, 5001 RESERVATIONNUMBER, 1 PRIMARY_GUEST,"
-            " 77 GUESTNUMBER, 77 DefRef0, 'Mr Smith' FORMATTEDNAME, 'Mr Smith' GuestFormattedname, 'Smith' LASTNAME,"
-            " 'John' FIRSTNAME, 'Mr' TITLE, '101' ROOMNUMBER, NULL ARRIVALDATE, NULL DEPARTUREDATE, NULL SHARENUMBER,"
-            " 0 NOPOSTFLAG, 'E' LANGUAGE, NULL GROUPID, 1 GUESTRESSTATUS, NULL VIP FROM YHOT"));
+        replaceReservations();
     }
 
     // A workstation request at connection 1.

@@ -7,6 +7,8 @@
 
 #include "core/QorErrorModule.h"
 
+#include <algorithm>
+
 using namespace qor;
 using namespace qor::test;
 
@@ -444,6 +446,11 @@ TEST_P(SvrWakeupTest, WithWakFixTiTheLargestRetryCountReachesBackBeyondThirtyTwo
 // bits that closes a call at once or starts it in the past.
 TEST_P(SvrWakeupTest, RetrySpansBeyondTheCalendarAreWorkedOutExactly)
 {
+    // The next attempt lies the retries already used times their interval
+    // after the start: a time up to 31 December 9999 is valid however far
+    // ahead (2147483647 times 30 s from 2026 is in 4068, and a call with
+    // its retries used up then waits for its window's end); one beyond the
+    // calendar, either way, is an invalid row.
     const struct
     {
         const char *retNum;
@@ -451,10 +458,14 @@ TEST_P(SvrWakeupTest, RetrySpansBeyondTheCalendarAreWorkedOutExactly)
         int retry;
         bool sent;
         const char *result;
+        bool invalid;
     } cases[] = {
-        {"2147483647", "180", 2147483647, true, "SV"}, {"2147483647", "2147483647", 2147483647, true, "SV"},
-        {"2147483647", "180", 0, false, "UR"},         {"2147483647", "2147483647", 0, false, "UR"},
-        {"2147483647", "-2147483648", 0, false, "UR"},
+        {"2147483647", "180", 2147483647, true, "SV", false},
+        {"2147483647", "2147483647", 2147483647, true, "SV", false},
+        {"2147483647", "30", 0, false, "", false},
+        {"2147483647", "180", 0, false, "UR", true},
+        {"2147483647", "2147483647", 0, false, "UR", true},
+        {"2147483647", "-2147483648", 0, false, "UR", true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.retNum << " x " << c.retTime << ", retry " << c.retry);
@@ -469,8 +480,13 @@ TEST_P(SvrWakeupTest, RetrySpansBeyondTheCalendarAreWorkedOutExactly)
         loop.advance(60000);
         EXPECT_EQ(devices.of(QStringLiteral("WakeupSet")).size(), c.sent ? 1u : 0u) << devices.dump();
         EXPECT_EQ(resultOf(1), QLatin1String(c.result)) << devices.dump();
-        EXPECT_EQ(devices.errorHas(QStringLiteral("Invalid date format in Iwkc.StartNext=")), !c.sent)
-            << devices.dump();
+        EXPECT_EQ(retryOf(1), c.invalid ? QStringLiteral("-1") : QString::number(c.retry));
+        const auto invalidRow = std::find_if(devices.errors.begin(), devices.errors.end(), [](const ErrorLine &e) {
+            return e.number == Parse_InvAttrValue
+                   && e.descr.startsWith(QStringLiteral("Invalid date format in Iwkc.StartNext="));
+        });
+        EXPECT_EQ(invalidRow != devices.errors.end(), c.invalid) << devices.dump();
+        EXPECT_EQ(toWorkstation(QStringLiteral("WakeupResult")).size(), c.invalid ? 1u : 0u) << devices.dump();
         EXPECT_TRUE(devices.monHas(QStringLiteral("Results -> IWKC_START >= '"))) << devices.dump();
     }
 }

@@ -14,15 +14,17 @@
 // table rows (their records and attributes go through the driver sweep and
 // their own tests); the bill view and remote check-out read the PMS's bill
 // views, whose amounts are the PMS's own columns and not the interface's;
-// the post list's items (their balances, and the counter rise of the
-// guests a list names) come only from a search the demo hotel's interface
-// answers with no guest: the inquiry runs and is answered "NG", the items'
-// numbers are left to the post inquiry's own tests;
+// the supplement texts (ISUP) and the posting keys (IPKY) hold no number a
+// handler works with: ISUP's prefixes and attribute names are joined as
+// texts, IPKY's key, answer and text are texts handed back as they stand
+// and its date is compared by the database itself;
 // PostgreSQL keeps each column to its declared type, so the values beyond
 // a column's width never reach a handler there.
 #include "server/SvrGuestSyncRig.h"
 #include "server/SvrLookupRig.h"
 
+#include "core/QorErrorModule.h"
+#include "core/ValueTests.h"
 #include "server/SvrHandlerContext.h"
 #include "server/SvrPostSplit.h"
 #include "server/SvrRounding.h"
@@ -79,7 +81,13 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         devices.onRecord = [this](const QString &xml) {
-            ++seen[xml.mid(1, xml.indexOf(QRegularExpression(QStringLiteral("[ />]")), 1) - 1)];
+            const QString action = xml.mid(1, xml.indexOf(QRegularExpression(QStringLiteral("[ />]")), 1) - 1);
+            ++seen[action];
+            if (action == QLatin1String("PostList") && xml.contains(QStringLiteral("<PostListItem")))
+                ++listed;
+            if (action == QLatin1String("PostAnswer")
+                && AttrOf(xml, QStringLiteral("AnswerStat")) == QLatin1String("OK"))
+                ++booked;
         };
     }
 
@@ -93,6 +101,9 @@ protected:
     void switchesRun();
 
     int cards = 0;
+    // Post lists that went up with an item, postings answered "OK".
+    int listed = 0;
+    int booked = 0;
 
     QHash<QString, int> seen;
     std::string reports() const { return devices.dump(); }
@@ -119,6 +130,9 @@ protected:
             exec(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %4").arg(table, name, before, where));
         }
     }
+
+    // The value of a number the statement reads (column V), as a number.
+    double number(const QString &sql) { return value(sql).toDouble(); }
 
     // The rows every entry starts from: one pending wake-up call of room
     // 101 and its guest.
@@ -160,6 +174,25 @@ protected:
         fromWorkstation(
             QStringLiteral("<GuestOut xmlns=\"x-schema:GuestOutSchema_O\" RoomNum=\"103\" GuestNum=\"5001\" "
                            "GuestShareflag=\"Y\"/>"));
+    }
+
+    void posting(const QString &attributes)
+    {
+        fromDevice(QStringLiteral("<PostSimple xmlns=\"x-schema:PostSimpleSchema_I\" WSNum=\"1\" PostType=\"C\" ")
+                   + attributes + QStringLiteral("/>"));
+    }
+
+    // A post list of room 101's guests for a resynchronisation (their
+    // guest rows count on), then a posting and a posting request by its
+    // first item, the request checked against the item's credit limit.
+    void postListAndItems()
+    {
+        fromDevice(QStringLiteral("<PostInquiry xmlns=\"x-schema:PostInquirySchema_I\" WSNum=\"1\" "
+                                  "PostInformation=\"101\" RequestType=\"64\" MaximumGuestsNum=\"3\"/>"));
+        posting(QStringLiteral("PostListItemNum=\"1\" TotalAmount=\"1234\""));
+        fromDevice(QStringLiteral("<PostRequest xmlns=\"x-schema:PostRequestSchema_I\" WSNum=\"1\" "
+                                  "PostListItemNum=\"1\" TotalAmount=\"1234\"/>"));
+        loop.advance(100);
     }
 
     void deviceRequests()
@@ -224,7 +257,7 @@ TEST_P(ServerRowSweep, GuestChanges)
 
 // The device's requests (post inquiry, postings, resync and the wake-up
 // results) on the guest table's numbers, with the guest of room 101 in the
-// PMS's reservations.
+// PMS's reservations: the post list names it, and its row's counter rises.
 TEST_P(ServerRowSweep, DeviceRequestsOnTheGuestTable)
 {
     goAliveWithReservations();
@@ -233,6 +266,116 @@ TEST_P(ServerRowSweep, DeviceRequestsOnTheGuestTable)
            QStringLiteral("IGST.IGST_XCMS_ID"), QStringLiteral("IGST.IGST_CHKIN")},
           QStringLiteral("IGST_ID = 60"), [this] { deviceRequests(); });
     expectSent({QStringLiteral("DataresyncStart"), QStringLiteral("GuestIn"), QStringLiteral("PostAnswer")});
+    EXPECT_GT(listed, 0) << "no post list went up with an item\n" << reports();
+}
+
+// The post list's items: each number of the reservation view the list is
+// read from, and the bill items behind each item's balance and the rest of
+// its credit limit, then postings by the item.
+TEST_P(ServerRowSweep, PostListItems)
+{
+    exec(QStringLiteral("UPDATE IDRV SET IDRV_CREDLMT = 1 WHERE IDRV_ICFG_ID = 1"));
+    goAliveWithReservations();
+    exec(QStringLiteral("INSERT INTO Y6_QOR_GETBILLITEMYRES (RESERVATION_ID, ROOMNUMBER, ITEMAMOUNT, POS_CHECKNR)"
+                        " VALUES (5001, '101', 12.5, 'sweep')"));
+    for (const QString &column :
+         {QStringLiteral("DEST_TYPE"), QStringLiteral("DEST_ID"), QStringLiteral("RESERVATIONNUMBER"),
+          QStringLiteral("PRIMARY_GUEST"), QStringLiteral("GUESTNUMBER"), QStringLiteral("DefRef0"),
+          QStringLiteral("SHARENUMBER"), QStringLiteral("NOPOSTFLAG"), QStringLiteral("GROUPID"),
+          QStringLiteral("GUESTRESSTATUS"), QStringLiteral("VIP"), QStringLiteral("CREDITLIMIT")}) {
+        const int before = listed;
+        for (const QString &edge : EdgeValues()) {
+            Announce("post list", QStringLiteral("Y6_QOR_RES_1.") + column, edge);
+            SCOPED_TRACE((column + QStringLiteral(" = ") + edge).toStdString());
+            prepare();
+            replaceReservations(column, edge);
+            postListAndItems();
+        }
+        // The search itself reads no number of the view but its status.
+        if (column != QLatin1String("GUESTRESSTATUS"))
+            EXPECT_GT(listed, before) << column.toStdString() << ": no post list went up with an item\n" << reports();
+    }
+    replaceReservations();
+    sweep(
+        "post list",
+        {QStringLiteral("Y6_QOR_GETBILLITEMYRES.ITEMAMOUNT"), QStringLiteral("Y6_QOR_GETBILLITEMYRES.RESERVATION_ID")},
+        QStringLiteral("POS_CHECKNR = 'sweep'"), [this] { postListAndItems(); });
+    expectSent({QStringLiteral("PostList"), QStringLiteral("PostAnswer")});
+    EXPECT_GT(booked, 0) << "no posting by an item was booked\n" << reports();
+}
+
+// The tables a posting reads beside the guest's: the department codes
+// (IDCO) whose factor multiplies its lines and items, and the accounts
+// (IACC) a payment method books to.
+TEST_P(ServerRowSweep, PostingTables)
+{
+    // Lines split by their items; accounts by payment method, and none
+    // that books to accounts receivable (a posting without a payment
+    // method would then be refused).
+    exec(QStringLiteral("UPDATE IDRV SET IDRV_IDCO_SELECT = 'I', IDRV_ACCT_TYPE = 1 WHERE IDRV_ICFG_ID = 1"));
+    exec(QStringLiteral("DELETE FROM IACC"));
+    exec(QStringLiteral("INSERT INTO IACC (IACC_ID, IACC_ICFG_ID, IACC_DEST_TYPE, IACC_DEST_ID, IACC_PAY_METH)"
+                        " VALUES (2, 1, 1, 10, 'HA')"));
+    exec(QStringLiteral("DELETE FROM IDCO"));
+    exec(QStringLiteral("INSERT INTO IDCO (IDCO_ID, IDCO_ICFG_ID, IDCO_ZDCO_ID, IDCO_PSAC_ID, IDCO_MULTI)"
+                        " VALUES (1, 1, 100, 5, 1.5)"));
+    goAliveWithReservations();
+    const auto run = [this] {
+        posting(QStringLiteral("RoomNum=\"101\" TotalAmount=\"1234\" Subtotal1=\"1000\" Subtotal2=\"334\" "
+                               "Discount1=\"100\""));
+        posting(QStringLiteral("PaymentMethod=\"HA\" TotalAmount=\"1234\""));
+        fromDevice(QStringLiteral("<PostInquiry xmlns=\"x-schema:PostInquirySchema_I\" WSNum=\"1\" "
+                                  "PaymentMethod=\"HA\" RequestType=\"1\"/>"));
+        loop.advance(100);
+    };
+    // Lines booked to the room under the department code's own posting
+    // account: the code's row was chosen, and its factor applied.
+    const auto ledger = [this] {
+        return value(QStringLiteral("SELECT COUNT(*) V FROM YPST WHERE YPST_DEST_TYPE = 0 AND YPST_PSAC_ID = 5"))
+            .toInt();
+    };
+    const auto toAccount
+        = [this] { return value(QStringLiteral("SELECT COUNT(*) V FROM YPST WHERE YPST_DEST_TYPE = 1")).toInt(); };
+    const int roomLines = ledger();
+    sweep("postings",
+          {QStringLiteral("IDCO.IDCO_MULTI"), QStringLiteral("IDCO.IDCO_ZDCO_ID"), QStringLiteral("IDCO.IDCO_PSAC_ID")},
+          QStringLiteral("IDCO_ID = 1"), run);
+    EXPECT_GT(ledger(), roomLines) << "no posting to the room was booked\n" << reports();
+    const int accountLines = toAccount();
+    sweep("postings", {QStringLiteral("IACC.IACC_DEST_TYPE"), QStringLiteral("IACC.IACC_DEST_ID")},
+          QStringLiteral("IACC_ID = 2"), run);
+    EXPECT_GT(toAccount(), accountLines) << "no posting to the account was booked\n" << reports();
+}
+
+// The id counters of ISEQ, through a check-in (its guest row) and a
+// posting (its ledger line): a counter moves on with each id it gives, and
+// one at its end gives none, so it never turns back to ids given before.
+TEST_P(ServerRowSweep, IdCounters)
+{
+    goAliveWithReservations();
+    exec(QStringLiteral("DELETE FROM ISEQ WHERE ISEQ_TABLE IN ('IGST', 'YPST')"));
+    exec(QStringLiteral("INSERT INTO ISEQ (ISEQ_TABLE, ISEQ_NEXT) VALUES ('IGST', 100)"));
+    exec(QStringLiteral("INSERT INTO ISEQ (ISEQ_TABLE, ISEQ_NEXT) VALUES ('YPST', 100)"));
+    const QStringList tables = {QStringLiteral("IGST"), QStringLiteral("YPST")};
+    QHash<QString, int> moved;
+    sweep("ids", {QStringLiteral("ISEQ.ISEQ_NEXT")}, QStringLiteral("ISEQ_TABLE IN ('IGST', 'YPST')"), [&] {
+        QHash<QString, double> before;
+        for (const QString &table : tables)
+            before[table] = number(QStringLiteral("SELECT ISEQ_NEXT V FROM ISEQ WHERE ISEQ_TABLE = '%1'").arg(table));
+        checkIn(QStringLiteral("N"));
+        posting(QStringLiteral("RoomNum=\"101\" TotalAmount=\"1234\""));
+        loop.advance(100);
+        for (const QString &table : tables) {
+            const double after
+                = number(QStringLiteral("SELECT ISEQ_NEXT V FROM ISEQ WHERE ISEQ_TABLE = '%1'").arg(table));
+            EXPECT_GE(after, before[table]) << table.toStdString() << "'s counter went back\n" << reports();
+            if (after > before[table])
+                ++moved[table];
+        }
+    });
+    for (const QString &table : tables)
+        EXPECT_GT(moved[table], 0) << table.toStdString() << " never took a new id\n" << reports();
+    expectSent({QStringLiteral("GuestIn"), QStringLiteral("PostAnswer")});
 }
 
 // A workstation's key request and the lock side's answer, on the stored
@@ -308,7 +451,9 @@ TEST_P(ServerRowSweep, InterfaceSwitchesOfIdrv)
 INSTANTIATE_TEST_SUITE_P(Embedded, ServerRowSweep, testing::Values(SqlBackend::Sqlite), BackendNamer());
 
 // The posting rules on their own tables: rounding by IRND and the tariffs
-// of ICTS and ICTT, each on a posting of an ordinary amount.
+// of ICTS and ICTT, each on a posting of an ordinary amount. Each entry
+// counts the runs that reached the arithmetic it sweeps, so a lookup that
+// gave up before it would fail the entry outside the sanitizer pass too.
 class PostingRowSweep : public SvrLookupTest
 {
 protected:
@@ -327,6 +472,16 @@ protected:
         }
     }
 
+    // Whether the lookup reported a definition it did not find since the
+    // mark: it then gave up before its arithmetic.
+    bool notFoundSince(size_t mark) const
+    {
+        for (size_t i = mark; i < events.errors.size(); ++i)
+            if (events.errors[i].number == DataBase_NotFound)
+                return true;
+        return false;
+    }
+
     static ActionValue posting(const char *amount)
     {
         ActionValue rec = GlobalAction(QStringLiteral("Qor_In_Action_PostSimple"));
@@ -343,46 +498,73 @@ TEST_P(PostingRowSweep, Rounding)
 {
     for (qint32 type = 1; type <= 5; ++type) {
         config.mlIrndType = type;
+        int rounded = 0;
         sweep("rounding", QStringLiteral("IRND"), {QStringLiteral("IRND_DIGITS"), QStringLiteral("IRND_PRECISION")},
               QStringLiteral(
                   "INSERT INTO IRND (IRND_ID, IRND_ICFG_ID, IRND_DIGITS, IRND_PRECISION) VALUES (1, 1, 0, 4e14)"),
-              [this] {
+              [&] {
                   for (const char *amount : {"1234", "9e14", "-9e14", "922337203685477"}) {
                       SvrPostSplit split;
                       split.addLine(Variant(QString::fromLatin1(amount)), Variant());
                       ActionValue rec = posting(amount);
+                      const size_t mark = events.errors.size();
                       Tolerant([&] { SvrRounding::GetIrnd(ctx(), rec, split); });
+                      // Every run finds its rounding row and rounds with it.
+                      EXPECT_FALSE(notFoundSince(mark)) << "rounding row of " << amount << " not found";
+                      if (split.LineAmount.at(0).doubleValue() != QString::fromLatin1(amount).toDouble())
+                          ++rounded;
                   }
               });
+        EXPECT_GT(rounded, 0) << "type " << type << ": no amount was ever rounded";
     }
 }
 
 TEST_P(PostingRowSweep, Tariffs)
 {
     config.miCasType = 2;
-    const auto run = [this] {
+    // Runs in which a plain tariff was found, a call-accounting row gave
+    // the call its units, and a tariff priced them.
+    int plain = 0;
+    int units = 0;
+    int priced = 0;
+    const auto run = [&] {
         SvrPostSplit split;
         split.ExtType = Variant(QStringLiteral("R"));
         split.IcttId = Variant(qint32(7));
         split.addLine(Variant(qint32(0)), Variant());
         ActionValue rec = posting("1234");
-        Tolerant([&] { SvrTariffs::GetIcts(ctx(), rec, split); });
-        Tolerant([&] { SvrTariffs::GetIctsCas(ctx(), rec, split); });
+        Tolerant([&] { plain += SvrTariffs::GetIcts(ctx(), rec, split) ? 1 : 0; });
+        PutAttr(rec, "MeterPulse", Variant());
+        Tolerant([&] {
+            if (SvrTariffs::GetIctsCas(ctx(), rec, split)
+                && HasNumber(PostAttr(rec, QStringLiteral("MeterPulse")), true))
+                ++units;
+        });
         split.IcttId = Variant(qint32(7));
-        Tolerant([&] { SvrTariffs::GetIctt(ctx(), rec, split); });
+        PutAttr(rec, "MeterPulse", Variant(qint32(10)));
+        PutAttr(rec, "TotalAmount", Variant());
+        Tolerant([&] {
+            if (SvrTariffs::GetIctt(ctx(), rec, split) && HasNumber(PostAttr(rec, QStringLiteral("TotalAmount")), true))
+                ++priced;
+        });
     };
     exec(QStringLiteral("INSERT INTO ICTT (ICTT_ID, ICTT_ICFG_ID, ICTT_UNIT_0, ICTT_PRICE_0) VALUES (7, 1, -1, 100)"));
+    // A call-accounting row and a plain one beside it.
     sweep("tariffs", QStringLiteral("ICTS"),
           {QStringLiteral("ICTS_CAS_TIME"), QStringLiteral("ICTS_CAS_GRACE"), QStringLiteral("ICTS_CAS_TYPE"),
            QStringLiteral("ICTS_VIP"), QStringLiteral("ICTS_PCAS_PRICE"), QStringLiteral("ICTS_ICTT_ID")},
           QStringLiteral("INSERT INTO ICTS (ICTS_ID, ICTS_ICFG_ID, ICTS_ICTT_ID, ICTS_CAS_TYPE, ICTS_CAS_TIME, "
-                         "ICTS_CAS_GRACE) VALUES (1, 1, 7, 4, 60, 10)"),
+                         "ICTS_CAS_GRACE) VALUES (1, 1, 7, 4, 60, 10), (2, 1, 7, NULL, NULL, NULL)"),
           run);
+    EXPECT_GT(plain, 0) << "no plain tariff was ever found";
+    EXPECT_GT(units, 0) << "no call was ever given its units";
+    priced = 0;
     sweep("tariffs", QStringLiteral("ICTT"),
           {QStringLiteral("ICTT_UNIT_0"), QStringLiteral("ICTT_PRICE_0"), QStringLiteral("ICTT_UNIT_1")},
           QStringLiteral("INSERT INTO ICTT (ICTT_ID, ICTT_ICFG_ID, ICTT_UNIT_0, ICTT_PRICE_0, ICTT_UNIT_1) VALUES "
                          "(7, 1, 3, 100, -1)"),
           run);
+    EXPECT_GT(priced, 0) << "no call was ever priced";
 }
 
 INSTANTIATE_TEST_SUITE_P(Embedded, PostingRowSweep, testing::Values(SqlBackend::Sqlite), BackendNamer());
