@@ -316,7 +316,9 @@ void CommTcpClass::onReadyRead()
     for (const QString &record : records) {
         if (!m_parse)
             break;
-        m_parse->ReadRec(record);
+        // A record that fails is reported by itself; the next one is still
+        // taken, none of this arrival is lost.
+        m_parse->ReadRec(record, QStringLiteral("CommTcp/moTcp_DataArrival"));
         if (!m_socket)
             break;
     }
