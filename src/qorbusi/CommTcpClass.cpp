@@ -97,6 +97,9 @@ CommTcpClass::~CommTcpClass()
 {
     delete m_timer;
     if (m_socket) {
+        // The channel's own end, going away with its owner, tells nobody:
+        // the owner's parts may be gone already.
+        QObject::disconnect(m_socket, nullptr, nullptr, nullptr);
         m_socket->abort();
         delete m_socket;
     }

@@ -561,7 +561,8 @@ TEST_F(CardConnectionTest, OverTcpAReplyThatDoesNotDecipherLeavesTheConnectionUp
     EXPECT_TRUE(replyXml[1].contains(QStringLiteral("CreditcardNum=\"") + ClearCard + u'"'));
     EXPECT_EQ(connection.GetCommState(), 0);
     EXPECT_EQ(peer->state(), QAbstractSocket::ConnectedState);
-    connection.Closed();
+    // The connection then goes with its channel still up, as a host that
+    // ends without Closed leaves it.
 }
 
 // The log as "LogOn" of the interface's feature item switches it on: it
