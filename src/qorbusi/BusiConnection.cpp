@@ -52,6 +52,9 @@ BusiConnection::BusiConnection()
         if (m_events.qorError)
             m_events.qorError(number);
     });
+    // Without a database the reader has nothing to ask, but reports that as
+    // the connection's error.
+    m_dbs.Init(nullptr, &m_error);
     ParseBusiClass::Events events;
     events.changeLinkState = [this](qint16 state) {
         setTrayCaption(m_parse.CommState(), state);

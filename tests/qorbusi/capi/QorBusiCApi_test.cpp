@@ -305,8 +305,7 @@ TEST_F(CApiTest, EveryMemberThatRaisesGivesItsErrorReturnAndLeavesTheHandleUsabl
          "QorBusi/qb_action_get_count/"},
         {"qb_action_get_name", false, [&](qb_busi *b) { return text(qb_action_get_name(b, 0)); }, 0,
          "QorBusi/qb_action_get_name/"},
-        {"qb_action_set", false, [](qb_busi *b) { return qb_action_set(b, "CcAuthor"); }, 0,
-         "QorBusi/qb_action_set/"},
+        {"qb_action_set", false, [](qb_busi *b) { return qb_action_set(b, "CcAuthor"); }, 0, "QorBusi/qb_action_set/"},
         {"qb_action_send", false, [](qb_busi *b) { return qb_action_send(b, "CcAuthor"); }, 0,
          "QorBusi/qb_action_send/"},
         {"qb_param_set", false, [](qb_busi *b) { return qb_param_set(b, "TotalAmount", &amount); }, 0,
@@ -318,10 +317,14 @@ TEST_F(CApiTest, EveryMemberThatRaisesGivesItsErrorReturnAndLeavesTheHandleUsabl
              return text(qb_param_get_next(b, &required, &eot));
          },
          0, "QorBusi/qb_param_get_next/"},
+        {"qb_param_list_reset", false, [](qb_busi *b) { return qb_param_list_reset(b); }, 0,
+         "QorBusi/qb_param_list_reset/"},
+        {"qb_save_config", false, [](qb_busi *b) { return qb_save_config(b); }, 0, "QorBusi/qb_save_config/"},
         {"qb_set_err_event_off", false, [](qb_busi *b) { return qb_set_err_event_off(b, 0); }, 0,
          "QorBusi/qb_set_err_event_off/"},
         {"qb_closed", true, [](qb_busi *b) { return qb_closed(b); }, 0, "QorBusi/qb_closed/"},
-        {"qb_set_log_folder", true, [this](qb_busi *b) {
+        {"qb_set_log_folder", true,
+         [this](qb_busi *b) {
              int32_t active[4];
              int32_t count = 0;
              host.failing = false;
