@@ -9,6 +9,7 @@
 #include "core/EventLoop.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include "core/RunGuarded.h"
 #include "core/SystemInfo.h"
 #include "core/UserPrompt.h"
 #include "core/ValueTests.h"
@@ -51,6 +52,9 @@ BusiConnection::BusiConnection()
         if (m_events.qorError)
             m_events.qorError(number);
     });
+    // Without a database the reader has nothing to ask, but reports that as
+    // the connection's error.
+    m_dbs.Init(nullptr, &m_error);
     ParseBusiClass::Events events;
     events.changeLinkState = [this](qint16 state) {
         setTrayCaption(m_parse.CommState(), state);
@@ -150,7 +154,7 @@ void BusiConnection::hostChannelReceived(const QString &record)
 {
     // What the host's channel delivers reaches the parser even before the
     // link is up: the parser decides what it accepts.
-    m_parse.ReadRec(record);
+    m_parse.ReadRec(record, QStringLiteral("CommHost/Received"));
 }
 
 void BusiConnection::setLogFolder(const QString &folder)
@@ -967,11 +971,28 @@ void BusiConnection::decryptCardFields()
         return;
     XmlDocClass &in = m_parse.moXmlIn();
     in.SelectRootElement();
+    QStringList failed;
+    std::optional<RaisedError> firstFailure;
     for (const QString &field : CardFieldNames()) {
         const Variant value = in.GetAttrNameVal(field);
-        if (IsCrypted(value))
-            in.SetAttrNameVal(field, Variant(DecryptText(value.toString(), m_sessionKey)));
+        if (!IsCrypted(value))
+            continue;
+        // A field that does not decipher goes on empty: the reply still
+        // carries the server's answer, and neither the tagged value nor
+        // anything made of it reaches the host.
+        QString plain;
+        if (std::optional<RaisedError> failure
+            = RunGuarded([&] { plain = DecryptText(value.toString(), m_sessionKey); })) {
+            failed << field;
+            if (!firstFailure)
+                firstFailure = std::move(failure);
+        }
+        in.SetAttrNameVal(field, Variant(plain));
     }
+    if (firstFailure)
+        m_error.SetError(firstFailure->number(), QStringLiteral("QorBusi/OnComm/") + firstFailure->source(),
+                         QStringLiteral("Card data that does not decipher is passed on empty: %1 (%2)")
+                             .arg(failed.join(QStringLiteral(", ")), firstFailure->description()));
 }
 
 void BusiConnection::onComm(const QString &record)

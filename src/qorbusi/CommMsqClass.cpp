@@ -130,7 +130,7 @@ void CommMsqClass::arrived(const QueueMessage &message)
                 return;
             }
             if (m_parse)
-                m_parse->ReadRec(message.body);
+                m_parse->ReadRec(message.body, QStringLiteral("CommMsq/Arrived"));
         }
         return;
     }

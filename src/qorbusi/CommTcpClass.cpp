@@ -97,6 +97,9 @@ CommTcpClass::~CommTcpClass()
 {
     delete m_timer;
     if (m_socket) {
+        // The channel's own end, going away with its owner, tells nobody:
+        // the owner's parts may be gone already.
+        QObject::disconnect(m_socket, nullptr, nullptr, nullptr);
         m_socket->abort();
         delete m_socket;
     }
@@ -316,7 +319,9 @@ void CommTcpClass::onReadyRead()
     for (const QString &record : records) {
         if (!m_parse)
             break;
-        m_parse->ReadRec(record);
+        // A record that fails is reported by itself; the next one is still
+        // taken, none of this arrival is lost.
+        m_parse->ReadRec(record, QStringLiteral("CommTcp/moTcp_DataArrival"));
         if (!m_socket)
             break;
     }

@@ -3,6 +3,7 @@
 
 #include "actions/ActionNames.h"
 #include "core/QorErrorModule.h"
+#include "core/RunGuarded.h"
 #include "core/ValueTests.h"
 #include "qorbusi/BusiErrorClass.h"
 #include "qorbusi/BusiStateTexts.h"
@@ -86,7 +87,17 @@ qint32 ParseBusiClass::CommState()
 void ParseBusiClass::OnChangeCommState(qint32 piCommState)
 {
     if (m_events.changeCommState)
-        m_events.changeCommState(piCommState);
+        guarded(QStringLiteral("ParseXmlClass/ChangeCommState"), [&] { m_events.changeCommState(piCommState); });
+}
+
+void ParseBusiClass::guarded(const QString &source, const std::function<void()> &step)
+{
+    const std::optional<RaisedError> failure = RunGuarded(step);
+    if (!failure || !m_error)
+        return;
+    // The report reaches the owner's handlers too; one that fails in turn
+    // still leaves the error stored.
+    RunGuarded([&] { m_error->SetError(failure->number(), source, failure->description()); });
 }
 
 void ParseBusiClass::reportStateError(const QString &name, bool trailingBlank)
@@ -98,14 +109,14 @@ void ParseBusiClass::reportStateError(const QString &name, bool trailingBlank)
                           .arg(name, trailingBlank ? QStringLiteral(" ") : QString()));
 }
 
-void ParseBusiClass::ReadRec(const QString &psRecParam)
+void ParseBusiClass::ReadRec(const QString &psRecParam, const QString &psRoad)
 {
-    readRecord(psRecParam, Origin::Wire);
+    guarded(psRoad.isEmpty() ? ReadSource : psRoad, [&] { readRecord(psRecParam, Origin::Wire); });
 }
 
 void ParseBusiClass::ReadTableRec(const QString &psRecParam)
 {
-    readRecord(psRecParam, Origin::Table);
+    guarded(ReadSource, [&] { readRecord(psRecParam, Origin::Table); });
 }
 
 void ParseBusiClass::acceptLinkDescription(Origin origin)

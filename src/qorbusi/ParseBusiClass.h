@@ -69,15 +69,21 @@ public:
     bool ParamGet(const QString &psParamName, Variant &psValue);
     bool ParamGetExist(const QString &psParamName, Variant &pvValue);
 
-    // One record from the server, as the transport received it.
-    void ReadRec(const QString &psRecParam);
+    // One record from the server, as the transport received it. An error
+    // that its handling raises (the owner's included) is reported with its
+    // own number and description under psRoad, the source of the road that
+    // received it (without one, this member's); nothing leaves, so the road
+    // goes on with its next record.
+    void ReadRec(const QString &psRecParam, const QString &psRoad = QString());
     // One record of the interface tables (the link description and the
     // schemas that the owner loads); the table's link description is the
-    // one that carries the server's key.
+    // one that carries the server's key. Errors as for ReadRec.
     void ReadTableRec(const QString &psRecParam);
     bool WriteRec(const QString &psXmlRec, bool pbSyncRec);
 
-    // Services for the transports.
+    // Services for the transports. The owner's handling of the state runs
+    // from the transports' events and timers: what it raises is reported,
+    // never passed on.
     void OnChangeCommState(qint32 piCommState);
 
     XmlDocClass &moXmlOut() { return m_xmlOut; }
@@ -88,6 +94,9 @@ public:
 private:
     enum class Origin { Wire, Table };
     void readRecord(const QString &text, Origin origin);
+    // Runs a step of a record or state; what it raises is reported under
+    // source.
+    void guarded(const QString &source, const std::function<void()> &step);
     void acceptLinkDescription(Origin origin);
     void reportStateError(const QString &name, bool trailingBlank);
     bool isVisibleParam(qint32 position);

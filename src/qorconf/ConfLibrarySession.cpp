@@ -203,6 +203,11 @@ void ConfLibrarySession::record(qint32 number, const QString &member, const QStr
         description, QString());
 }
 
+void ConfLibrarySession::RecordFailure(const QString &member, const RaisedError &failure)
+{
+    record(failure.number(), member, failure.source(), failure.description());
+}
+
 bool ConfLibrarySession::ConfGblNode(QString &psConfXml, bool pbShowFixedErrors)
 {
     static const QString Member = QStringLiteral("ConfGblNode");

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "core/ObjPropertyCol.h"
+#include "core/RaisedError.h"
 #include "definitions/ConfDeclarer.h"
 #include "definitions/PortUseTable.h"
 #include "monitor/QorErrorClass.h"
@@ -56,6 +57,10 @@ public:
     qint32 LastErrNumber() const { return m_error.Number(); }
     QString LastErrSource() const { return m_error.Source(); }
     QString LastErrDescription() const;
+
+    // Records what failed around a member (its caller's own work, outside
+    // the definitions) as the last error.
+    void RecordFailure(const QString &member, const RaisedError &failure);
 
     // The session's document as the last call left it.
     const QString &document() const { return m_doc; }

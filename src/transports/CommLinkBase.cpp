@@ -20,18 +20,6 @@ bool IsReportedCommChange(qint16 previous, qint16 next)
     return !offAsyn;
 }
 
-std::optional<RaisedError> RunGuarded(const std::function<void()> &fn)
-{
-    try {
-        fn();
-        return std::nullopt;
-    } catch (const RaisedError &error) {
-        return error;
-    } catch (const std::exception &error) {
-        return RaisedError(Err_Global, QString(), QString::fromLocal8Bit(error.what()));
-    }
-}
-
 CommLinkBase::CommLinkBase(const QString &className, QObject *parent) : CommTransport(className, parent) {}
 
 void CommLinkBase::ReportFailure(const RaisedError &failure, const QString &member, const QString &action,

@@ -4,7 +4,7 @@
 // window, and the cap of a state by the owner's last request.
 #pragma once
 
-#include "core/RaisedError.h"
+#include "core/RunGuarded.h"
 #include "layers/SendResult.h"
 #include "transports/CommTransport.h"
 
@@ -21,10 +21,6 @@ class TimerControl;
 // True when a state change from previous to next is told to the owner: the
 // value changed and the change is not one between Off and Asyn.
 bool IsReportedCommChange(qint16 previous, qint16 next);
-
-// Runs fn; a failure comes back as a numbered error (an unexpected exception
-// becomes Err_Global with its text); nothing when fn ran through.
-std::optional<RaisedError> RunGuarded(const std::function<void()> &fn);
 
 class CommLinkBase : public CommTransport
 {

@@ -7,6 +7,8 @@
 #include "support/SocketProbe.h"
 #include "support/TestWaits.h"
 
+#include "core/CryptKeys.h"
+#include "core/CryptMethods.h"
 #include "core/QorErrorModule.h"
 #include "core/RegionalSettings.h"
 #include "qorbusi/BusiErrorClass.h"
@@ -292,6 +294,40 @@ TEST_F(ChannelTest, ARecordThatComesWhileTheLastOneIsHandledIsHandedOnOnceItRetu
     ASSERT_EQ(records.size(), 2);
     EXPECT_TRUE(records.at(1).contains(QStringLiteral("UserID=\"2\""))) << records.at(1).toStdString();
     EXPECT_EQ(deepest, 1);
+    onRecord = {};
+    channel.Closed(-1);
+}
+
+// What the handling of a record raises (here the deciphering of a card
+// field that does not decipher) never leaves the channel's receive event: it
+// is reported with its own number under the event's source, the connection
+// stays up, and the next record of the same arrival is handed on.
+TEST_F(ChannelTest, ARecordWhoseHandlingRaisesIsReportedAndTheNextIsHandedOn)
+{
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+    feature = QStringLiteral("TCP/2/2/1");
+    CommTcpClass channel(services);
+    ASSERT_TRUE(channel.Init(QStringLiteral("127.0.0.1"), QString::number(listener.serverPort()), &parse, nullptr));
+    ASSERT_TRUE(channel.Connect());
+    ASSERT_TRUE(until([&] { return listener.hasPendingConnections() || listener.waitForNewConnection(0); }, 5000));
+    QTcpSocket *peer = listener.nextPendingConnection();
+    ASSERT_NE(peer, nullptr);
+    ASSERT_TRUE(until([&] { return channel.State() == 0; }, 5000));
+
+    const CryptParamRec session = NewAesKey(128);
+    onRecord = [&](const QString &record) {
+        const QString card = record.section(QStringLiteral("CreditcardNum=\""), 1).section(u'"', 0, 0);
+        DecryptText(card, session);
+    };
+    peer->write("<LinkAlive CreditcardNum=\"MorCryptAB|\"/>\x04<LinkAlive UserID=\"2\"/>\x04");
+    peer->flush();
+    ASSERT_TRUE(until([&] { return records.size() == 2; }, 5000));
+    EXPECT_TRUE(records.at(1).contains(QStringLiteral("UserID=\"2\"")));
+    EXPECT_EQ(error.Number(), qint32(0x80040068u));
+    EXPECT_EQ(error.Sorce(), QStringLiteral("CommTcp/moTcp_DataArrival"));
+    EXPECT_EQ(channel.State(), 0);
+    EXPECT_EQ(peer->state(), QAbstractSocket::ConnectedState);
     onRecord = {};
     channel.Closed(-1);
 }

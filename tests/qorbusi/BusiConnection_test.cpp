@@ -3,6 +3,7 @@
 #include "BusiTestKit.h"
 #include "BusiTestDatabase.h"
 #include "support/Printers.h"
+#include "support/TestWaits.h"
 
 #include "core/CryptKeys.h"
 #include "core/CryptMethods.h"
@@ -11,11 +12,15 @@
 #include "qorbusi/BusiStateTexts.h"
 #include "qorbusi/SqlDbsServer.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <optional>
@@ -257,9 +262,9 @@ protected:
             .arg(name, element);
     }
 
-    // Connects interface 2 over a host channel; the server's link
-    // description carries its key when withKey.
-    void connect(bool withKey)
+    // Interface 2 with its rows and the host's services and events; the
+    // server's link description carries its key when withKey.
+    void prepare(bool withKey)
     {
         // The server's key as it writes it: a Base64 RSA key (tag 6).
         const QString key = AddCryptTag(ExportRsaKey(keys.PubKey.KeyText), 6);
@@ -280,16 +285,40 @@ protected:
             return true;
         };
         connection.setHostServices(services);
+        BusiConnection::Events events;
+        events.getReply = [this](const QString &name, const QString &xml) {
+            replies << name;
+            replyXml << xml;
+        };
+        events.qorError = [this](qint32 number) { errors.push_back(number); };
+        connection.setEvents(events);
+    }
+
+    // Connects interface 2 over a host channel.
+    void connect(bool withKey)
+    {
+        prepare(withKey);
         connection.setHostChannel([this](const QString &record, bool) {
             sent << record;
             return true;
         });
-        BusiConnection::Events events;
-        events.getReply = [this](const QString &name, const QString &) { replies << name; };
-        connection.setEvents(events);
         connection.setHostChannelState(-1);
         ASSERT_TRUE(connection.Connect(2)) << connection.QorError().Description().toStdString();
         connection.setHostChannelState(0);
+    }
+
+    // The session key that the library's announcement carries, opened with
+    // the server's private key; empty without one.
+    CryptParamRec sessionKeyOf(const QString &announcement) const
+    {
+        CryptParamRec session;
+        const QRegularExpressionMatch m
+            = QRegularExpression(QStringLiteral("Cryptogram=\"([^\"]+)\"")).match(announcement);
+        if (!m.hasMatch())
+            return session;
+        session.KeyText = DecryptText(m.captured(1), keys.PrivKey);
+        session.CryptKind = CryptKind_Aes;
+        return session;
     }
 
     std::unique_ptr<qorbusitest::TestDatabase> database;
@@ -298,6 +327,8 @@ protected:
     QStringList sent;
     QStringList printed;
     QStringList replies;
+    QStringList replyXml;
+    std::vector<qint32> errors;
 };
 
 TEST_F(CardConnectionTest, CardDataWaitsForTheSessionKey)
@@ -323,14 +354,10 @@ TEST_F(CardConnectionTest, TheServersKeyCarriesANewSessionKeyThatEnciphersCardDa
 {
     connect(true);
     ASSERT_EQ(sent.size(), 1);
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Cryptogram=\"([^\"]+)\"")).match(sent[0]);
-    ASSERT_TRUE(m.hasMatch()) << sent[0].toStdString();
     ASSERT_TRUE(connection.HasSessionKey());
     // Only the server's private key opens the session key.
-    CryptParamRec session;
-    session.KeyText = DecryptText(m.captured(1), keys.PrivKey);
-    session.CryptKind = CryptKind_Aes;
-    ASSERT_FALSE(session.KeyText.isEmpty());
+    const CryptParamRec session = sessionKeyOf(sent[0]);
+    ASSERT_FALSE(session.KeyText.isEmpty()) << sent[0].toStdString();
 
     ASSERT_TRUE(connection.ActionSet(QStringLiteral("CcAuthor")));
     Variant card(QStringLiteral("4111111111111111"));
@@ -428,6 +455,114 @@ TEST_F(CardConnectionTest, ALostChannelIsExplainedWhileTheServerRunsTheInterface
     connection.setHostChannelState(0);
     connection.setHostChannelState(-1);
     EXPECT_EQ(connection.tray().BalIcon(type), QString());
+}
+
+// Values of a card field that carry the tag of the session's cipher but do
+// not decipher under its key: too short for a vector, not Base64, and
+// enciphered under another key.
+QStringList UndecipherableCardValues()
+{
+    return {QStringLiteral("MorCryptAB|"), QStringLiteral("MorCryptAB|%%%%"),
+            EncryptText(QStringLiteral("4111111111111111"), NewAesKey(128), CryptForm_Base64)};
+}
+
+const QString ClearCard = QStringLiteral("4111111111111111");
+
+QString SettlementReply(const QString &card)
+{
+    return QStringLiteral("<CcSettl xmlns=\"x-schema:CcSettlSchema_I\" TotalAmount=\"1000\" CreditcardNum=\"%1\"/>")
+        .arg(card);
+}
+
+// A card field that does not decipher is one bad field of a reply: one
+// numbered error that names the field and none of its value, the reply
+// still reaches the host with the field empty (it carries the server's
+// answer), and the next reply is handled as ever.
+TEST_F(CardConnectionTest, ACardFieldThatDoesNotDecipherIsReportedAndTheReplyGoesOnWithItEmpty)
+{
+    ischRow(5, QStringLiteral("CcSettlSchema_I"),
+            cardSchema(QStringLiteral("CcSettlSchema_I"), QStringLiteral("CcSettl")));
+    connect(true);
+    const CryptParamRec session = sessionKeyOf(sent.value(0));
+    ASSERT_FALSE(session.KeyText.isEmpty());
+    const QString good = SettlementReply(EncryptText(ClearCard, session, CryptForm_Base64));
+    for (const QString &bad : UndecipherableCardValues()) {
+        SCOPED_TRACE(bad.toStdString());
+        errors.clear();
+        replies.clear();
+        replyXml.clear();
+        connection.hostChannelReceived(SettlementReply(bad));
+        ASSERT_EQ(errors.size(), 1u);
+        if (bad == u"MorCryptAB|")
+            EXPECT_EQ(errors[0], qint32(0x80040068u));
+        EXPECT_EQ(connection.QorError().Number(), errors[0]);
+        EXPECT_TRUE(connection.QorError().Sorce().startsWith(QStringLiteral("QorBusi/OnComm/")));
+        EXPECT_TRUE(connection.QorError().Description().contains(QStringLiteral("CreditcardNum")));
+        if (bad.size() > 11)
+            EXPECT_FALSE(connection.QorError().ErrMsg().contains(bad.mid(11)));
+        ASSERT_EQ(replies, QStringList{QStringLiteral("CcSettl")});
+        EXPECT_TRUE(replyXml[0].contains(QStringLiteral("CreditcardNum=\"\""))) << replyXml[0].toStdString();
+        EXPECT_FALSE(replyXml[0].contains(QStringLiteral("MorCrypt")));
+
+        connection.hostChannelReceived(good);
+        EXPECT_EQ(errors.size(), 1u);
+        ASSERT_EQ(replies.size(), 2);
+        EXPECT_TRUE(replyXml[1].contains(QStringLiteral("CreditcardNum=\"") + ClearCard + u'"'));
+        EXPECT_EQ(connection.GetCommState(), 0);
+    }
+    for (const QString &line : connection.tray().MessageLines())
+        EXPECT_FALSE(line.contains(ClearCard)) << line.toStdString();
+}
+
+// The same over the library's own TCP channel on loopback: the bad reply and
+// the good one come in one arrival; the connection stays up and the good one
+// is handed on.
+TEST_F(CardConnectionTest, OverTcpAReplyThatDoesNotDecipherLeavesTheConnectionUpForTheNext)
+{
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+    // A channel without card commands needs no authorisation; the session
+    // key is agreed all the same.
+    exec(QStringLiteral("UPDATE ICFG SET ICFG_CMD_CC = 0"));
+    exec(QStringLiteral("CREATE TABLE IMSQ (IMSQ_ID INTEGER, IMSQ_ICFG_ID INTEGER, IMSQ_PC_QOR VARCHAR(80), "
+                        "IMSQ_PORT INTEGER, IMSQ_MQ_NAME VARCHAR(80))"));
+    exec(QStringLiteral("INSERT INTO IMSQ VALUES (1, 2, 'SRV1', ?, '127.0.0.1')"), {int(listener.serverPort())});
+    ischRow(5, QStringLiteral("CcSettlSchema_I"),
+            cardSchema(QStringLiteral("CcSettlSchema_I"), QStringLiteral("CcSettl")));
+    prepare(true);
+    ASSERT_TRUE(connection.Connect(2)) << connection.QorError().Description().toStdString();
+
+    const auto until = [](const std::function<bool()> &condition, int ms) {
+        const QDeadlineTimer deadline(qortest::WaitBound(ms));
+        while (!condition() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return condition();
+    };
+    ASSERT_TRUE(until([&] { return listener.hasPendingConnections() || listener.waitForNewConnection(0); }, 5000));
+    QTcpSocket *peer = listener.nextPendingConnection();
+    ASSERT_NE(peer, nullptr);
+    QByteArray announcement;
+    ASSERT_TRUE(until(
+        [&] {
+            announcement += peer->readAll();
+            return announcement.contains('\x04');
+        },
+        5000));
+    const CryptParamRec session = sessionKeyOf(QString::fromUtf8(announcement));
+    ASSERT_FALSE(session.KeyText.isEmpty()) << announcement.toStdString();
+
+    errors.clear();
+    peer->write((SettlementReply(QStringLiteral("MorCryptAB|")) + u'\x04'
+                 + SettlementReply(EncryptText(ClearCard, session, CryptForm_Base64)) + u'\x04')
+                    .toUtf8());
+    peer->flush();
+    ASSERT_TRUE(until([&] { return replies.size() == 2; }, 5000));
+    EXPECT_EQ(errors, std::vector<qint32>{qint32(0x80040068u)});
+    EXPECT_TRUE(replyXml[1].contains(QStringLiteral("CreditcardNum=\"") + ClearCard + u'"'));
+    EXPECT_EQ(connection.GetCommState(), 0);
+    EXPECT_EQ(peer->state(), QAbstractSocket::ConnectedState);
+    // The connection then goes with its channel still up, as a host that
+    // ends without Closed leaves it.
 }
 
 // The log as "LogOn" of the interface's feature item switches it on: it

@@ -8,6 +8,8 @@
 #include "support/TestWaits.h"
 #include "support/VirtualTime.h"
 
+#include "core/CryptKeys.h"
+#include "core/CryptMethods.h"
 #include "core/QorErrorModule.h"
 #include "qorbusi/BusiErrorClass.h"
 #include "qorbusi/BusiStateTexts.h"
@@ -125,6 +127,38 @@ TEST_F(CommMsqTest, TheProbesReceiptRaisesTheChannelAndRecordsGoBothWays)
     EXPECT_EQ(records.last(), QStringLiteral("<LinkAlive/>"));
     EXPECT_TRUE(channel->Closed(CommOff));
     EXPECT_EQ(channel->State(), CommOff);
+}
+
+// What the handling of a record raises (here the deciphering of a card
+// field that does not decipher) never leaves the arrival: it is reported
+// with its own number under the arrival's source, the channel stays in
+// Sync, and the next record is handed on.
+TEST_F(CommMsqTest, ARecordWhoseHandlingRaisesIsReportedAndTheNextIsHandedOn)
+{
+    const CryptParamRec session = NewAesKey(128);
+    ParseBusiClass::Events events;
+    events.changeCommState = [this](qint32 state) { states.append(state); };
+    events.onComm = [this, &session](const QString &record) {
+        records.append(record);
+        const QString card = record.section(QStringLiteral("CreditcardNum=\""), 1).section(u'"', 0, 0);
+        DecryptText(card, session);
+    };
+    parse.Init(&error_, std::move(events));
+    connectInSync();
+    QString error;
+    const QString replyQueue = atServer.last().adminQueue;
+    for (const char *body : {"<LinkAlive CreditcardNum=\"MorCryptAB|\"/>", "<LinkAlive UserID=\"2\"/>"}) {
+        QueueMessage message;
+        message.label = QStringLiteral("AsyncData");
+        message.body = QString::fromLatin1(body);
+        ASSERT_TRUE(server->send(replyQueue, message, error)) << error.toStdString();
+    }
+    ASSERT_TRUE(waitUntil([&] { return records.size() == 2; }));
+    EXPECT_EQ(records.last(), QStringLiteral("<LinkAlive UserID=\"2\"/>"));
+    EXPECT_EQ(error_.Number(), qint32(0x80040068u));
+    EXPECT_EQ(error_.Sorce(), QStringLiteral("CommMsq/Arrived"));
+    EXPECT_EQ(channel->State(), CommSync);
+    EXPECT_TRUE(channel->Closed(CommOff));
 }
 
 TEST_F(CommMsqTest, AServerThatStopsReadingLowersTheChannelAndWhatWaitsIsTakenLater)

@@ -1,0 +1,374 @@
+// The workstation library through its C interface, as a C++ host loads it:
+// a reply whose card field does not decipher, and a host whose callbacks
+// fail. Nothing that a member raises, below it or in a callback it calls,
+// crosses into the host: the member gives its error return, the error is
+// the handle's, and the handle goes on working.
+#include "qorbusi.h"
+
+#include "core/CryptKeys.h"
+#include "core/CryptMethods.h"
+
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace qor;
+
+namespace {
+
+// The host's side: what it was told, and whether its callbacks fail.
+struct Host
+{
+    bool failing = false;
+    int failures = 0; // callbacks that failed
+    std::vector<int32_t> errors;
+    std::vector<std::string> replies; // the reply's XML
+    std::vector<std::string> sent;
+
+    void maybeFail()
+    {
+        if (!failing)
+            return;
+        ++failures;
+        throw std::runtime_error("the host's handler failed");
+    }
+};
+
+Host &hostOf(void *user)
+{
+    return *static_cast<Host *>(user);
+}
+
+void onQorError(void *user, int32_t number)
+{
+    hostOf(user).errors.push_back(number);
+    hostOf(user).maybeFail();
+}
+
+void onGetReply(void *user, const char *, const char *xml)
+{
+    hostOf(user).replies.emplace_back(xml);
+    hostOf(user).maybeFail();
+}
+
+void onCommState(void *user, int32_t)
+{
+    hostOf(user).maybeFail();
+}
+
+int onSend(void *user, const char *record, int)
+{
+    hostOf(user).maybeFail();
+    hostOf(user).sent.emplace_back(record);
+    return 1;
+}
+
+const char *terminalName(void *user)
+{
+    hostOf(user).maybeFail();
+    return "FRONT1";
+}
+
+const char *setting(void *user, const char *)
+{
+    hostOf(user).maybeFail();
+    return nullptr;
+}
+
+int userRight(void *user, const char *)
+{
+    hostOf(user).maybeFail();
+    return 1;
+}
+
+QString cardSchema(const QString &name, const QString &element)
+{
+    return QStringLiteral("<Schema name=\"%1\" xmlns=\"urn:schemas-microsoft-com:xml-data\">"
+                          "<AttributeType name=\"TotalAmount\"/><AttributeType name=\"CreditcardNum\"/>"
+                          "<ElementType name=\"%2\" content=\"empty\" model=\"closed\">"
+                          "<attribute type=\"TotalAmount\"/><attribute type=\"CreditcardNum\"/>"
+                          "</ElementType></Schema>")
+        .arg(name, element);
+}
+
+const QString ClearCard = QStringLiteral("4111111111111111");
+
+QByteArray SettlementReply(const QString &card)
+{
+    return QStringLiteral("<CcSettl xmlns=\"x-schema:CcSettlSchema_I\" TotalAmount=\"1000\" CreditcardNum=\"%1\"/>")
+        .arg(card)
+        .toUtf8();
+}
+
+// A card-payment interface 2 in a database file: its link description with
+// the server's key, and the schemas of a card request and its reply.
+class CApiTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        file = dir.filePath(QStringLiteral("busi.db"));
+        keys = NewRsaKeyPair(2048);
+        keys.PrivKey.PadMode = keys.PubKey.PadMode = CryptPad_Oaep;
+        const QString key = AddCryptTag(ExportRsaKey(keys.PubKey.KeyText), 6);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("capi-setup"));
+            db.setDatabaseName(file);
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            for (const QString &statement : {
+                     QStringLiteral("CREATE TABLE ICFG (ICFG_ID INTEGER PRIMARY KEY, ICFG_LONGDESC VARCHAR(80), "
+                                    "ICFG_ACTIVE INTEGER, ICFG_STATUS INTEGER, ICFG_CMD_CC INTEGER)"),
+                     QStringLiteral("INSERT INTO ICFG VALUES (2, 'Payment', 1, 0, 1)"),
+                     QStringLiteral("CREATE TABLE IDRV (IDRV_ICFG_ID INTEGER PRIMARY KEY, IDRV_FEATURES VARCHAR(400))"),
+                     QStringLiteral("CREATE TABLE IPRN (IPRN_ID INTEGER PRIMARY KEY, IPRN_ICFG_ID INTEGER, IPRN_PMS_WS "
+                                    "VARCHAR(40), IPRN_DATA VARCHAR(400), IPRN_ACT_TYPE VARCHAR(40), IPRN_PRN_NAME "
+                                    "VARCHAR(200), IPRN_TRAY VARCHAR(40), IPRN_FRM VARCHAR(40), IPRN_SIZE VARCHAR(40))"),
+                     QStringLiteral("CREATE TABLE ISCH (ISCH_ID INTEGER PRIMARY KEY, ISCH_ICFG_ID INTEGER, "
+                                    "ISCH_NAME VARCHAR(80), ISCH_DATA TEXT)"),
+                 })
+                ASSERT_TRUE(q.exec(statement)) << statement.toStdString();
+            const QStringList rows[] = {
+                {QStringLiteral("LinkDescription"),
+                 QStringLiteral("<LinkDescription FktLogo=\"EFT\" Cryptogram=\"%1\"/>").arg(key)},
+                {QStringLiteral("CcAuthorSchema_O"),
+                 cardSchema(QStringLiteral("CcAuthorSchema_O"), QStringLiteral("CcAuthor"))},
+                {QStringLiteral("CcSettlSchema_I"), cardSchema(QStringLiteral("CcSettlSchema_I"), QStringLiteral("CcSettl"))},
+            };
+            int id = 0;
+            for (const QStringList &row : rows) {
+                ASSERT_TRUE(q.prepare(QStringLiteral("INSERT INTO ISCH VALUES (?, 2, ?, ?)")));
+                q.addBindValue(++id);
+                q.addBindValue(row[0]);
+                q.addBindValue(row[1]);
+                ASSERT_TRUE(q.exec());
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("capi-setup"));
+    }
+
+    void TearDown() override
+    {
+        for (qb_busi *busi : handles)
+            qb_destroy(busi);
+    }
+
+    // A new handle that tells this host everything and asks it everything.
+    qb_busi *handle()
+    {
+        qb_busi *busi = qb_create();
+        handles.push_back(busi);
+        qb_events events{};
+        events.user = &host;
+        events.qor_error = onQorError;
+        events.get_reply = onGetReply;
+        events.change_comm_state = onCommState;
+        EXPECT_EQ(qb_set_events(busi, &events), 1);
+        qb_host_services services{};
+        services.user = &host;
+        services.terminal_name = terminalName;
+        services.setting = setting;
+        services.user_right = userRight;
+        EXPECT_EQ(qb_set_host_services(busi, &services), 1);
+        return busi;
+    }
+
+    // A handle on the database, connected to interface 2 over the host's
+    // channel, which is in Sync: the session key is agreed.
+    qb_busi *connected()
+    {
+        qb_busi *busi = handle();
+        const QByteArray name = file.toUtf8();
+        EXPECT_EQ(qb_open_database(busi, "QSQLITE", name.constData(), nullptr), 1);
+        qb_channel channel{};
+        channel.user = &host;
+        channel.send = onSend;
+        EXPECT_EQ(qb_set_channel(busi, &channel), 1);
+        EXPECT_EQ(qb_channel_state(busi, -1), 1);
+        EXPECT_EQ(qb_connect(busi, 2), 1) << qb_err_description(busi);
+        EXPECT_EQ(qb_channel_state(busi, 0), 1);
+        return busi;
+    }
+
+    // The session key of the library's last announcement.
+    CryptParamRec sessionKey() const
+    {
+        CryptParamRec session;
+        for (const std::string &record : host.sent) {
+            const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^<LinkPmsConf .*Cryptogram=\"([^\"]+)\""))
+                                                  .match(QString::fromStdString(record));
+            if (m.hasMatch())
+                session.KeyText = DecryptText(m.captured(1), keys.PrivKey);
+        }
+        session.CryptKind = CryptKind_Aes;
+        return session;
+    }
+
+    QTemporaryDir dir;
+    QString file;
+    CryptKeyPair keys;
+    Host host;
+    std::vector<qb_busi *> handles;
+};
+
+TEST_F(CApiTest, AReplyWhoseCardFieldDoesNotDecipherIsReportedAndTheNextIsHandedOn)
+{
+    qb_busi *busi = connected();
+    const CryptParamRec session = sessionKey();
+    ASSERT_FALSE(session.KeyText.isEmpty());
+    host.errors.clear();
+    EXPECT_EQ(qb_channel_receive(busi, SettlementReply(QStringLiteral("MorCryptAB|")).constData()), 1);
+    EXPECT_EQ(host.errors, std::vector<int32_t>{int32_t(0x80040068u)});
+    EXPECT_EQ(qb_err_number(busi), int32_t(0x80040068u));
+    EXPECT_NE(std::string(qb_err_description(busi)).find("CreditcardNum"), std::string::npos);
+    ASSERT_EQ(host.replies.size(), 1u);
+    EXPECT_NE(host.replies[0].find("CreditcardNum=\"\""), std::string::npos) << host.replies[0];
+
+    const QString good = EncryptText(ClearCard, session, CryptForm_Base64);
+    EXPECT_EQ(qb_channel_receive(busi, SettlementReply(good).constData()), 1);
+    EXPECT_EQ(host.errors.size(), 1u);
+    ASSERT_EQ(host.replies.size(), 2u);
+    EXPECT_NE(host.replies[1].find("CreditcardNum=\"" + ClearCard.toStdString() + "\""), std::string::npos);
+    EXPECT_EQ(qb_get_comm_state(busi), 0);
+}
+
+// One member of the C interface driven into a path that raises: a host
+// callback that it reaches fails.
+struct FailingCall
+{
+    const char *member;
+    // The handle it runs on: a new one, or one connected over the channel.
+    bool connectedHandle;
+    // Its answer, and the answer that means "not done" for it.
+    std::function<long long(qb_busi *)> call;
+    long long errorReturn;
+    // The source the error is reported under: the member's own, or the
+    // receive road's that caught it first.
+    const char *source;
+};
+
+TEST_F(CApiTest, EveryMemberThatRaisesGivesItsErrorReturnAndLeavesTheHandleUsable)
+{
+    static const qb_value amount{QB_TEXT, 0, 0.0, "1000"};
+    const auto text = [](const char *t) { return t ? 1LL : 0LL; };
+    const FailingCall calls[] = {
+        {"qb_open_database", false, [](qb_busi *b) { return qb_open_database(b, "QNOSUCHDRIVER", "x", nullptr); }, 0,
+         "QorBusi/qb_open_database/"},
+        {"qb_init", false,
+         [](qb_busi *b) {
+             int32_t active[4];
+             int32_t count = 0;
+             return qb_init(b, 1, 1, nullptr, nullptr, active, 4, &count);
+         },
+         0, "QorBusi/qb_init/"},
+        {"qb_connect", false, [](qb_busi *b) { return qb_connect(b, 2); }, 0, "QorBusi/qb_connect/"},
+        {"qb_connect_text", false, [](qb_busi *b) { return qb_connect_text(b, "neither"); }, 0,
+         "QorBusi/qb_connect_text/"},
+        {"qb_get_icfg_longdesc", false,
+         [](qb_busi *b) {
+             const char *t = nullptr;
+             return qb_get_icfg_longdesc(b, &t);
+         },
+         0, "QorBusi/qb_get_icfg_longdesc/"},
+        {"qb_get_icfg_shortdesc", false,
+         [](qb_busi *b) {
+             const char *t = nullptr;
+             return qb_get_icfg_shortdesc(b, &t);
+         },
+         0, "QorBusi/qb_get_icfg_shortdesc/"},
+        {"qb_get_icfg_id", false,
+         [](qb_busi *b) {
+             int32_t id = 0;
+             return qb_get_icfg_id(b, &id);
+         },
+         0, "QorBusi/qb_get_icfg_id/"},
+        {"qb_get_qor_descr", false,
+         [](qb_busi *b) {
+             const char *t = nullptr;
+             return qb_get_qor_descr(b, 2, &t);
+         },
+         0, "QorBusi/qb_get_qor_descr/"},
+        {"qb_reply_get_count", false, [](qb_busi *b) { return (long long)qb_reply_get_count(b); }, -1,
+         "QorBusi/qb_reply_get_count/"},
+        {"qb_reply_get_name", false, [&](qb_busi *b) { return text(qb_reply_get_name(b, 0)); }, 0,
+         "QorBusi/qb_reply_get_name/"},
+        {"qb_action_get_count", false, [](qb_busi *b) { return (long long)qb_action_get_count(b); }, -1,
+         "QorBusi/qb_action_get_count/"},
+        {"qb_action_get_name", false, [&](qb_busi *b) { return text(qb_action_get_name(b, 0)); }, 0,
+         "QorBusi/qb_action_get_name/"},
+        {"qb_action_set", false, [](qb_busi *b) { return qb_action_set(b, "CcAuthor"); }, 0, "QorBusi/qb_action_set/"},
+        {"qb_action_send", false, [](qb_busi *b) { return qb_action_send(b, "CcAuthor"); }, 0,
+         "QorBusi/qb_action_send/"},
+        {"qb_param_set", false, [](qb_busi *b) { return qb_param_set(b, "TotalAmount", &amount); }, 0,
+         "QorBusi/qb_param_set/"},
+        {"qb_param_get_next", false,
+         [&](qb_busi *b) {
+             int required = 0;
+             int eot = 0;
+             return text(qb_param_get_next(b, &required, &eot));
+         },
+         0, "QorBusi/qb_param_get_next/"},
+        {"qb_param_list_reset", false, [](qb_busi *b) { return qb_param_list_reset(b); }, 0,
+         "QorBusi/qb_param_list_reset/"},
+        {"qb_save_config", false, [](qb_busi *b) { return qb_save_config(b); }, 0, "QorBusi/qb_save_config/"},
+        {"qb_set_err_event_off", false, [](qb_busi *b) { return qb_set_err_event_off(b, 0); }, 0,
+         "QorBusi/qb_set_err_event_off/"},
+        {"qb_closed", true, [](qb_busi *b) { return qb_closed(b); }, 0, "QorBusi/qb_closed/"},
+        {"qb_set_log_folder", true,
+         [this](qb_busi *b) {
+             int32_t active[4];
+             int32_t count = 0;
+             host.failing = false;
+             qb_init(b, 1, 1, nullptr, nullptr, active, 4, &count);
+             host.failing = true;
+             const QByteArray folder = dir.path().toUtf8();
+             return qb_set_log_folder(b, folder.constData());
+         },
+         0, "QorBusi/qb_set_log_folder/"},
+        {"qb_action_send", true,
+         [this](qb_busi *b) {
+             host.failing = false;
+             qb_action_set(b, "CcAuthor");
+             qb_param_set(b, "TotalAmount", &amount);
+             host.failing = true;
+             return qb_action_send(b, "CcAuthor");
+         },
+         0, "QorBusi/qb_action_send/"},
+        // The record road and the state road report what the host's handler
+        // raised themselves; the record was taken.
+        {"qb_channel_receive", true,
+         [](qb_busi *b) { return qb_channel_receive(b, SettlementReply(QStringLiteral("1")).constData()); }, 1,
+         "CommHost/Received"},
+        {"qb_channel_state", true, [](qb_busi *b) { return qb_channel_state(b, -1); }, 1,
+         "ParseXmlClass/ChangeCommState"},
+    };
+    for (const FailingCall &c : calls) {
+        SCOPED_TRACE(c.member);
+        qb_busi *busi = c.connectedHandle ? connected() : handle();
+        host.failures = 0;
+        host.failing = true;
+        long long answer = 0;
+        EXPECT_NO_THROW(answer = c.call(busi));
+        host.failing = false;
+        EXPECT_GT(host.failures, 0) << "no callback was reached";
+        EXPECT_EQ(answer, c.errorReturn);
+        EXPECT_EQ(qb_err_number(busi), int32_t(0x800400BBu));
+        EXPECT_EQ(std::string(qb_err_source(busi)).rfind(c.source, 0), 0u) << qb_err_source(busi);
+        EXPECT_STREQ(qb_err_description(busi), "the host's handler failed");
+        // The handle goes on: its next call is answered as ever.
+        EXPECT_STREQ(qb_get_version(busi), "9.0.0");
+        EXPECT_EQ(qb_set_err_event_off(busi, 1), 1);
+        EXPECT_EQ(qb_set_err_event_off(busi, 0), 1);
+    }
+}
+
+} // namespace
