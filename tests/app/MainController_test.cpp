@@ -504,6 +504,29 @@ TEST_F(MainControllerTest, TwoEndsWaitingInOneTerminationEndAndRebuildOnce)
             << name << " built again once";
 }
 
+// The PMS ends its link and, in the same event, a required device drops:
+// the PMS link's end of all links runs first from the loop, and the
+// device's rule (end all links, ask for the restart) gets its turn inside
+// that termination's wait for the other device's LinkEnd answer. It runs
+// once that termination has returned: the restart is asked for, and the
+// objects are built again once.
+TEST_F(MainControllerTest, AFallsRuleWhoseTurnComesInsideAnEndOfAllLinksRunsAfterIt)
+{
+    load(conf({node(QStringLiteral("QOR1")), node(QStringLiteral("QOR2")), node(QStringLiteral("PMS1"))}));
+    ASSERT_EQ(states(), "QOR1=0 QOR2=0 PMS1=0");
+    controller->LockShutDown(QStringLiteral("QOR1"), true);
+    of(QStringLiteral("PMS1")).driver->Received(QStringLiteral("<LinkEnd Date=\"260101\" Time=\"120000\"/>"));
+    of(QStringLiteral("QOR1")).transport->setState(CommOff);
+    loop.advance(5000);
+    EXPECT_FALSE(controller->LinksTerminating());
+    EXPECT_EQ(controller->StartStopReq(), 29) << "the device's fall asked for the restart";
+
+    controller->LockShutDown(QStringLiteral("QOR1"), false);
+    loop.advance(8000);
+    EXPECT_EQ(states(), "QOR1=0 QOR2=0 PMS1=0");
+    EXPECT_EQ(std::count(layers.created.begin(), layers.created.end(), QStringLiteral("QOR1")), 2) << "built again once";
+}
+
 TEST_F(MainControllerTest, AllLinksAtLeastIgnoresObjectsThatAreNotRequired)
 {
     layers.offline = {QStringLiteral("QOR2")};
