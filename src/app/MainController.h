@@ -16,7 +16,6 @@
 
 #include <QDateTime>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QVector>
 #include <functional>
@@ -82,7 +81,6 @@ public:
 
     // ---- Supervision ----
     void ChangeLinkState(QOR5Form &poSource, qint32 piState) override;
-    void LinkAllowsFollowed(QOR5Form &poForm) override;
     void TerminateAllLinks(bool pbCloseMon, bool pbUnLoadObj, qint32 piQorLinkState, qint32 piPmsLinkState);
     bool WriteLogAll();
     // True when at least one object reached the level and no required
@@ -210,8 +208,6 @@ private:
     void reconnectGlobalDbs();
     void composeCaption();
     void refreshIcon();
-    // Whether an object's ceilings wait for its own send under way.
-    bool anyLinkAllowWaits() const;
     void carryOutStop(qint32 piReq, bool pbRestart);
     void afterEvent(std::function<void()> fn);
     void handOver(std::vector<std::unique_ptr<QOR5Form>> &forms, XmlDocClass &poXml, const Variant &pvDest,
@@ -262,12 +258,12 @@ private:
     QDateTime mtLastAliveTime;
     bool mbObjectsBuilt = false;
     bool mbLinksTerminating = false;
-    // The end of all links waits for an object's end that waits for that
-    // object's own send under way.
-    bool mbTerminationHeld = false;
-    // While it lasts: the changes of links that came up again meanwhile,
-    // which go through the rules once it is over.
-    std::vector<std::pair<QPointer<QOR5Form>, qint32>> m_changesAfterHold;
+    // Set while TerminateAllLinks ends the objects' links.
+    bool mbTerminationUnderWay = false;
+    // The rest of rules heeded before an end of all links began, whose
+    // turn from the loop came inside that end's waits: they run once it
+    // has returned.
+    std::vector<std::function<void()>> m_rulesAfterTermination;
     bool mbConfigMode = false;
     bool mbDbsMode = false;
     bool mbDbsModeDone = false;

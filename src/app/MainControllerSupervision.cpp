@@ -45,10 +45,19 @@ void MainController::afterEvent(std::function<void()> fn)
     // termination while that event is still on the stack.
     QPointer<MainController> self(this);
     ++miPendingTerminations;
-    EventLoop::current().post([self, fn = std::move(fn)] {
+    EventLoop::current().post([self, fn = std::move(fn)]() mutable {
         if (!self)
             return;
         --self->miPendingTerminations;
+        // The rule was heeded before an end of all links began, and its
+        // turn came inside that end's waits: it follows once that end has
+        // returned, never inside it and never lost.
+        if (self->mbTerminationUnderWay) {
+            self->m_rulesAfterTermination.push_back(std::move(fn));
+            return;
+        }
+        // The objects the rule was for are gone (the links stay terminating
+        // after an unload until the next build).
         if (self->mbFinalUnload || self->mbLinksTerminating)
             return;
         fn();
@@ -58,17 +67,12 @@ void MainController::afterEvent(std::function<void()> fn)
 
 void MainController::ChangeLinkState(QOR5Form &poSource, qint32 piState)
 {
-    if (mbLinksTerminating) {
-        // An end of all links held for an object's end: a link that falls
-        // or ends meanwhile does so by the termination's ceilings, but one
-        // that comes up again does so by the ceilings set after it (the End
-        // rule's CommOn and Start), which had been heeded had that end not
-        // waited. The rules take those once the hold is over, so that no
-        // link is left waiting at a ceiling no rule raises.
-        if (mbTerminationHeld && piState != LinkEnd && piState != LinkCommOff && piState != LinkProtFail)
-            m_changesAfterHold.emplace_back(&poSource, piState);
+    // A change inside an end of all links, and one of an object whose end
+    // that termination asked for and which waits for the object's own send,
+    // are the termination's own. Every other object's changes go through
+    // the rules at once.
+    if (mbLinksTerminating || poSource.TerminationOwnsChanges())
         return;
-    }
     const bool sourceIsPms = poSource.ObjType() == QStringLiteral("PMS");
     auto allPms = [this](qint32 level) { return AllLinksAtLeast(PmsForms(), level); };
     auto allQor = [this](qint32 level) { return AllLinksAtLeast(QorForms(), level); };
@@ -151,8 +155,7 @@ void MainController::TerminateAllLinks(bool pbCloseMon, bool pbUnLoadObj, qint32
 {
     mbObjectsBuilt = !pbUnLoadObj;
     mbLinksTerminating = true;
-    mbTerminationHeld = false;
-    m_changesAfterHold.clear();
+    mbTerminationUnderWay = true;
     auto endSide = [&](std::vector<std::unique_ptr<QOR5Form>> &forms, qint32 ceiling) {
         for (std::unique_ptr<QOR5Form> &form : forms) {
             if (!form)
@@ -168,6 +171,12 @@ void MainController::TerminateAllLinks(bool pbCloseMon, bool pbUnLoadObj, qint32
                     guard->SetLinkAllow(LinkCommOff);
             } catch (const RaisedError &) {
             }
+            // The end of an object whose own send is under way, on the
+            // stack below this termination, follows once that send is
+            // through (or its bound ran): until then the object's changes
+            // are still this termination's own.
+            if (guard && guard->LinkAllowWaits())
+                guard->MarkTerminationEnd(ceiling == LinkCommOff ? LinkCommOff : LinkEnd);
             if (guard && pbCloseMon)
                 guard->CloseMon(false);
         }
@@ -175,6 +184,7 @@ void MainController::TerminateAllLinks(bool pbCloseMon, bool pbUnLoadObj, qint32
     // Device objects first, then the PMS objects.
     endSide(m_qorForms, piQorLinkState);
     endSide(m_pmsForms, piPmsLinkState);
+    mbTerminationUnderWay = false;
     if (pbUnLoadObj) {
         // The objects (with their layers and the host windows of their TCP
         // servers) go once no call of theirs is on the stack.
@@ -187,40 +197,14 @@ void MainController::TerminateAllLinks(bool pbCloseMon, bool pbUnLoadObj, qint32
         m_pmsForms.clear();
         m_qorLocks.clear();
         m_pmsLocks.clear();
-    } else if (anyLinkAllowWaits()) {
-        // The end of an object whose own send is under way, on the stack
-        // below this termination, follows once that send is through: the
-        // termination lasts until then, so that the changes of that end
-        // are the termination's own and start no second one.
-        mbTerminationHeld = true;
+        m_rulesAfterTermination.clear();
     } else {
         mbLinksTerminating = false;
+        // Rules whose turn came inside this termination's waits, in their
+        // order, each from the loop as any rule's rest.
+        for (std::function<void()> &rule : std::exchange(m_rulesAfterTermination, {}))
+            afterEvent(std::move(rule));
     }
-    refreshIcon();
-}
-
-bool MainController::anyLinkAllowWaits() const
-{
-    for (const auto *forms : {&m_qorForms, &m_pmsForms})
-        for (const std::unique_ptr<QOR5Form> &form : *forms)
-            if (form && form->LinkAllowWaits())
-                return true;
-    return false;
-}
-
-void MainController::LinkAllowsFollowed(QOR5Form &)
-{
-    if (!mbTerminationHeld || anyLinkAllowWaits())
-        return;
-    mbTerminationHeld = false;
-    mbLinksTerminating = false;
-    // The changes that came meanwhile, in their order: each as the rules
-    // take a change (one may start another end of all links, which holds
-    // or ignores the rest as any change during a termination).
-    const auto changes = std::exchange(m_changesAfterHold, {});
-    for (const auto &[form, state] : changes)
-        if (form)
-            ChangeLinkState(*form, state);
     refreshIcon();
 }
 

@@ -63,9 +63,6 @@ public:
     virtual void LockShutDown(const QString &psObjName, bool pbLock) = 0;
     // An object's link state changed (pairing, icons, restarts).
     virtual void ChangeLinkState(QOR5Form &poForm, qint32 piState) = 0;
-    // The ceilings that waited for the object's own send under way have
-    // followed: an end of all links that waited for them is through.
-    virtual void LinkAllowsFollowed(QOR5Form &poForm) { Q_UNUSED(poForm); }
     // A device-side record for the PMS-side objects of the destination
     // (empty: all of them), and a PMS-side record for the device side.
     virtual void QorOnComm(XmlDocClass &poXml, const Variant &pvDest) = 0;

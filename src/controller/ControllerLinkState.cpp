@@ -45,6 +45,7 @@ void ControllerLinkState::Reset()
     m_heldStates.clear();
     m_deferredAllows.clear();
     m_sendWaitOver = false;
+    m_terminationCeiling.reset();
     if (m_sendWaitTimer)
         m_sendWaitTimer->setEnabled(false);
 }
@@ -61,13 +62,34 @@ bool ControllerLinkState::allows(qint32 piState, const QString &source, const QS
     return false;
 }
 
-void ControllerLinkState::Let(qint32 piState)
+bool ControllerLinkState::store(qint32 piState)
 {
     if (piState == m_state
         || !allows(piState, QStringLiteral("Qor5Form/LetLinkState"), QStringLiteral("LinkState impossible")))
-        return;
+        return false;
     m_state = piState;
     q.display(MonLinkState, Variant(piState));
+    return true;
+}
+
+void ControllerLinkState::Let(qint32 piState)
+{
+    if (store(piState))
+        settleTerminationMark();
+}
+
+void ControllerLinkState::MarkTerminationEnd(qint32 piCeiling)
+{
+    m_terminationCeiling = qMin(piCeiling, m_terminationCeiling.value_or(piCeiling));
+}
+
+void ControllerLinkState::settleTerminationMark()
+{
+    // EndReq lies below End by number but comes before it: the end is
+    // under way, not through.
+    if (m_terminationCeiling
+        && (m_state == *m_terminationCeiling || (m_state < LinkEndReq && m_state <= *m_terminationCeiling)))
+        m_terminationCeiling.reset();
 }
 
 void ControllerLinkState::Change(qint32 piState)
@@ -86,7 +108,9 @@ void ControllerLinkState::Change(qint32 piState)
         q.m_send.SettleLostJournalCopies();
     }
 
-    Let(piState);
+    // Stored without settling the mark: the change that brings the link
+    // down to the termination's ceiling is still that termination's own.
+    store(piState);
 
     if (m_state < LinkStart) {
         m_descriptionSent = false;
@@ -100,7 +124,10 @@ void ControllerLinkState::Change(qint32 piState)
         replayJournal();
 
     q.display(MonMessLvl3, QStringLiteral("ChangeLinkState:") + stateText(piState));
+    QPointer<QOR5Form> alive(&q);
     q.m_host->ChangeLinkState(q, piState);
+    if (alive)
+        settleTerminationMark();
 }
 
 void ControllerLinkState::FollowTransport(qint32 piState)
@@ -450,9 +477,10 @@ void ControllerLinkState::followDeferredAllows()
             continue;
         SetAllow(allow);
     }
-    // An end of all links that waited for these is through.
+    // The end that an end of all links asked for has run, within its
+    // bound: what the link does now goes through the rules again.
     if (alive && m_deferredAllows.isEmpty())
-        q.m_host->LinkAllowsFollowed(q);
+        m_terminationCeiling.reset();
 }
 
 void ControllerLinkState::requireState(qint32 needed, qint32 piState) const

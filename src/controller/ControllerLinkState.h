@@ -12,6 +12,7 @@
 #include <QString>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 
 namespace qor {
 
@@ -64,6 +65,15 @@ public:
     void FramingSendDone();
     // Whether ceilings wait for this object's send under way.
     bool AllowsWaiting() const { return !m_deferredAllows.isEmpty(); }
+    // An end of all links set this link's end, and it waits for this
+    // object's send under way: the link's changes are that termination's
+    // own, and start no rule of the main window, until the link has come
+    // down to the ceiling given (End or CommOff) or the ceilings that
+    // waited have followed (their wait and the end's are bounded). A lower
+    // ceiling given meanwhile is kept.
+    void MarkTerminationEnd(qint32 piCeiling);
+    // Whether this link's changes are still the end of all links' own.
+    bool TerminationOwnsChanges() const { return m_terminationCeiling.has_value(); }
     // Waits, letting events run in 10 ms steps, at most piTimeOut seconds
     // (never more than 10), until the state is one of the states.
     bool WaitFor(qint32 piTimeOut, std::initializer_list<qint32> states);
@@ -90,6 +100,10 @@ private:
     void followHeldStates();
     void followDeferredAllows();
     void startSendWait();
+    // The link's own store of a state, and the end of the termination's
+    // mark once the state is down to its ceiling.
+    bool store(qint32 piState);
+    void settleTerminationMark();
 
     QOR5Form &q;
     // Not initialised (CommOff) until Init has made the layers.
@@ -109,6 +123,9 @@ private:
     // under way (until no send of this object is left).
     std::unique_ptr<Timer> m_sendWaitTimer;
     bool m_sendWaitOver = false;
+    // The ceiling of the end of all links whose own this link's changes
+    // are, while they are.
+    std::optional<qint32> m_terminationCeiling;
 };
 
 } // namespace qor

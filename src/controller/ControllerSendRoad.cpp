@@ -513,12 +513,24 @@ qint32 ControllerSendRoad::handToDriver(const Variant &entry, bool request)
     q.display(MonXmlSend, Variant(parts && parts->size() > 1 ? parts->last().toString() : record));
     JournalHandOver::Handing(copy);
     qint32 result = 0;
-    try {
-        if (q.moParse)
-            q.moParse->Send(record, result);
-    } catch (const RaisedError &) {
-        JournalHandOver::Settle(copy, request);
-        throw;
+    {
+        // The transport learns whether this record goes again should its
+        // send fail: only then may it fail a later send to keep it behind.
+        const QPointer<CommMainClass> comm = q.moComm;
+        const bool before = comm && comm->SendsGoAgain();
+        if (comm)
+            comm->SetSendsGoAgain(!request && copy.owner);
+        const auto told = qScopeGuard([comm, before] {
+            if (comm)
+                comm->SetSendsGoAgain(before);
+        });
+        try {
+            if (q.moParse)
+                q.moParse->Send(record, result);
+        } catch (const RaisedError &) {
+            JournalHandOver::Settle(copy, request);
+            throw;
+        }
     }
     // A send whose bytes the transport still holds is settled once they are
     // written; a connection that goes first fails it, and the record stays

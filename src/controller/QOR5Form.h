@@ -83,6 +83,11 @@ public:
     void SetLinkAllow(qint32 piState) override { m_link.SetAllow(piState); }
     // Whether ceilings set wait for the object's own send under way.
     bool LinkAllowWaits() const { return m_link.AllowsWaiting(); }
+    // An end of all links whose end of this link waits for its own send:
+    // until the link is down to the ceiling or that end has run, its
+    // changes are the termination's own.
+    void MarkTerminationEnd(qint32 piCeiling) { m_link.MarkTerminationEnd(piCeiling); }
+    bool TerminationOwnsChanges() const { return m_link.TerminationOwnsChanges(); }
     void HoldLinkDown() override { SetLinkAllow(LinkCommOff); }
     void ChangeLinkState(qint32 piState) { m_link.Change(piState); }
     qint32 LastLinkReq() const { return m_link.LastRequest(); }

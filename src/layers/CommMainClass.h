@@ -76,6 +76,13 @@ public:
     // its own bytes, oldest first; a wait for them that gives up decides
     // nothing. Runs at once with 0 when nothing is on its way.
     virtual void AwaitSendOutcome(const std::function<void(qint32 piResult)> &outcome);
+    // Told by the owner's send road around each record it hands down:
+    // whether that record goes again when its send fails (its source keeps
+    // it in a receive journal until it got through). A transport that holds
+    // a send back behind an earlier one still on its way fails the later
+    // one with the earlier only when the earlier goes again.
+    void SetSendsGoAgain(bool pbGoAgain) { mbSendsGoAgain = pbGoAgain; }
+    bool SendsGoAgain() const { return mbSendsGoAgain; }
 
     // Database access; real only in the PMS database transport.
     virtual bool GetNextId(const QString &psTable, Variant &piIdNum);
@@ -88,6 +95,9 @@ public:
     virtual bool MorAction(QObject *poQorAction, qint32 piRcvType = 3, qint32 piMsgType = 0,
                            const Variant &psMsgTxtReply = QString(), const Variant &piYmesIdReply = 0,
                            const Variant &piIcfgId = Variant());
+
+private:
+    bool mbSendsGoAgain = false;
 };
 
 } // namespace qor

@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace qor {
 
@@ -125,12 +126,14 @@ qint16 CommTcpNpClienClass::State() const
     return state;
 }
 
-void CommTcpNpClienClass::closeBeforeConnect()
+void CommTcpNpClienClass::closeBeforeConnect(bool olderGoesAgain)
 {
     // An earlier send whose bytes are still on their way goes first: its
     // connection is held for it up to the end of its hold time, as it would
     // be without this send. One that fails meanwhile or with the close below
-    // fails this send too, so that this one goes after it, never before.
+    // and goes again (its source journals it) fails this send too, so that
+    // this one goes after it, never before. One that nothing sends again is
+    // lost however this send goes: this one goes.
     const auto olderOutcome = std::make_shared<std::optional<qint32>>();
     if (SendUnconfirmed()) {
         AwaitSendOutcome([olderOutcome](qint32 outcome) { *olderOutcome = outcome; });
@@ -148,7 +151,7 @@ void CommTcpNpClienClass::closeBeforeConnect()
             throw RaisedError(Comm_Global, ProjectName, QStringLiteral("CLOSE_TIMEOUT on TCP.Close occurred"));
         OnMonDisplay(MonMessLvl3, QStringLiteral("TcpClien --> Closed"));
     }
-    if (olderOutcome->value_or(0) != 0)
+    if (olderGoesAgain && olderOutcome->value_or(0) != 0)
         throw RaisedError(Comm_Global, ProjectName,
                           QStringLiteral("An earlier send was not written: this one goes after it"));
 }
@@ -161,7 +164,8 @@ bool CommTcpNpClienClass::Send(const QString &psBuffer, qint32 &piResult, const 
             bool &flag;
             ~Sending() { flag = false; }
         } sending{m_sending = true};
-        closeBeforeConnect();
+        const bool olderGoesAgain = std::exchange(mbLastSendGoesAgain, SendsGoAgain());
+        closeBeforeConnect(olderGoesAgain);
         m_tcp->connectTo(m_host, m_port);
         m_deadline = EventLoop::current().monotonicMs() + ConnectWaitMs;
         if (!WaitUntil([this] { return TcpState() == CommSync; }, ConnectWaitMs)) {

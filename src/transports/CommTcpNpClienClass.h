@@ -38,8 +38,9 @@ private:
     void onDisconnect(bool error) override;
     // Closes an open socket before a new connection, once an earlier send
     // still on its way is written or its hold time is over; raises on a
-    // time-out, and when an earlier send failed there.
-    void closeBeforeConnect();
+    // time-out, and when an earlier send that goes again (olderGoesAgain)
+    // failed there.
+    void closeBeforeConnect(bool olderGoesAgain);
     bool TcpClose(bool pbForce) override;
 
     QPointer<QorQueueClass> m_sendQ;
@@ -51,6 +52,8 @@ private:
     // The end of the hold time of the last send's connection.
     qint64 m_holdEnd = 0;
     bool m_sending = false;
+    // Whether the record of the last send goes again when that send fails.
+    bool mbLastSendGoesAgain = false;
 };
 
 } // namespace qor

@@ -102,12 +102,12 @@ public:
     void ChangeLinkState(QOR5Form &poSource, qint32 piState) override
     {
         changes.push_back(poSource.ObjName() + QLatin1Char(':') + QString::number(piState));
-        if (!LinksTerminating())
+        if (!LinksTerminating() && !poSource.TerminationOwnsChanges())
             heeded.push_back(changes.back());
         MainController::ChangeLinkState(poSource, piState);
     }
     std::vector<QString> changes;
-    // The changes that came while no end of all links ran.
+    // The changes that were not an end of all links' own.
     std::vector<QString> heeded;
 };
 
@@ -159,6 +159,14 @@ protected:
         return false;
     }
     ObjectLayers::Set &of(const QString &name) { return layers.sets[name]; }
+    // A device's posting handed to every PMS object.
+    void postToEveryPms()
+    {
+        XmlDocClass doc;
+        doc.Init(QStringLiteral("N"), true);
+        doc.LoadXml(QStringLiteral("<PostSimple PostType=\"C\" RoomNum=\"1\" TotalAmount=\"250\"/>"));
+        controller->QorOnComm(doc, Variant());
+    }
 
     QTemporaryDir logDir;
     std::optional<ConfFile> file;
@@ -327,10 +335,7 @@ TEST_F(MainControllerTest, ADeviceDropInsideThePmsObjectsSendEndsAndRebuildsOnce
     };
     // The restart waits while the lock holds: the end is looked at first.
     controller->LockShutDown(QStringLiteral("QOR1"), true);
-    XmlDocClass doc;
-    doc.Init(QStringLiteral("N"), true);
-    doc.LoadXml(QStringLiteral("<PostSimple PostType=\"C\" RoomNum=\"1\" TotalAmount=\"250\"/>"));
-    controller->QorOnComm(doc, Variant());
+    postToEveryPms();
     loop.advance(3000);
 
     ASSERT_TRUE(dropped);
@@ -372,10 +377,7 @@ TEST_F(MainControllerTest, ALinkThatComesBackWhileTheEndOfAllLinksWaitsIsNotLeft
         of(QStringLiteral("PMS2")).driver->Received(QStringLiteral("<LinkEnd Date=\"260101\" Time=\"120000\"/>"));
         loop.pump(500);
     };
-    XmlDocClass doc;
-    doc.Init(QStringLiteral("N"), true);
-    doc.LoadXml(QStringLiteral("<PostSimple PostType=\"C\" RoomNum=\"1\" TotalAmount=\"250\"/>"));
-    controller->QorOnComm(doc, Variant());
+    postToEveryPms();
     loop.advance(10000);
 
     ASSERT_TRUE(ended);
@@ -385,6 +387,144 @@ TEST_F(MainControllerTest, ALinkThatComesBackWhileTheEndOfAllLinksWaitsIsNotLeft
     const auto ends = std::count_if(controller->heeded.begin() + qsizetype(heededBefore), controller->heeded.end(),
                                     [](const QString &c) { return c.endsWith(QLatin1String(":-4")); });
     EXPECT_EQ(ends, 1) << "one end of all links";
+}
+
+// The End rule's end of all links: the first PMS object's end waits
+// behind that object's own send, and the second PMS link, set to CommOn by
+// the rule, connects meanwhile; then its peer closes, while the first one's
+// end still waits. That fall is the second link's own: it ends all links and
+// asks for the restart, and after the rebuild every link is alive again
+// instead of the second one staying down with no rule to raise it.
+TEST_F(MainControllerTest, ALinkThatFallsWhileTheEndOfAllLinksWaitsEndsAllLinksAndRestarts)
+{
+    load(conf({node(QStringLiteral("QOR1")), node(QStringLiteral("PMS1")), node(QStringLiteral("PMS2"))}));
+    loop.advance(10000);
+    ASSERT_EQ(states(), "QOR1=0 PMS1=0 PMS2=0");
+    const size_t heededBefore = controller->heeded.size();
+    std::unique_ptr<Timer> peerCloses = loop.createTimer();
+    std::optional<bool> firstEndWaited;
+    peerCloses->setTickHandler([&] {
+        peerCloses->setEnabled(false);
+        firstEndWaited = controller->PmsForm(1)->LinkAllowWaits();
+        of(QStringLiteral("PMS2")).transport->setState(CommOff);
+    });
+    bool ended = false;
+    of(QStringLiteral("PMS1")).transport->onSend = [&] {
+        if (std::exchange(ended, true))
+            return;
+        of(QStringLiteral("PMS2")).driver->Received(QStringLiteral("<LinkEnd Date=\"260101\" Time=\"120000\"/>"));
+        // The device's end waits two seconds for its peer, then the second
+        // PMS link connects; its peer closes a second later.
+        peerCloses->setInterval(3000);
+        peerCloses->setEnabled(true);
+        loop.pump(6000);
+    };
+    // The restart waits while the lock holds: the fall is looked at first.
+    controller->LockShutDown(QStringLiteral("QOR1"), true);
+    postToEveryPms();
+    loop.advance(3000);
+    ASSERT_TRUE(ended);
+    ASSERT_EQ(firstEndWaited, true) << "the peer closed while the first PMS object's end still waited";
+    const QStringList heeded(controller->heeded.begin() + qsizetype(heededBefore), controller->heeded.end());
+    EXPECT_TRUE(heeded.contains(QStringLiteral("PMS2:-8"))) << heeded.join(u' ').toStdString();
+    EXPECT_EQ(controller->StartStopReq(), 29) << "the fall asks for the restart";
+
+    controller->LockShutDown(QStringLiteral("QOR1"), false);
+    loop.advance(15000);
+    EXPECT_EQ(states(), "QOR1=0 PMS1=0 PMS2=0");
+    EXPECT_EQ(std::count(layers.created.begin(), layers.created.end(), QStringLiteral("PMS2")), 2) << "built again once";
+}
+
+// Two PMS objects' ends wait in one end of all links, each behind its own
+// send, the second's send inside the first's, and a required device drops
+// inside the second one's send. The second one's end follows first and waits
+// for its LinkEnd answer; the first one's bound runs meanwhile and its end
+// follows and is through before that answer comes. The late answer is still
+// the termination's own: one end of all links, and one rebuild.
+TEST_F(MainControllerTest, TwoEndsWaitingInOneTerminationEndAndRebuildOnce)
+{
+    load(conf({node(QStringLiteral("QOR1")), node(QStringLiteral("PMS1")), node(QStringLiteral("PMS2"))}));
+    loop.advance(10000);
+    ASSERT_EQ(states(), "QOR1=0 PMS1=0 PMS2=0");
+    const QString linkEnd = QStringLiteral("<LinkEnd Date=\"260101\" Time=\"120000\"/>");
+    // The first one's end waits a second for the send under way, then a
+    // second for its peer; the second one's end waits up to three for its
+    // peer, whose answer comes after two and a half.
+    of(QStringLiteral("PMS1")).framing->replyTimeOut = 1;
+    of(QStringLiteral("PMS2")).framing->replyTimeOut = 3;
+    of(QStringLiteral("PMS2")).driver->replies.erase(QStringLiteral("LinkEnd"));
+    std::unique_ptr<Timer> lateAnswer = loop.createTimer();
+    lateAnswer->setTickHandler([&] {
+        lateAnswer->setEnabled(false);
+        of(QStringLiteral("PMS2")).driver->Received(linkEnd);
+    });
+    lateAnswer->setInterval(2500);
+    const size_t heededBefore = controller->heeded.size();
+    bool dropped = false;
+    of(QStringLiteral("PMS2")).transport->onSend = [&] {
+        const QString last = of(QStringLiteral("PMS2")).transport->written.last();
+        if (ElementOf(last) == QStringLiteral("LinkEnd"))
+            lateAnswer->setEnabled(true);
+        if (ElementOf(last) != QStringLiteral("PostSimple") || std::exchange(dropped, true))
+            return;
+        of(QStringLiteral("QOR1")).transport->setState(CommOff);
+        loop.pump(500);
+    };
+    bool sent = false;
+    of(QStringLiteral("PMS1")).transport->onSend = [&] {
+        if (std::exchange(sent, true))
+            return;
+        controller->PmsForm(2)->Send(QStringLiteral("<PostSimple PostType=\"C\" RoomNum=\"2\" TotalAmount=\"100\"/>"),
+                                     QOR5Form::PrioRouted);
+        loop.pump(6000);
+    };
+    // The restart waits while the lock holds: the ends are looked at first.
+    controller->LockShutDown(QStringLiteral("QOR1"), true);
+    postToEveryPms();
+    loop.advance(3000);
+
+    ASSERT_TRUE(sent);
+    ASSERT_TRUE(dropped);
+    EXPECT_EQ(std::count(of(QStringLiteral("PMS2")).driver->received.begin(),
+                         of(QStringLiteral("PMS2")).driver->received.end(), linkEnd),
+              1)
+        << "the second one's peer answered its LinkEnd";
+    EXPECT_FALSE(controller->LinksTerminating());
+    const QStringList heeded(controller->heeded.begin() + qsizetype(heededBefore), controller->heeded.end());
+    EXPECT_EQ(heeded.join(u' ').toStdString(), "QOR1:-8") << "a PMS link's end started an end of its own";
+    EXPECT_EQ(controller->StartStopReq(), 29);
+    EXPECT_EQ(controller->PmsForm(1)->LinkAllow(), LinkEnd);
+    EXPECT_EQ(controller->PmsForm(2)->LinkAllow(), LinkEnd);
+
+    controller->LockShutDown(QStringLiteral("QOR1"), false);
+    loop.advance(8000);
+    EXPECT_EQ(states(), "QOR1=0 PMS1=0 PMS2=0");
+    for (const char *name : {"QOR1", "PMS1", "PMS2"})
+        EXPECT_EQ(std::count(layers.created.begin(), layers.created.end(), QString::fromLatin1(name)), 2)
+            << name << " built again once";
+}
+
+// The PMS ends its link and, in the same event, a required device drops:
+// the PMS link's end of all links runs first from the loop, and the
+// device's rule (end all links, ask for the restart) gets its turn inside
+// that termination's wait for the other device's LinkEnd answer. It runs
+// once that termination has returned: the restart is asked for, and the
+// objects are built again once.
+TEST_F(MainControllerTest, AFallsRuleWhoseTurnComesInsideAnEndOfAllLinksRunsAfterIt)
+{
+    load(conf({node(QStringLiteral("QOR1")), node(QStringLiteral("QOR2")), node(QStringLiteral("PMS1"))}));
+    ASSERT_EQ(states(), "QOR1=0 QOR2=0 PMS1=0");
+    controller->LockShutDown(QStringLiteral("QOR1"), true);
+    of(QStringLiteral("PMS1")).driver->Received(QStringLiteral("<LinkEnd Date=\"260101\" Time=\"120000\"/>"));
+    of(QStringLiteral("QOR1")).transport->setState(CommOff);
+    loop.advance(5000);
+    EXPECT_FALSE(controller->LinksTerminating());
+    EXPECT_EQ(controller->StartStopReq(), 29) << "the device's fall asked for the restart";
+
+    controller->LockShutDown(QStringLiteral("QOR1"), false);
+    loop.advance(8000);
+    EXPECT_EQ(states(), "QOR1=0 QOR2=0 PMS1=0");
+    EXPECT_EQ(std::count(layers.created.begin(), layers.created.end(), QStringLiteral("QOR1")), 2) << "built again once";
 }
 
 TEST_F(MainControllerTest, AllLinksAtLeastIgnoresObjectsThatAreNotRequired)

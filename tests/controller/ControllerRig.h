@@ -146,7 +146,7 @@ public:
             throw qor::RaisedError(qor::Config_InvValue, QStringLiteral("framing/Init"), QStringLiteral("broken"));
         return initResult;
     }
-    qint16 ReplyTimeOut() const override { return 2; }
+    qint16 ReplyTimeOut() const override { return replyTimeOut; }
     void Received(const QString &psBuffer) override
     {
         OnReceived(psBuffer, holdAck);
@@ -171,6 +171,8 @@ public:
     bool initRaises = false;
     bool holdAck = false;
     bool throwOnSend = false;
+    // Seconds a link record waits for its peer's answer.
+    qint16 replyTimeOut = 2;
     std::function<void()> onSend;
     // Runs when the owner lets the framing go, while it still listens.
     std::function<void(PassFraming &)> atRelease;

@@ -434,17 +434,22 @@ public:
 class ConnectHoldJournalTest : public JournalLoopbackTest
 {
 protected:
-    void makeHoldLinks(int holdMs)
+    // With journal false the PMS object keeps no receive journal.
+    void makeHoldLinks(int holdMs, bool journal = true)
     {
         listener.emplace();
         shown.clear();
         notSent = 0;
         ASSERT_TRUE(listener->listen());
-        confFile.emplace(ObjectConf({{"COMM", "Layer1", "TCP/NC"},
-                                     {"COMM", "Port", QString::number(listener->port())},
-                                     {"COMM", "Param", "LOCAL"},
-                                     {"COMM", "CheckState", "Y"},
-                                     {"COMM", "ConnectHoldTime", QString::number(holdMs)}}));
+        QString conf = ObjectConf({{"COMM", "Layer1", "TCP/NC"},
+                                   {"COMM", "Port", QString::number(listener->port())},
+                                   {"COMM", "Param", "LOCAL"},
+                                   {"COMM", "CheckState", "Y"},
+                                   {"COMM", "ConnectHoldTime", QString::number(holdMs)}});
+        if (!journal)
+            conf.replace(QStringLiteral("<COMM Layer1=\"TCP\" Port=\"5000\" Param=\"\"/>"),
+                         QStringLiteral("<COMM Layer1=\"TCP\" Port=\"5000\" Param=\"\" RecJournal=\"N\"/>"));
+        confFile.emplace(conf);
         ASSERT_TRUE(rebuild(QStringLiteral("PMS1")));
         bringAlive();
         qt.pump(0);
@@ -510,4 +515,27 @@ TEST_F(ConnectHoldJournalTest, TheNextCheckInWithinTheHoldTimeGoesAfterALargeOne
         form.reset();
         qt.pump(50);
     }
+}
+
+// The same where the PMS object keeps no journal: nothing sends a record
+// again. The first check-in, which the peer does not read within its hold
+// time, is lost with its connection; the second goes, on a connection of
+// its own, and reaches the peer once.
+TEST_F(ConnectHoldJournalTest, WithoutAJournalTheNextCheckInGoesWhenTheOneStillOnItsWayFails)
+{
+    ASSERT_NO_FATAL_FAILURE(makeHoldLinks(3000, false));
+    guestIn(1, 8 * 1024 * 1024);
+    guestIn(2);
+    ASSERT_TRUE(spin([this] { return notSent > 0; }, 20000));
+    listener->readOnLoop();
+    EXPECT_TRUE(spin([this] { return readByListener().size() >= 1; }, 20000));
+    settle(300);
+    EXPECT_EQ(readByListener(), numbers(2, 2));
+    EXPECT_EQ(shown, numbers(2, 2));
+    EXPECT_EQ(notSent, 1) << "the first failed once";
+    guestIn(3);
+    EXPECT_TRUE(spin([this] { return readByListener().size() >= 2; }, 20000));
+    settle(300);
+    EXPECT_EQ(readByListener(), numbers(2, 3));
+    EXPECT_EQ(device->LinkState(), LinkAlive);
 }

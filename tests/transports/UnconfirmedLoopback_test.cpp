@@ -537,12 +537,24 @@ TEST(UnconfirmedLoopbackTest, TheProgramsOwnCloseWithThePeersBytesUnreadStillSen
 // comes while the first, large, is still on its way. A peer that reads
 // along gets the first whole, on its connection, before the second, on the
 // next; both went. A peer that reads nothing during the hold time misses
-// part of the first, which fails, and the second fails too (it goes after
-// the first, when that goes again), so it never reaches the peer before it.
+// part of the first, which fails. When the first goes again (its source
+// journals it), the second fails too (it goes after the first, when that
+// goes again), so it never reaches the peer before it; when nothing sends
+// the first again, the second goes on a connection of its own.
 TEST(UnconfirmedLoopbackTest, TheConnectHoldClientsSecondSendGoesOnlyAfterTheFirstStillOnItsWay)
 {
-    for (bool readsAlong : {true, false}) {
-        SCOPED_TRACE(readsAlong ? "the peer reads along" : "the peer reads nothing during the hold time");
+    struct Case
+    {
+        const char *what;
+        bool readsAlong;
+        bool firstGoesAgain;
+    };
+    for (const Case &c : {Case{"the peer reads along", true, true},
+                          Case{"the peer reads nothing during the hold time, the first goes again", false, true},
+                          Case{"the peer reads nothing during the hold time, nothing sends the first again", false,
+                               false}}) {
+        SCOPED_TRACE(c.what);
+        const bool readsAlong = c.readsAlong;
         LoopbackListener peer;
         ASSERT_TRUE(peer.listen());
         SettingsTable settings;
@@ -568,7 +580,9 @@ TEST(UnconfirmedLoopbackTest, TheConnectHoldClientsSecondSendGoesOnlyAfterTheFir
 
         std::optional<qint32> first, second;
         qint32 result = 0;
+        client.SetSendsGoAgain(c.firstGoesAgain);
         ASSERT_TRUE(client.Send(QString(Large, QLatin1Char('a')), result, QStringLiteral("first")));
+        client.SetSendsGoAgain(false);
         client.AwaitSendOutcome([&first](qint32 r) { first = r; });
         ASSERT_FALSE(first.has_value()) << "the first is still on its way";
         qint32 secondResult = 0;
@@ -588,7 +602,7 @@ TEST(UnconfirmedLoopbackTest, TheConnectHoldClientsSecondSendGoesOnlyAfterTheFir
             EXPECT_EQ(peer.got.first().count('a'), Large);
             EXPECT_EQ(sink.lines(MonRecReceived).count(QStringLiteral("first")), 1);
             EXPECT_EQ(sink.lines(MonRecReceived).count(QStringLiteral("second")), 1);
-        } else {
+        } else if (c.firstGoesAgain) {
             EXPECT_FALSE(sent);
             EXPECT_EQ(*first, SendCommFailed);
             EXPECT_EQ(secondResult & SendCommFailed, SendCommFailed);
@@ -596,6 +610,16 @@ TEST(UnconfirmedLoopbackTest, TheConnectHoldClientsSecondSendGoesOnlyAfterTheFir
             EXPECT_EQ(peer.got.size(), 1) << "no connection for the second";
             EXPECT_FALSE(peer.got.join().contains("second"));
             EXPECT_EQ(sink.lines(MonRecReceived).count(QStringLiteral("second")), 0);
+        } else {
+            EXPECT_TRUE(sent);
+            EXPECT_EQ(*first, SendCommFailed);
+            EXPECT_EQ(secondResult & SendCommFailed, 0);
+            ASSERT_TRUE(Link::waitFor([&] { return peer.got.size() == 2 && peer.got.last() == "second"; }));
+            EXPECT_LT(peer.got.first().size(), Large);
+            EXPECT_FALSE(peer.got.first().contains("second"));
+            EXPECT_EQ(second, 0);
+            EXPECT_EQ(sink.lines(MonRecReceived).count(QStringLiteral("first")), 0);
+            EXPECT_EQ(sink.lines(MonRecReceived).count(QStringLiteral("second")), 1);
         }
         client.CommAllow(CommOff);
     }
