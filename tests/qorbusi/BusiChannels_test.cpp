@@ -170,6 +170,19 @@ protected:
         return condition();
     }
 
+    // Connects channel to the listening loopback server and gives the
+    // server's end once the channel reports the connection up; null when
+    // any step fails.
+    QTcpSocket *connectChannel(QTcpServer &listener, CommTcpClass &channel)
+    {
+        if (!channel.Init(QStringLiteral("127.0.0.1"), QString::number(listener.serverPort()), &parse, nullptr)
+            || !channel.Connect()
+            || !until([&] { return listener.hasPendingConnections() || listener.waitForNewConnection(0); }, 5000))
+            return nullptr;
+        QTcpSocket *peer = listener.nextPendingConnection();
+        return peer && until([&] { return channel.State() == 0; }, 5000) ? peer : nullptr;
+    }
+
     std::unique_ptr<qorbusitest::TestDatabase> database;
     std::unique_ptr<SqlDbsServer> server;
     BusiErrorClass error;
@@ -268,12 +281,8 @@ TEST_F(ChannelTest, ARecordThatComesWhileTheLastOneIsHandledIsHandedOnOnceItRetu
     ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
     feature = QStringLiteral("TCP/2/2/1");
     CommTcpClass channel(services);
-    ASSERT_TRUE(channel.Init(QStringLiteral("127.0.0.1"), QString::number(listener.serverPort()), &parse, nullptr));
-    ASSERT_TRUE(channel.Connect());
-    ASSERT_TRUE(until([&] { return listener.hasPendingConnections() || listener.waitForNewConnection(0); }, 5000));
-    QTcpSocket *peer = listener.nextPendingConnection();
+    QTcpSocket *peer = connectChannel(listener, channel);
     ASSERT_NE(peer, nullptr);
-    ASSERT_TRUE(until([&] { return channel.State() == 0; }, 5000));
 
     int depth = 0;
     int deepest = 0;
@@ -308,12 +317,8 @@ TEST_F(ChannelTest, ARecordWhoseHandlingRaisesIsReportedAndTheNextIsHandedOn)
     ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
     feature = QStringLiteral("TCP/2/2/1");
     CommTcpClass channel(services);
-    ASSERT_TRUE(channel.Init(QStringLiteral("127.0.0.1"), QString::number(listener.serverPort()), &parse, nullptr));
-    ASSERT_TRUE(channel.Connect());
-    ASSERT_TRUE(until([&] { return listener.hasPendingConnections() || listener.waitForNewConnection(0); }, 5000));
-    QTcpSocket *peer = listener.nextPendingConnection();
+    QTcpSocket *peer = connectChannel(listener, channel);
     ASSERT_NE(peer, nullptr);
-    ASSERT_TRUE(until([&] { return channel.State() == 0; }, 5000));
 
     const CryptParamRec session = NewAesKey(128);
     onRecord = [&](const QString &record) {
