@@ -164,7 +164,9 @@ TEST_F(KovaDriverTest, ARecordThatFailsInADeliveryIsReportedAndTheRecordsAfterIt
             "</Schema>"));
         kova.Received(QStringLiteral("DR|RN1||") + c.middle + QStringLiteral("|DR|RN3|"));
         EXPECT_EQ(events.errorNumbers(), QList<qint32>({c.error}));
-        ASSERT_EQ(events.received.size(), 2);
+        EXPECT_EQ(events.received.size(), 2);
+        if (events.received.size() != 2)
+            continue;
         EXPECT_TRUE(events.received[0].startsWith(QStringLiteral("<DataResync"))) << events.received[0].toStdString();
         EXPECT_TRUE(events.received[0].contains(QStringLiteral("RoomNum=\"1\"")));
         EXPECT_TRUE(events.received[1].startsWith(QStringLiteral("<DataResync"))) << events.received[1].toStdString();
