@@ -80,7 +80,7 @@ public:
     // whether that record goes again when its send fails (its source keeps
     // it in a receive journal until it got through). A transport that holds
     // a send back behind an earlier one still on its way fails the later
-    // one with the earlier only when the earlier goes again.
+    // one with the earlier only when both go again.
     void SetSendsGoAgain(bool pbGoAgain) { mbSendsGoAgain = pbGoAgain; }
     bool SendsGoAgain() const { return mbSendsGoAgain; }
 

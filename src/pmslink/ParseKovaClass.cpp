@@ -342,20 +342,23 @@ bool ParseKovaClass::receivePiece(QString &piece)
 {
     if (!piece.endsWith(QLatin1Char('|')))
         piece += QLatin1Char('|');
-    const qsizetype waiting = m_link.pendingBillItemCount;
-    if (!KovaToXml(piece, m_xmlIn, m_link)) {
-        // A bill item kept for its bill is no failure: the bill may follow
-        // in this same delivery.
-        return m_link.pendingBillItemCount > waiting;
-    }
+    // A piece that does not convert (reported there, or a bill item kept
+    // for its bill) or whose handling fails is that piece's own fault: the
+    // records after it in the delivery are taken as if it had not come.
+    if (!KovaToXml(piece, m_xmlIn, m_link))
+        return true;
     try {
         m_xmlIn.SelectRootElement();
         const QString root = m_xmlIn.GetElementName();
         const bool link = root == QLatin1String("Schema") || root.startsWith(QLatin1String("Link"));
-        return link ? receiveLinkRecord(root) : receiveAction(root);
+        if (link) {
+            receiveLinkRecord(root);
+            return true;
+        }
+        return receiveAction(root);
     } catch (const RaisedError &error) {
         reportReceived(error.number(), error.source(), error.description(), QString(), -1);
-        return false;
+        return true;
     }
 }
 
@@ -396,27 +399,30 @@ bool ParseKovaClass::receiveAction(const QString &root)
     return true;
 }
 
-bool ParseKovaClass::receiveLinkRecord(const QString &root)
+void ParseKovaClass::receiveLinkRecord(const QString &root)
 {
     if (root == QLatin1String("Schema")) {
         receiveSchema();
-        return true;
+        return;
     }
     if (root == QLatin1String("LinkDescription")) {
         const QString version = m_xmlIn.GetAttrNameVal(QStringLiteral("VerNum")).toString();
         if (version.isEmpty() || version.size() > 10)
             m_xmlIn.SetAttrNameVal(QStringLiteral("VerNum"), OwnVersionText);
         OnReceived(&m_xmlIn);
-        return true;
+        return;
     }
-    if (root == QLatin1String("LinkPmsConf"))
-        return receiveLinkPmsConf();
-    if (root == QLatin1String("LinkAlive"))
-        return receiveLinkAlive();
+    if (root == QLatin1String("LinkPmsConf")) {
+        receiveLinkPmsConf();
+        return;
+    }
+    if (root == QLatin1String("LinkAlive")) {
+        receiveLinkAlive();
+        return;
+    }
     if (isPmsSide() && (root == QLatin1String("LinkStart") || root == QLatin1String("LinkEnd")))
         m_security.takeStamp(m_xmlIn);
     OnReceived(&m_xmlIn);
-    return true;
 }
 
 std::unique_ptr<XmlDocClass> ParseKovaClass::getKovaSchemaSet(const QString &schemaText)
@@ -440,7 +446,7 @@ void ParseKovaClass::receiveSchema()
     }
 }
 
-bool ParseKovaClass::receiveLinkPmsConf()
+void ParseKovaClass::receiveLinkPmsConf()
 {
     m_security.takeSessionKey(m_xmlIn);
     // Version gates for an interface program of the older generation.
@@ -454,7 +460,7 @@ bool ParseKovaClass::receiveLinkPmsConf()
                                QStringLiteral("Incompatible QOR4 \"KOVA\" driver version=\"%1\"").arg(driverVers),
                                QStringLiteral("Please update the QOR4.EXE program to \"KOVA\" driver version >=\"5.9\""),
                                50);
-                return false;
+                return;
             }
             if (CompareVersion(driverVers, QStringLiteral("7.02")) < 0) {
                 OnMonDisplay(MonMessLvl2, QStringLiteral("Crypting disabled (not supported in Qor4 KOVA driver V%1)")
@@ -466,18 +472,17 @@ bool ParseKovaClass::receiveLinkPmsConf()
         } else if (mainVers.startsWith(QLatin1Char('7')) && hasBitBeyond(request, ReqQorDrvVers)) {
             reportReceived(Parse_NotSupported, QString(), QStringLiteral("Incompatible QOR4 version detected"),
                            QStringLiteral("Please update the QOR4.EXE program to version >=\"7.02\""), 50);
-            return false;
+            return;
         }
     } else if (hasBitBeyond(request, ReqQorMainVers)) {
         reportReceived(Parse_NotSupported, QString(), QStringLiteral("Incompatible KOVA version on client detected"),
                        UpdateClientText, 50);
-        return false;
+        return;
     }
     OnReceived(&m_xmlIn);
-    return true;
 }
 
-bool ParseKovaClass::receiveLinkAlive()
+void ParseKovaClass::receiveLinkAlive()
 {
     const qint32 mask = cardDataMask();
     const qint32 request = requestType();
@@ -486,12 +491,12 @@ bool ParseKovaClass::receiveLinkAlive()
     if (isPmsSide() && notAlive && !(m_col && m_col->contains(QStringLiteral("LinkPmsConf.Xml")))) {
         reportReceived(Parse_NotSupported, QString(), QStringLiteral("Incompatible KOVA version on client detected"),
                        UpdateClientText, 50);
-        return false;
+        return;
     }
     const bool haveDescription = !m_xmlLinkDescription.IsEmpty();
     if (haveDescription && m_link.inLineSchema() == QLatin1String("N")) {
         OnReceived(&m_xmlIn);
-        return true;
+        return;
     }
     // A peer that sends no link description gets one made up, with the
     // schemas, ahead of its LinkAlive.
@@ -518,7 +523,6 @@ bool ParseKovaClass::receiveLinkAlive()
     }
     m_xmlIn.LoadXml(alive);
     OnReceived(&m_xmlIn);
-    return true;
 }
 
 // ---------------------------------------------------------------- helpers

@@ -54,13 +54,14 @@ private:
     void sendSchema(qint32 &piResult);
     bool sendLinkPmsConf(qint32 &piResult);
     void answerFailedRequest();
-    // False when the rest of the delivery is to be dropped.
-    bool receiveLinkRecord(const QString &root);
+    void receiveLinkRecord(const QString &root);
     void receiveSchema();
-    bool receiveLinkPmsConf();
-    bool receiveLinkAlive();
+    void receiveLinkPmsConf();
+    void receiveLinkAlive();
+    // False when the rest of the delivery is to be dropped.
     bool receiveAction(const QString &root);
-    // Converts and hands on one record of a delivery; false ends the delivery.
+    // Converts and hands on one record of a delivery; false ends the
+    // delivery (only after an ignored full DataResync).
     bool receivePiece(QString &piece);
     std::unique_ptr<XmlDocClass> getKovaSchemaSet(const QString &schemaText);
 

@@ -126,14 +126,16 @@ qint16 CommTcpNpClienClass::State() const
     return state;
 }
 
-void CommTcpNpClienClass::closeBeforeConnect(bool olderGoesAgain)
+void CommTcpNpClienClass::closeBeforeConnect(bool olderGoesAgain, bool thisGoesAgain)
 {
     // An earlier send whose bytes are still on their way goes first: its
     // connection is held for it up to the end of its hold time, as it would
     // be without this send. One that fails meanwhile or with the close below
-    // and goes again (its source journals it) fails this send too, so that
-    // this one goes after it, never before. One that nothing sends again is
-    // lost however this send goes: this one goes.
+    // fails this send too only when both go again (their sources journal
+    // them): this one then goes after it, never before. When nothing sends
+    // the earlier one again it is lost however this send goes, and when
+    // nothing sends this one again, failing it would lose it too: this one
+    // goes, ahead of an earlier one that comes again later.
     const auto olderOutcome = std::make_shared<std::optional<qint32>>();
     if (SendUnconfirmed()) {
         AwaitSendOutcome([olderOutcome](qint32 outcome) { *olderOutcome = outcome; });
@@ -151,7 +153,7 @@ void CommTcpNpClienClass::closeBeforeConnect(bool olderGoesAgain)
             throw RaisedError(Comm_Global, ProjectName, QStringLiteral("CLOSE_TIMEOUT on TCP.Close occurred"));
         OnMonDisplay(MonMessLvl3, QStringLiteral("TcpClien --> Closed"));
     }
-    if (olderGoesAgain && olderOutcome->value_or(0) != 0)
+    if (olderGoesAgain && thisGoesAgain && olderOutcome->value_or(0) != 0)
         throw RaisedError(Comm_Global, ProjectName,
                           QStringLiteral("An earlier send was not written: this one goes after it"));
 }
@@ -164,8 +166,9 @@ bool CommTcpNpClienClass::Send(const QString &psBuffer, qint32 &piResult, const 
             bool &flag;
             ~Sending() { flag = false; }
         } sending{m_sending = true};
-        const bool olderGoesAgain = std::exchange(mbLastSendGoesAgain, SendsGoAgain());
-        closeBeforeConnect(olderGoesAgain);
+        const bool thisGoesAgain = SendsGoAgain();
+        const bool olderGoesAgain = std::exchange(mbLastSendGoesAgain, thisGoesAgain);
+        closeBeforeConnect(olderGoesAgain, thisGoesAgain);
         m_tcp->connectTo(m_host, m_port);
         m_deadline = EventLoop::current().monotonicMs() + ConnectWaitMs;
         if (!WaitUntil([this] { return TcpState() == CommSync; }, ConnectWaitMs)) {

@@ -38,9 +38,9 @@ private:
     void onDisconnect(bool error) override;
     // Closes an open socket before a new connection, once an earlier send
     // still on its way is written or its hold time is over; raises on a
-    // time-out, and when an earlier send that goes again (olderGoesAgain)
-    // failed there.
-    void closeBeforeConnect(bool olderGoesAgain);
+    // time-out, and when an earlier send failed there while both it
+    // (olderGoesAgain) and this send (thisGoesAgain) go again.
+    void closeBeforeConnect(bool olderGoesAgain, bool thisGoesAgain);
     bool TcpClose(bool pbForce) override;
 
     QPointer<QorQueueClass> m_sendQ;

@@ -36,6 +36,11 @@ QString Config(const QString &pmsAttrs = QString(), const QString &qorAttrs = QS
            + ObjectConfig(QStringLiteral("PMS1"), QStringLiteral("KOVA"), pmsAttrs) + QStringLiteral("<GENERAL/></QOR5>");
 }
 
+// DataResync as the peer sends it with a room, so that each record of a
+// delivery can be told by its RoomNum.
+const QString RoomResyncSchema = qortest::XdrSchema(QStringLiteral("DataResyncSchema_I"), QStringLiteral("DataResync"),
+                                                    {QStringLiteral("RoomNum"), QStringLiteral("Date")});
+
 class KovaDriverTest : public LinkDriverTest<ParseKovaClass>
 {
 protected:
@@ -110,19 +115,63 @@ TEST_F(KovaDriverTest, InvalidDocumentIsRefused)
     EXPECT_EQ(sink.actions[1], QStringLiteral("Processing not possible!"));
 }
 
-TEST_F(KovaDriverTest, BufferOfRecordsIsRaisedInOrderAndEndsAtTheFirstFailure)
+TEST_F(KovaDriverTest, BufferOfRecordsIsRaisedInOrder)
 {
     start(QStringLiteral("QOR1"));
     driver.Received(QStringLiteral("DR|RN1||DR|RN2|"));
     EXPECT_EQ(receivedRoots(), QStringList({QStringLiteral("DataResync"), QStringLiteral("DataResync")}));
-    sink.received.clear();
-    driver.Received(QStringLiteral("DR|RN1||ZZ|RN2||DR|RN3|"));
-    EXPECT_EQ(receivedRoots(), QStringList({QStringLiteral("DataResync")}));
-    EXPECT_EQ(sink.errorNumbers(), QList<qint32>({Parse_InvRecType}));
     // A malformed buffer is reported and nothing of it is taken.
     sink.received.clear();
     driver.Received(QStringLiteral("DR|RN1"));
     EXPECT_TRUE(sink.received.isEmpty());
+}
+
+// A record of a delivery that fails is reported, and only it is lost: the
+// records before and after it in the same delivery are each handed on, in
+// their order. It fails in its conversion, against its schema, or in its
+// handling (a version gate of a LinkPmsConf).
+TEST_F(KovaDriverTest, ARecordThatFailsInADeliveryIsReportedAndTheRecordsAfterItAreHandedOn)
+{
+    start(QStringLiteral("QOR1"));
+    const struct
+    {
+        const char *what;
+        const char *side;
+        QString middle;
+        qint32 error;
+    } cases[] = {
+        {"an unknown record type", "QOR1", QStringLiteral("ZZ|RN2|"), Parse_InvRecType},
+        {"a record against its own declaration", "QOR1", QStringLiteral("WA|TI0630|"), Xml_Parse},
+        {"a LinkPmsConf of an interface program too old", "PMS1", QStringLiteral("LC|A27.11|A35.8|"),
+         Parse_NotSupported},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ObjPropertyCol side;
+        side.set(QStringLiteral("ObjName"), QString::fromLatin1(c.side));
+        side.set(QStringLiteral("ObjForm"), Variant::object(&form));
+        ParseKovaClass kova;
+        RecordingParseSink events;
+        kova.SetParseEvt(&events);
+        ASSERT_TRUE(kova.Init(side));
+        kova.SetSchemaCache(kova.XmlOut(), kova.XmlIn());
+        kova.XmlLinkDescription()->LoadXml(QStringLiteral("<LinkDescription FktLogo=\"KOVA\" RequestType=\"2104\"/>"));
+        kova.XmlIn()->AddSchemaCache(RoomResyncSchema);
+        kova.XmlIn()->AddSchemaCache(QStringLiteral(
+            "<Schema name=\"WakeupResultSchema_I\" xmlns=\"urn:schemas-microsoft-com:xml-data\"><ElementType "
+            "name=\"WakeupResult\" model=\"closed\"><AttributeType name=\"RoomNum\" required=\"yes\"/>"
+            "<attribute type=\"RoomNum\"/><AttributeType name=\"Time\"/><attribute type=\"Time\"/></ElementType>"
+            "</Schema>"));
+        kova.Received(QStringLiteral("DR|RN1||") + c.middle + QStringLiteral("|DR|RN3|"));
+        EXPECT_EQ(events.errorNumbers(), QList<qint32>({c.error}));
+        EXPECT_EQ(events.received.size(), 2);
+        if (events.received.size() != 2)
+            continue;
+        EXPECT_TRUE(events.received[0].startsWith(QStringLiteral("<DataResync"))) << events.received[0].toStdString();
+        EXPECT_TRUE(events.received[0].contains(QStringLiteral("RoomNum=\"1\"")));
+        EXPECT_TRUE(events.received[1].startsWith(QStringLiteral("<DataResync"))) << events.received[1].toStdString();
+        EXPECT_TRUE(events.received[1].contains(QStringLiteral("RoomNum=\"3\"")));
+    }
 }
 
 TEST_F(KovaDriverTest, PostingIsSplitIntoItsArticlePairsUpToTheLimit)
@@ -530,11 +579,8 @@ TEST_F(KovaDriverTest, RecordAgainstItsOwnDeclarationIsReported)
     EXPECT_EQ(sink.errorNumbers(), QList<qint32>({Xml_Parse}));
     EXPECT_TRUE(sink.errors[0].descr.contains(QStringLiteral("RoomNum")));
     EXPECT_EQ(sink.actions[0], QStringLiteral("Transformation not possible!"));
-    // What came before stays taken; the rest of that delivery is dropped,
-    // the next delivery is taken again.
-    EXPECT_EQ(receivedRoots(), QStringList({QStringLiteral("DataResync")}));
-    driver.Received(QStringLiteral("DR|RN3|"));
-    EXPECT_EQ(receivedRoots().size(), 2);
+    // Only that record is lost: what came before and after it is taken.
+    EXPECT_EQ(receivedRoots(), QStringList({QStringLiteral("DataResync"), QStringLiteral("DataResync")}));
 }
 
 } // namespace
@@ -654,6 +700,49 @@ TEST_F(KovaLinkPairTest, PeerThatSwitchesTheCryptOffGetsNoCardDataInClear)
     pms.Send(QStringLiteral("<CcAuthor RoomNum=\"5\"/>"), result);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(pmsSink.sent.size(), 1u);
+}
+
+// A card record whose card field does not decipher under the session key
+// is refused with the cipher's error: it must not reach a device with its
+// card data emptied. The records around it in the same delivery are each
+// handed on.
+TEST_F(KovaLinkPairTest, ACardFieldThatDoesNotDecipherRefusesOnlyItsOwnRecord)
+{
+    qint32 result = 0;
+    pms.XmlLinkDescription()->LoadXml(QStringLiteral("<LinkDescription RequestType=\"0\"/>"));
+    pms.Send(QStringLiteral("<LinkDescription Date=\"240101\" Time=\"101010\" InterfaceFamily=\"PO\"/>"), result);
+    ASSERT_FALSE(pmsSink.sent.empty());
+    dev.Received(sent(pmsSink, 0));
+    ASSERT_EQ(devSink.received.size(), 1);
+    dev.XmlLinkDescription()->LoadXml(devSink.received.first());
+    dev.Send(QStringLiteral("<LinkPmsConf Date=\"240101\" Time=\"101011\"/>"), result);
+    ASSERT_EQ(devSink.sent.size(), 1u);
+    pms.Received(sent(devSink, 0));
+    ASSERT_NE(pms.linkCrypt()[LinkKey_Session].CryptKind, CryptKind_None);
+    devSink.sent.clear();
+    dev.Send(QStringLiteral("<CcAuthor RoomNum=\"5\" CreditcardNum=\"4111111111111111\"/>"), result);
+    ASSERT_EQ(devSink.sent.size(), 1u);
+    // The card number's payload cut short of one cipher block: it cannot
+    // decipher under any key.
+    const QString card = sent(devSink, 0);
+    const QRegularExpressionMatch cipher = QRegularExpression(QStringLiteral("MorCrypt..;([^|]+)")).match(card);
+    ASSERT_TRUE(cipher.hasMatch()) << card.toStdString();
+    QString cut = card;
+    cut.replace(cipher.capturedStart(1), cipher.capturedLength(1), cipher.captured(1).left(8));
+
+    pms.XmlIn()->AddSchemaCache(RoomResyncSchema);
+    pmsSink.received.clear();
+    pmsSink.errors.clear();
+    pms.Received(QStringLiteral("DR|RN1||") + cut + QStringLiteral("|DR|RN3|"));
+    EXPECT_EQ(pmsSink.errorNumbers(), QList<qint32>({Parse_InvAttrValue}));
+    ASSERT_FALSE(pmsSink.errors.empty());
+    EXPECT_TRUE(pmsSink.errors[0].source.startsWith(QStringLiteral("ParseKovaClass/Received/")))
+        << pmsSink.errors[0].source.toStdString();
+    ASSERT_EQ(pmsSink.received.size(), 2);
+    EXPECT_TRUE(pmsSink.received[0].startsWith(QStringLiteral("<DataResync"))) << pmsSink.received[0].toStdString();
+    EXPECT_TRUE(pmsSink.received[0].contains(QStringLiteral("RoomNum=\"1\"")));
+    EXPECT_TRUE(pmsSink.received[1].startsWith(QStringLiteral("<DataResync"))) << pmsSink.received[1].toStdString();
+    EXPECT_TRUE(pmsSink.received[1].contains(QStringLiteral("RoomNum=\"3\"")));
 }
 
 // Both ends with the same key and no card data: the key only authenticates

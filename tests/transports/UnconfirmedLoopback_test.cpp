@@ -537,10 +537,11 @@ TEST(UnconfirmedLoopbackTest, TheProgramsOwnCloseWithThePeersBytesUnreadStillSen
 // comes while the first, large, is still on its way. A peer that reads
 // along gets the first whole, on its connection, before the second, on the
 // next; both went. A peer that reads nothing during the hold time misses
-// part of the first, which fails. When the first goes again (its source
-// journals it), the second fails too (it goes after the first, when that
-// goes again), so it never reaches the peer before it; when nothing sends
-// the first again, the second goes on a connection of its own.
+// part of the first, which fails. When both go again (their sources
+// journal them), the second fails too (it goes after the first, when that
+// goes again), so it never reaches the peer before it. When nothing sends
+// one of them again, the second goes on a connection of its own: the peer
+// gets it, also ahead of a first that goes again later.
 TEST(UnconfirmedLoopbackTest, TheConnectHoldClientsSecondSendGoesOnlyAfterTheFirstStillOnItsWay)
 {
     struct Case
@@ -548,11 +549,16 @@ TEST(UnconfirmedLoopbackTest, TheConnectHoldClientsSecondSendGoesOnlyAfterTheFir
         const char *what;
         bool readsAlong;
         bool firstGoesAgain;
+        bool secondGoesAgain;
     };
-    for (const Case &c : {Case{"the peer reads along", true, true},
-                          Case{"the peer reads nothing during the hold time, the first goes again", false, true},
-                          Case{"the peer reads nothing during the hold time, nothing sends the first again", false,
-                               false}}) {
+    for (const Case &c : {Case{"the peer reads along", true, true, true},
+                          Case{"the peer reads nothing during the hold time, both go again", false, true, true},
+                          Case{"the peer reads nothing during the hold time, only the first goes again", false, true,
+                               false},
+                          Case{"the peer reads nothing during the hold time, only the second goes again", false,
+                               false, true},
+                          Case{"the peer reads nothing during the hold time, nothing sends either again", false,
+                               false, false}}) {
         SCOPED_TRACE(c.what);
         const bool readsAlong = c.readsAlong;
         LoopbackListener peer;
@@ -582,7 +588,7 @@ TEST(UnconfirmedLoopbackTest, TheConnectHoldClientsSecondSendGoesOnlyAfterTheFir
         qint32 result = 0;
         client.SetSendsGoAgain(c.firstGoesAgain);
         ASSERT_TRUE(client.Send(QString(Large, QLatin1Char('a')), result, QStringLiteral("first")));
-        client.SetSendsGoAgain(false);
+        client.SetSendsGoAgain(c.secondGoesAgain);
         client.AwaitSendOutcome([&first](qint32 r) { first = r; });
         ASSERT_FALSE(first.has_value()) << "the first is still on its way";
         qint32 secondResult = 0;
@@ -602,7 +608,7 @@ TEST(UnconfirmedLoopbackTest, TheConnectHoldClientsSecondSendGoesOnlyAfterTheFir
             EXPECT_EQ(peer.got.first().count('a'), Large);
             EXPECT_EQ(sink.lines(MonRecReceived).count(QStringLiteral("first")), 1);
             EXPECT_EQ(sink.lines(MonRecReceived).count(QStringLiteral("second")), 1);
-        } else if (c.firstGoesAgain) {
+        } else if (c.firstGoesAgain && c.secondGoesAgain) {
             EXPECT_FALSE(sent);
             EXPECT_EQ(*first, SendCommFailed);
             EXPECT_EQ(secondResult & SendCommFailed, SendCommFailed);
