@@ -476,8 +476,9 @@ TEST_P(SvrWakeupTest, RetrySpansBeyondTheCalendarAreWorkedOutExactly)
     // The next attempt lies the retries already used times their interval
     // after the start: a time up to 31 December 9999 is valid however far
     // ahead (2147483647 times 30 s from 2026 is in 4068, and a call with
-    // its retries used up then waits for its window's end); one beyond the
-    // calendar, either way, is an invalid row.
+    // its retries used up then waits for its window's end); one off the
+    // calendar, beyond 31 December 9999 or before 1 January 100, is an
+    // invalid row, also where it is still a time.
     const struct
     {
         const char *retNum;
@@ -493,6 +494,9 @@ TEST_P(SvrWakeupTest, RetrySpansBeyondTheCalendarAreWorkedOutExactly)
         {"2147483647", "180", 0, false, "UR", true},
         {"2147483647", "2147483647", 0, false, "UR", true},
         {"2147483647", "-2147483648", 0, false, "UR", true},
+        // A retry above the count puts the attempt before the start: 2147483647
+        // times 29 s before 2026 is in the year 53, a time before the calendar.
+        {"0", "29", 2147483647, false, "UR", true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.retNum << " x " << c.retTime << ", retry " << c.retry);
