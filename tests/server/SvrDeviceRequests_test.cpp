@@ -452,8 +452,11 @@ TEST_P(SvrDeviceRequestsTest, TheNightAuditsHistoryCutOffOffTheCalendarDeletesNo
         events.mon.clear();
         request(1, Global(ActionOutPrefix + QStringLiteral("NightauditStart"), {}));
         EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) V FROM IHST")), QLatin1String(c.kept));
-        EXPECT_NE(std::find(events.mon.begin(), events.mon.end(), QStringLiteral("ParseSvrClass/PackIHST=True")),
-                  events.mon.end());
+        // Nothing to delete is no failure.
+        const bool packed
+            = std::find(events.mon.begin(), events.mon.end(), QStringLiteral("ParseSvrClass/PackIHST=True"))
+              != events.mon.end();
+        EXPECT_TRUE(packed);
     }
 }
 

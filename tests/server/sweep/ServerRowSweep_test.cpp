@@ -98,7 +98,9 @@ protected:
             ++seen[action];
             if (action == QLatin1String("PostList") && xml.contains(QStringLiteral("<PostListItem"))) {
                 ++listed;
-                if (xml.contains(QStringLiteral(" BalanceAmount=\"")))
+                // An item without a bill's sum keeps the balance 0.
+                const QString balance = AttrOf(xml, QStringLiteral("BalanceAmount"));
+                if (!balance.isEmpty() && balance != QLatin1String("0"))
                     ++balanced;
             }
             if (action == QLatin1String("PostAnswer")
