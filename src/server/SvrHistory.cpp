@@ -1,6 +1,7 @@
 // Languages, call history and the packing of the interface's tables.
 #include "server/SvrHistory.h"
 
+#include "core/CheckedArithmetic.h"
 #include "core/EventLoop.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
@@ -124,34 +125,49 @@ bool SvrHistory::WriteIhst(const SvrLookupContext &ctx, ActionValue &rec, SvrPos
 QString SvrHistory::CutOff(const QDate &today, qint32 days)
 {
     const QDate day = today.isValid() ? today : EventLoop::current().now().date();
-    return day.addDays(-days).toString(QStringLiteral("MM.dd.yyyy"));
+    // The days come from the driver options, -2147483648 among them, whose
+    // negation has no place in 32 bits.
+    const std::optional<qint64> back = CheckedNegate<qint64>(days);
+    const QDate cutOff = back ? day.addDays(*back) : QDate();
+    if (!cutOff.isValid() || cutOff.year() < 100 || cutOff.year() > 9999)
+        return QString();
+    return cutOff.toString(QStringLiteral("MM.dd.yyyy"));
 }
 
 bool SvrHistory::PackIHST(const SvrLookupContext &ctx, qint32 days, const QDate &today)
 {
-    const bool ok = send(ctx.comm, QStringLiteral("DELETE FROM IHST WHERE IHST.IHST_DATE < TO_Date('%1', 'MM.DD.YYYY') "
-                                                  "AND IHST.IHST_ICFG_ID = %2")
-                                       .arg(CutOff(today, days))
-                                       .arg(ctx.qorNum));
+    const QString cutOff = CutOff(today, days);
+    const bool ok = cutOff.isEmpty()
+                    || send(ctx.comm, QStringLiteral("DELETE FROM IHST WHERE IHST.IHST_DATE < TO_Date('%1', "
+                                                     "'MM.DD.YYYY') AND IHST.IHST_ICFG_ID = %2")
+                                          .arg(cutOff)
+                                          .arg(ctx.qorNum));
     showPack(ctx, "PackIHST", ok);
     return ok;
 }
 
 bool SvrHistory::PackIWKC(const SvrLookupContext &ctx, qint32 days, const QDate &today)
 {
-    const bool ok = send(ctx.comm, QStringLiteral("DELETE FROM IWKC WHERE IWKC_START < TO_Date('%1', 'MM.DD.YYYY') AND "
-                                                  "IWKC_ICFG_ID = %2 AND IWKC_RETRY <= 0")
-                                       .arg(CutOff(today, days))
-                                       .arg(ctx.qorNum));
+    const QString cutOff = CutOff(today, days);
+    const bool ok = cutOff.isEmpty()
+                    || send(ctx.comm, QStringLiteral("DELETE FROM IWKC WHERE IWKC_START < TO_Date('%1', "
+                                                     "'MM.DD.YYYY') AND IWKC_ICFG_ID = %2 AND IWKC_RETRY <= 0")
+                                          .arg(cutOff)
+                                          .arg(ctx.qorNum));
     showPack(ctx, "PackIWKC", ok);
     return ok;
 }
 
 bool SvrHistory::PackICRD(const SvrLookupContext &ctx, qint32 days, const QDate &today)
 {
+    const QString cutOff = CutOff(today, days);
+    if (cutOff.isEmpty()) {
+        showPack(ctx, "PackICRD", true);
+        return true;
+    }
     const QString head
         = QStringLiteral("DELETE FROM ICRD WHERE ICRD_DATE<TO_Date('%1', 'MM.DD.YYYY') AND ICRD_ICFG_ID=%2")
-              .arg(CutOff(today, days))
+              .arg(cutOff)
               .arg(ctx.qorNum);
     const bool first = send(ctx.comm, head + QStringLiteral(" AND (ICRD_ACTIVE=0 OR ICRD_ANSWERSTAT<>'OK')"));
     const bool second = send(ctx.comm, head

@@ -25,11 +25,14 @@ public:
     static bool WriteIhst(const SvrLookupContext &ctx, ActionValue &rec, SvrPostSplit &split, qint32 line);
     // Delete the interface's rows older than the days before today, by
     // default the program clock's today (the clock the rows were written
-    // by, and the one SYSDATE gives on the embedded database).
+    // by, and the one SYSDATE gives on the embedded database). Negative
+    // days put the cut-off ahead of today; one off the calendar deletes
+    // nothing, sends no statement and counts as done.
     static bool PackIHST(const SvrLookupContext &ctx, qint32 days, const QDate &today = QDate());
     static bool PackIWKC(const SvrLookupContext &ctx, qint32 days, const QDate &today = QDate());
     static bool PackICRD(const SvrLookupContext &ctx, qint32 days, const QDate &today = QDate());
-    // today minus days as "MM.DD.YYYY".
+    // today minus days as "MM.DD.YYYY"; empty when that day lies off the
+    // calendar the tables hold (1 January 100 to 31 December 9999).
     static QString CutOff(const QDate &today, qint32 days);
 };
 

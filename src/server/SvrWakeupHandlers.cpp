@@ -85,11 +85,11 @@ std::optional<qint64> SpanSeconds(qint64 steps, qint64 seconds)
     return std::nullopt;
 }
 
-// from plus a span and seconds, exactly; nothing (an invalid time) when
-// the sum leaves 64 bits of milliseconds.
-QDateTime StartPlus(const QDateTime &from, std::optional<qint64> span, qint64 seconds)
+// from plus a span less seconds, exactly; nothing (an invalid time) when
+// the result leaves 64 bits of milliseconds.
+QDateTime StartLess(const QDateTime &from, std::optional<qint64> span, qint64 seconds)
 {
-    const std::optional<qint64> total = span ? CheckedAdd<qint64>(*span, seconds) : std::nullopt;
+    const std::optional<qint64> total = span ? CheckedSubtract<qint64>(*span, seconds) : std::nullopt;
     const std::optional<qint64> msecs = total ? CheckedMultiply<qint64>(*total, 1000) : std::nullopt;
     const std::optional<qint64> at = msecs ? CheckedAdd<qint64>(from.toMSecsSinceEpoch(), *msecs) : std::nullopt;
     if (!at)
@@ -294,7 +294,7 @@ void SvrWakeupHandlers::evaluate(Row &row)
         // (32-bit counts times a 32-bit interval fit), then held to the
         // calendar. A far attempt that is still a date is a time like any
         // other; one that leaves 64 bits or the calendar is none.
-        next = StartPlus(start, CheckedMultiply<qint64>(qint64(count) - r, interval), -offsetSeconds());
+        next = StartLess(start, CheckedMultiply<qint64>(qint64(count) - r, interval), offsetSeconds());
         valid = OnCalendar(next);
         send = valid;
     }
@@ -620,7 +620,10 @@ bool SvrWakeupHandlers::WakeupResult_I(ActionValue &record)
         }
     }
     if (found) {
-        qint32 retry = IntOf(m_ctx.comm().ReadField(Variant(QStringLiteral("IWKC_RETRY")))) - 1;
+        // One retry less; with "WakFixRy" a finished row with the smallest
+        // retry of all is found too, and it stays finished as it is.
+        const qint32 stored = IntOf(m_ctx.comm().ReadField(Variant(QStringLiteral("IWKC_RETRY"))));
+        qint32 retry = CheckedSubtract<qint32>(stored, 1).value_or(stored);
         if (answerStat == QLatin1String("OK") && retry > -1)
             retry = -1;
         // The row found may hold no result yet: it is written all the same.

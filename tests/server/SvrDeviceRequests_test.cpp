@@ -27,6 +27,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 using namespace qor;
 using namespace qor::test;
 
@@ -422,6 +424,40 @@ TEST_P(SvrDeviceRequestsTest, TheLinkStartReportsConfigurationFaultsAndTheNightA
     request(1, Global(ActionOutPrefix + QStringLiteral("NightauditStart"), {}));
     EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) V FROM IHST WHERE IHST_ID = 900")), QStringLiteral("0"));
     EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) V FROM IHST WHERE IHST_ID = 901")), QStringLiteral("1"));
+}
+
+// A negative IDRV_IHST writes no history, and its packing's cut-off lies
+// that many days ahead of today: a few days ahead takes the whole history,
+// one off the calendar (the smallest 32-bit value: some 5.9 million years
+// ahead) takes nothing, nor does one as far back.
+TEST_P(SvrDeviceRequestsTest, TheNightAuditsHistoryCutOffOffTheCalendarDeletesNothing)
+{
+    const struct
+    {
+        const char *days;
+        const char *kept;
+    } cases[] = {{"-5", "0"}, {"-2147483648", "2"}, {"2147483647", "2"}, {"90", "1"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.days);
+        qint32 result = 0;
+        for (const QString &sql :
+             {QStringLiteral("DELETE FROM IHST"),
+              QStringLiteral("UPDATE IDRV SET IDRV_IHST = %1 WHERE IDRV_ICFG_ID = 1").arg(QLatin1String(c.days)),
+              QStringLiteral("INSERT INTO IHST (IHST_ID, IHST_ICFG_ID, IHST_DATE) VALUES (900, 1, "
+                             "TO_DATE('01.01.2020', 'DD.MM.YYYY'))"),
+              QStringLiteral("INSERT INTO IHST (IHST_ID, IHST_ICFG_ID, IHST_DATE) VALUES (901, 1, SYSDATE)")})
+            ASSERT_TRUE(comm.Send(sql, result)) << sql.toStdString();
+        goAlive();
+        logIn(1, QStringLiteral("ws1"));
+        events.mon.clear();
+        request(1, Global(ActionOutPrefix + QStringLiteral("NightauditStart"), {}));
+        EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) V FROM IHST")), QLatin1String(c.kept));
+        // Nothing to delete is no failure.
+        const bool packed
+            = std::find(events.mon.begin(), events.mon.end(), QStringLiteral("ParseSvrClass/PackIHST=True"))
+              != events.mon.end();
+        EXPECT_TRUE(packed);
+    }
 }
 
 TEST_P(SvrDeviceRequestsTest, AMessageRequestIsAlwaysAnswered)

@@ -405,6 +405,33 @@ TEST_P(SvrWakeupTest, TheDevicesResultEndsOrCountsDownTheStoredCall)
     EXPECT_TRUE(devices.monHas(QStringLiteral("maybe this could be fixed by IDRV_FEATURES=\"WakFixTi\"")));
 }
 
+// With "WakFixRy" a device's result finds a finished call too (retry below
+// 0), overwrites its result and takes one from its retry; the smallest
+// retry of all has none below it and stays as it is, still finished.
+TEST_P(SvrWakeupTest, WithWakFixRyAResultForAFinishedCallIsRecordedAndItsRetryCountsDown)
+{
+    exec(QStringLiteral("UPDATE IDRV SET IDRV_FEATURES = 'WakFixRy' WHERE IDRV_ICFG_ID = 1"));
+    goAlive();
+    const struct
+    {
+        int stored;
+        const char *retry;
+    } cases[] = {{-5, "-6"}, {-2, "-3"}, {-2147483647, "-2147483648"}, {-2147483647 - 1, "-2147483648"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored);
+        exec(QStringLiteral("DELETE FROM IWKC"));
+        storeCall(1, QStringLiteral("06:30"), QStringLiteral("NR"), c.stored);
+        devices.mon.clear();
+        fromDevice(QStringLiteral("<WakeupResult xmlns=\"x-schema:WakeupResultSchema_I\" RoomNum=\"101\" "
+                                  "Date=\"261219\" Time=\"063000\" AnswerStat=\"NG\"/>"));
+        EXPECT_EQ(resultOf(1), QStringLiteral("NG")) << devices.dump();
+        EXPECT_EQ(retryOf(1), QLatin1String(c.retry));
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) V FROM IWKC")), QStringLiteral("1"));
+        EXPECT_TRUE(devices.monHas(QStringLiteral("found WakeupResult IWKC_RESULT=\"NR\" overwrite with \"NG\"")))
+            << devices.dump();
+    }
+}
+
 TEST_P(SvrWakeupTest, WithWakFixTiAResultForANearbyTimeCorrectsTheStoredCall)
 {
     exec(QStringLiteral("UPDATE IDRV SET IDRV_FEATURES = 'WakFixTi' WHERE IDRV_ICFG_ID = 1"));
@@ -449,8 +476,9 @@ TEST_P(SvrWakeupTest, RetrySpansBeyondTheCalendarAreWorkedOutExactly)
     // The next attempt lies the retries already used times their interval
     // after the start: a time up to 31 December 9999 is valid however far
     // ahead (2147483647 times 30 s from 2026 is in 4068, and a call with
-    // its retries used up then waits for its window's end); one beyond the
-    // calendar, either way, is an invalid row.
+    // its retries used up then waits for its window's end); one off the
+    // calendar, beyond 31 December 9999 or before 1 January 100, is an
+    // invalid row, also where it is still a time.
     const struct
     {
         const char *retNum;
@@ -466,6 +494,9 @@ TEST_P(SvrWakeupTest, RetrySpansBeyondTheCalendarAreWorkedOutExactly)
         {"2147483647", "180", 0, false, "UR", true},
         {"2147483647", "2147483647", 0, false, "UR", true},
         {"2147483647", "-2147483648", 0, false, "UR", true},
+        // A retry above the count puts the attempt before the start: 2147483647
+        // times 29 s before 2026 is in the year 53, a time before the calendar.
+        {"0", "29", 2147483647, false, "UR", true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.retNum << " x " << c.retTime << ", retry " << c.retry);

@@ -1,14 +1,14 @@
 // A sweep of edge numbers through the interface server's table rows, on
 // the embedded database and the virtual clock: each numeric column that a
-// handler reads takes in turn the ends of 32 and 64 bits, numbers beyond
-// them, an exponent text and the ends of the currency range, and the
-// handler then runs as the link runs it (the wake timer by the clock turned
-// past its minute, the guest and posting handlers by a workstation's or a
-// device's action, the interface's switches by a link start). What a
-// handler makes of a value is its own (an error reported, a row refused);
-// the sweep holds that nothing it computes is undefined, which the
-// sanitizer build turns into a failed entry, and it checks that the
-// handlers were reached.
+// handler reads takes in turn the ends of 16, 32 and 64 bits, the numbers
+// just beyond them, 0 and -1, numbers far beyond, an exponent text and the
+// ends of the currency range, and the handler then runs as the link runs
+// it (the wake timer by the clock turned past its minute, the guest and
+// posting handlers by a workstation's or a device's action, the
+// interface's switches by a link start). What a handler makes of a value
+// is its own (an error reported, a row refused); the sweep holds that
+// nothing it computes is undefined, which the sanitizer build turns into a
+// failed entry, and it checks that the handlers were reached.
 //
 // Not reached here: the payment gateway and the VXA posting link read no
 // table rows (their records and attributes go through the driver sweep and
@@ -38,14 +38,27 @@ using namespace qor::test;
 namespace {
 
 // The edge values as SQL literals: numbers, and a text that reads as one.
+// For each width the server reads a row's number with (16, 32 and 64 bits)
+// its exact smallest and largest value and the one beyond each, whose
+// subtraction, addition or negation has no place in the width; then 0 and
+// -1.
 const QStringList &EdgeValues()
 {
     static const QStringList values = {
+        QStringLiteral("32767"),
+        QStringLiteral("32768"),
+        QStringLiteral("-32768"),
+        QStringLiteral("-32769"),
         QStringLiteral("2147483647"),
         QStringLiteral("2147483648"),
+        QStringLiteral("-2147483648"),
         QStringLiteral("-2147483649"),
         QStringLiteral("9223372036854775807"),
+        QStringLiteral("9223372036854775808"),
         QStringLiteral("-9223372036854775808"),
+        QStringLiteral("-9223372036854775809"),
+        QStringLiteral("0"),
+        QStringLiteral("-1"),
         QStringLiteral("9e18"),
         QStringLiteral("1e19"),
         QStringLiteral("'4e7'"),
@@ -83,8 +96,13 @@ protected:
         devices.onRecord = [this](const QString &xml) {
             const QString action = xml.mid(1, xml.indexOf(QRegularExpression(QStringLiteral("[ />]")), 1) - 1);
             ++seen[action];
-            if (action == QLatin1String("PostList") && xml.contains(QStringLiteral("<PostListItem")))
+            if (action == QLatin1String("PostList") && xml.contains(QStringLiteral("<PostListItem"))) {
                 ++listed;
+                // An item without a bill's sum keeps the balance 0.
+                const QString balance = AttrOf(xml, QStringLiteral("BalanceAmount"));
+                if (!balance.isEmpty() && balance != QLatin1String("0"))
+                    ++balanced;
+            }
             if (action == QLatin1String("PostAnswer")
                 && AttrOf(xml, QStringLiteral("AnswerStat")) == QLatin1String("OK"))
                 ++booked;
@@ -101,8 +119,10 @@ protected:
     void switchesRun();
 
     int cards = 0;
-    // Post lists that went up with an item, postings answered "OK".
+    // Post lists that went up with an item, those whose item carried the
+    // balance of its bill, postings answered "OK".
     int listed = 0;
+    int balanced = 0;
     int booked = 0;
 
     QHash<QString, int> seen;
@@ -144,10 +164,22 @@ protected:
             QStringLiteral("INSERT INTO IGST (IGST_ID, IGST_ICFG_ID, IGST_IRMS_ID, IGST_YRES_ID, IGST_XCMS_ID, IGST_GN,"
                            " IGST_CHKIN, IGST_SWAP_NUM) VALUES (60, 1, 1, 5001, 77, 'Smith', 1, '0')"));
         // Due at the wake timer's next minute, whatever the clock shows.
+        callStart = loop.now().addSecs(30);
+        callStart = callStart.addMSecs(-callStart.time().msec());
         exec(
             QStringLiteral("INSERT INTO IWKC (IWKC_ID, IWKC_ICFG_ID, IWKC_IRMS_ID, IWKC_START, IWKC_RETRY, IWKC_GRP_ID)"
                            " VALUES (1, 1, 1, %1, 0, NULL)")
-                .arg(SvrHandlerContext::dateTime(loop.now().addSecs(30))));
+                .arg(SvrHandlerContext::dateTime(callStart)));
+    }
+    QDateTime callStart;
+
+    // The device's result "NG" for the stored call at its start.
+    void resultForTheCall()
+    {
+        fromDevice(
+            QStringLiteral("<WakeupResult xmlns=\"x-schema:WakeupResultSchema_I\" RoomNum=\"101\" Date=\"%1\" "
+                           "Time=\"%2\" AnswerStat=\"NG\"/>")
+                .arg(callStart.toString(QStringLiteral("yyMMdd")), callStart.toString(QStringLiteral("HHmmss"))));
     }
 
     // The link starts anew (the interface's settings are read again) and
@@ -214,7 +246,7 @@ protected:
 // the wake-up mode read at the link start, and the device's results.
 TEST_P(ServerRowSweep, WakeupCheckAndResults)
 {
-    exec(QStringLiteral("UPDATE IDRV SET IDRV_FEATURES = 'WakFixTi;WakFixRy' WHERE IDRV_ICFG_ID = 1"));
+    exec(QStringLiteral("UPDATE IDRV SET IDRV_FEATURES = 'WakFixTi|WakFixRy' WHERE IDRV_ICFG_ID = 1"));
     const auto run = [this] {
         restartAndTick();
         deviceRequests();
@@ -223,19 +255,33 @@ TEST_P(ServerRowSweep, WakeupCheckAndResults)
     sweep("wake-up", {QStringLiteral("IDRV.IDRV_WAK_RETNUM"), QStringLiteral("IDRV.IDRV_WAK_RETTIME")},
           QStringLiteral("IDRV_ICFG_ID = 1"), run);
     sweep("wake-up", {QStringLiteral("ICFG.ICFG_CMD_WAK")}, QStringLiteral("ICFG_ID = 1"), run);
-    // The call's own numbers, with the largest retry settings beside them.
+    // The call's own numbers, with the largest retry settings beside them;
+    // the device's result for the call itself finds it, with "WakFixRy"
+    // also when its retry says it is finished. A lead of a minute: wake-up
+    // mode 1 would keep the offset the last link start left.
     exec(QStringLiteral("UPDATE IDRV SET IDRV_WAK_RETNUM = 2147483647, IDRV_WAK_RETTIME = 2147483647 WHERE "
                         "IDRV_ICFG_ID = 1"));
-    exec(QStringLiteral("UPDATE ICFG SET ICFG_CMD_WAK = 1 WHERE ICFG_ID = 1"));
+    exec(QStringLiteral("UPDATE ICFG SET ICFG_CMD_WAK = -60 WHERE ICFG_ID = 1"));
     goAlive();
+    int recorded = 0;
     sweep("wake-up",
           {QStringLiteral("IWKC.IWKC_RETRY"), QStringLiteral("IWKC.IWKC_GRP_ID"), QStringLiteral("IWKC.IWKC_IRMS_ID"),
            QStringLiteral("IWKC.IWKC_START")},
-          QStringLiteral("IWKC_ID = 1"), [this] {
+          QStringLiteral("IWKC_ID = 1"), [&] {
+              const QString retry = value(QStringLiteral("SELECT IWKC_RETRY V FROM IWKC WHERE IWKC_ID = 1"));
               loop.advance(60000);
+              resultForTheCall();
+              const bool ng
+                  = value(QStringLiteral("SELECT IWKC_RESULT V FROM IWKC WHERE IWKC_ID = 1")) == QLatin1String("NG");
+              recorded += ng ? 1 : 0;
+              // The smallest retry a row's 32 bits hold is a finished call
+              // like any other.
+              if (retry == QLatin1String("-2147483648"))
+                  EXPECT_TRUE(ng) << "the finished call's result was not recorded\n" << reports();
               deviceRequests();
           });
     expectSent({QStringLiteral("WakeupSet")});
+    EXPECT_GT(recorded, 0) << "no device's result for the call was recorded\n" << reports();
 }
 
 // Check-in, room move and check-out with the guest table's and the room
@@ -296,10 +342,13 @@ TEST_P(ServerRowSweep, PostListItems)
             EXPECT_GT(listed, before) << column.toStdString() << ": no post list went up with an item\n" << reports();
     }
     replaceReservations();
+    // The bill's items: the sum of their amounts is the item's balance.
+    const int balancedBefore = balanced;
     sweep(
         "post list",
         {QStringLiteral("Y6_QOR_GETBILLITEMYRES.ITEMAMOUNT"), QStringLiteral("Y6_QOR_GETBILLITEMYRES.RESERVATION_ID")},
         QStringLiteral("POS_CHECKNR = 'sweep'"), [this] { postListAndItems(); });
+    EXPECT_GT(balanced, balancedBefore) << "no post list item carried its bill's balance\n" << reports();
     expectSent({QStringLiteral("PostList"), QStringLiteral("PostAnswer")});
     EXPECT_GT(booked, 0) << "no posting by an item was booked\n" << reports();
 }
