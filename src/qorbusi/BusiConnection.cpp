@@ -357,7 +357,31 @@ bool truthOf(const Variant &value)
 
 } // namespace
 
+bool BusiConnection::guardedMember(const QString &member, const bool &reached, const std::function<bool()> &steps)
+{
+    bool result = false;
+    const std::optional<RaisedError> failure = RunGuarded([&] { result = steps(); });
+    if (!failure)
+        return result;
+    // The report reaches the host's handler; one that fails in turn still
+    // leaves it stored.
+    RunGuarded([&] { ReportFailure(member, *failure); });
+    return reached;
+}
+
+void BusiConnection::ReportFailure(const QString &member, const RaisedError &failure)
+{
+    m_error.SetError(Err_Global, QStringLiteral("QorBusi/") + member + u'/' + failure.source(),
+                     SystemErrText(failure.number(), failure.description()));
+}
+
 bool BusiConnection::Init(const InitArgs &args, QList<qint32> &activeQor)
+{
+    bool reached = false;
+    return guardedMember(QStringLiteral("Init"), reached, [&] { return initSteps(args, activeQor, reached); });
+}
+
+bool BusiConnection::initSteps(const InitArgs &args, QList<qint32> &activeQor, bool &reached)
 {
     m_idleWait.setMessLine([this](const QString &line) { WriteMessLine(line); });
     m_fallbackMode = !args.fastMode;
@@ -386,7 +410,8 @@ bool BusiConnection::Init(const InitArgs &args, QList<qint32> &activeQor)
     // its forwarding instance inside a handler, where letting other events
     // run would re-enter it.
     m_commState = CommOff;
-    bool result = m_server != nullptr;
+    bool &result = reached;
+    result = m_server != nullptr;
     if (!result)
         m_error.SetError(DataBase_NotConnect, QStringLiteral("QorBusi/Init"), QStringLiteral("Database not connect"));
     m_activeQor.clear();
@@ -423,6 +448,14 @@ void BusiConnection::reportGlobal(const QString &member, qint32 systemErr, const
 }
 
 bool BusiConnection::Connect(const QString &piQorNum)
+{
+    // The text form reaches no result of its own before it sends or
+    // connects.
+    const bool reached = false;
+    return guardedMember(QStringLiteral("Connect"), reached, [&] { return connectText(piQorNum); });
+}
+
+bool BusiConnection::connectText(const QString &piQorNum)
 {
     if (piQorNum.startsWith(QStringLiteral("LinkEnd"))) {
         XmlDocClass record;
@@ -561,6 +594,12 @@ bool BusiConnection::ActionGetName(qint32 piActionNum, QString &psActionName)
 
 bool BusiConnection::Connect(qint32 piQorNum)
 {
+    bool reached = false;
+    return guardedMember(QStringLiteral("Connect"), reached, [&] { return connectSteps(piQorNum, reached); });
+}
+
+bool BusiConnection::connectSteps(qint32 piQorNum, bool &reached)
+{
     m_idleWait.setMessLine([this](const QString &line) { WriteMessLine(line); });
     m_qorNum = piQorNum;
     WriteMessLine(QStringLiteral("Connect Started"));
@@ -601,12 +640,14 @@ bool BusiConnection::Connect(qint32 piQorNum)
                 return false;
         }
         const bool connected = m_parse.Connect(QString(), QString(), MsqTypeTcp, &m_tray);
+        reached = connected;
         if (!m_server) {
             finishConnect();
             return connected;
         }
         showFallbackBalloon();
         const bool loaded = GetIsch();
+        reached = loaded && connected;
         SetTrayIcon(m_parse.CommState());
         finishConnect();
         return loaded && connected;
@@ -626,6 +667,7 @@ bool BusiConnection::Connect(qint32 piQorNum)
         return false;
     }
     WriteMessLine(QStringLiteral("Connect.AddQuery ICFG Done"));
+    reached = true;
     WriteMessLine(QStringLiteral("Connect.GetImsq Started"));
     BusiInterfaceConfig::Channel channel;
     if (!m_config.GetImsq(channel, m_forcedDbsQueue))
@@ -642,7 +684,8 @@ bool BusiConnection::Connect(qint32 piQorNum)
                       .arg(MsqTypeToStr(channel.kind), channel.outName, channel.inName));
     const QString longDesc = u'"' + m_config.LongDescription() + u'"';
     WriteMessLine(QStringLiteral("Start Connect.Parse: ") + longDesc);
-    bool result = m_parse.Connect(channel.outName, channel.inName, channel.kind, &m_tray);
+    bool &result = reached;
+    result = m_parse.Connect(channel.outName, channel.inName, channel.kind, &m_tray) && result;
     WriteMessLine(QStringLiteral("Connected.Parse to: ") + longDesc + u'='
                   + (result ? QStringLiteral("True") : QStringLiteral("False")));
     GetICFG();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/CryptMethods.h"
+#include "core/RaisedError.h"
 #include "core/Variant.h"
 #include "qorbusi/BusiErrorClass.h"
 #include "qorbusi/BusiInterfaceConfig.h"
@@ -106,7 +107,9 @@ public:
     };
     // Connects the database given before, reads the active interfaces
     // (ICFG_ID ascending, into activeQor) and the database's id. False when
-    // there is no database or the ICFG query failed.
+    // there is no database or the ICFG query failed. What a step raises is
+    // reported (ReportFailure) and Init answers the result reached so far;
+    // Connect does the same.
     bool Init(const InitArgs &args, QList<qint32> &activeQor);
     bool FallbackMode() const { return m_fallbackMode; }
     const QList<qint32> &ActiveQorList() const { return m_activeQor; }
@@ -122,6 +125,11 @@ public:
     // database queue. Any other text is reported (Err_Global).
     bool Connect(const QString &piQorNum);
     bool ForcedDbsQueue() const { return m_forcedDbsQueue; }
+
+    // Reports what a member caught: Err_Global under "QorBusi/<member>/"
+    // and the failing part's source, its number and description in the
+    // description ("(SystemErrNum:<n>) , Description:<text>").
+    void ReportFailure(const QString &member, const RaisedError &failure);
 
     // The interface's descriptions and number; each needs the database
     // (DataBase_NotConnect without one).
@@ -232,6 +240,14 @@ private:
     void applyLogFileName();
     // Err_Global of a failure inside a member, as "QorBusi/<member>/".
     void reportGlobal(const QString &member, qint32 systemErr, const QString &description);
+    // The steps of Init and Connect; reached follows the result as the
+    // steps set it.
+    bool initSteps(const InitArgs &args, QList<qint32> &activeQor, bool &reached);
+    bool connectSteps(qint32 piQorNum, bool &reached);
+    bool connectText(const QString &piQorNum);
+    // Runs a member's steps: what they raise is reported and the member
+    // answers what they had reached.
+    bool guardedMember(const QString &member, const bool &reached, const std::function<bool()> &steps);
     struct Receipt
     {
         QString action;

@@ -28,8 +28,8 @@ CommMsqClass::~CommMsqClass() = default;
 
 void CommMsqClass::report(qint32 number, const QString &source, const QString &text)
 {
-    if (m_parse && m_parse->QorError())
-        m_parse->QorError()->SetError(number, source, text);
+    // Arrivals and the probe report from the event loop.
+    reportError(number, source, text);
     if (m_services.writeMessLine)
         m_services.writeMessLine(source + QStringLiteral(": ") + text);
 }

@@ -312,10 +312,12 @@ void CommTcpClass::onReadyRead()
 {
     bool dropped = false;
     const QStringList records = m_splitter.feed(m_socket->readAll(), dropped);
-    if (dropped && m_parse && m_parse->QorError())
-        m_parse->QorError()->SetError(
-            Comm_Global, QStringLiteral("CommTcp/moTcp_DataArrival"),
-            QStringLiteral("Record longer than %1 bytes without its end mark; dropped").arg(Splitter::MaxRecordBytes));
+    // The records complete in this arrival are handed on whatever the
+    // report of the dropped one meets in the owner's handlers.
+    if (dropped)
+        reportError(Comm_Global, QStringLiteral("CommTcp/moTcp_DataArrival"),
+                    QStringLiteral("Record longer than %1 bytes without its end mark; dropped")
+                        .arg(Splitter::MaxRecordBytes));
     for (const QString &record : records) {
         if (!m_parse)
             break;
@@ -343,14 +345,12 @@ void CommTcpClass::onTick()
                 ++m_connectingPeriods;
                 return;
             }
-            if (m_parse && m_parse->QorError())
-                m_parse->QorError()->SetError(
-                    Comm_Connect, QStringLiteral("CommTcp/moSyncTimer_Tick"),
-                    QStringLiteral("moTcp is still connecting to TcpServer:\"%1:%2\" since %3 SyncTimer periods")
-                        .arg(m_host)
-                        .arg(m_port)
-                        .arg(m_connectingPeriods),
-                    QStringLiteral("moTcp will be closed via moSyncTimer_Tick"));
+            reportError(Comm_Connect, QStringLiteral("CommTcp/moSyncTimer_Tick"),
+                        QStringLiteral("moTcp is still connecting to TcpServer:\"%1:%2\" since %3 SyncTimer periods")
+                            .arg(m_host)
+                            .arg(m_port)
+                            .arg(m_connectingPeriods),
+                        QStringLiteral("moTcp will be closed via moSyncTimer_Tick"));
         }
         if (attempt) {
             m_connectingPeriods = 0;

@@ -31,4 +31,12 @@ bool CommWsMainClass::sendAllowed(const QString &buffer, bool syncRec, const QSt
     return false;
 }
 
+void CommWsMainClass::reportError(qint32 number, const QString &source, const QString &text, const QString &action)
+{
+    if (!m_parse || !m_parse->QorError())
+        return;
+    BusiErrorClass *error = m_parse->QorError();
+    m_parse->guarded(source, [&] { error->SetError(number, source, text, action); });
+}
+
 } // namespace qor::busi

@@ -37,6 +37,10 @@ protected:
     // The common send checks: false (and, for the state, reported under
     // source) when the record may not go out in the current state.
     bool sendAllowed(const QString &buffer, bool syncRec, const QString &source);
+    // Stores an error of the channel. A report from the event loop reaches
+    // the owner's handlers there: what they raise on it is reported in turn
+    // under the same source and goes no further.
+    void reportError(qint32 number, const QString &source, const QString &text, const QString &action = QString());
 
     ParseBusiClass *m_parse = nullptr;
     qint32 m_lastState = -2;

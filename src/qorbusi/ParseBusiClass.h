@@ -85,6 +85,9 @@ public:
     // from the transports' events and timers: what it raises is reported,
     // never passed on.
     void OnChangeCommState(qint32 piCommState);
+    // Runs a step of a record, a state or a transport's report; what it
+    // raises is reported under source, never passed on.
+    void guarded(const QString &source, const std::function<void()> &step);
 
     XmlDocClass &moXmlOut() { return m_xmlOut; }
     XmlDocClass &moXmlIn() { return m_xmlIn; }
@@ -94,9 +97,6 @@ public:
 private:
     enum class Origin { Wire, Table };
     void readRecord(const QString &text, Origin origin);
-    // Runs a step of a record or state; what it raises is reported under
-    // source.
-    void guarded(const QString &source, const std::function<void()> &step);
     void acceptLinkDescription(Origin origin);
     void reportStateError(const QString &name, bool trailingBlank);
     bool isVisibleParam(qint32 position);

@@ -28,6 +28,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace qor;
 using namespace qor::busi;
@@ -335,6 +341,98 @@ TEST_F(ChannelTest, ARecordWhoseHandlingRaisesIsReportedAndTheNextIsHandedOn)
     EXPECT_EQ(peer->state(), QAbstractSocket::ConnectedState);
     onRecord = {};
     channel.Closed(-1);
+}
+
+// The host's error handler runs inside the channel's own reports too: the
+// drop of an over-long record and the tick that finds the connection still
+// being made. What the handler raises there is reported under the report's
+// source and goes no further; the channel carries on as without it.
+class RaisingHostChannelTest : public ChannelTest
+{
+protected:
+    void SetUp() override
+    {
+        ChannelTest::SetUp();
+        error.setOccurredHandler([this](qint32, bool) {
+            if (!raiseOn.isEmpty() && error.Sorce() == raiseOn)
+                throw std::runtime_error("the host's handler failed");
+        });
+    }
+
+    // The host's failure became the error, under the report's source.
+    void expectHostFailureUnder(const QString &source)
+    {
+        EXPECT_EQ(error.Number(), qint32(Err_Global));
+        EXPECT_EQ(error.Sorce(), source);
+        EXPECT_EQ(error.Description(), QStringLiteral("the host's handler failed"));
+    }
+
+    QString raiseOn;
+};
+
+// The record that completes in the same arrival as the dropped one's end is
+// still handed on.
+TEST_F(RaisingHostChannelTest, TheDropOfAnOverLongRecordLeavesTheRecordsOfItsArrivalHandedOn)
+{
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+    feature = QStringLiteral("TCP/2/2/1");
+    CommTcpClass channel(services);
+    QTcpSocket *peer = connectChannel(listener, channel);
+    ASSERT_NE(peer, nullptr);
+    raiseOn = QStringLiteral("CommTcp/moTcp_DataArrival");
+
+    // A record of exactly the cap waits for its end; the next bytes take it
+    // past the cap, and the same arrival brings its end and a whole record.
+    peer->write(QByteArray(CommTcpClass::Splitter::MaxRecordBytes, 'x'));
+    ASSERT_TRUE(until([&] { return peer->bytesToWrite() == 0; }, 5000));
+    until([] { return false; }, 200);
+    ASSERT_TRUE(records.isEmpty());
+    peer->write("xx\x04<LinkAlive UserID=\"2\"/>\x04");
+    peer->flush();
+    EXPECT_NO_THROW(EXPECT_TRUE(until([&] { return !records.isEmpty(); }, 5000)));
+    raiseOn.clear();
+    EXPECT_EQ(records, QStringList{QStringLiteral("<LinkAlive UserID=\"2\"/>")});
+    expectHostFailureUnder(QStringLiteral("CommTcp/moTcp_DataArrival"));
+    EXPECT_EQ(channel.State(), 0);
+    channel.Closed(-1);
+}
+
+// A listener whose queue of connections not yet accepted is full drops
+// every further attempt unanswered: the channel's connection stays being
+// made.
+TEST_F(RaisingHostChannelTest, TheStillConnectingReportLeavesTheTickGoingOn)
+{
+    const int full = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(full, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(full, reinterpret_cast<const sockaddr *>(&at), sizeof at), 0);
+    ASSERT_EQ(::listen(full, 0), 0);
+    socklen_t length = sizeof at;
+    ASSERT_EQ(getsockname(full, reinterpret_cast<sockaddr *>(&at), &length), 0);
+    const quint16 port = ntohs(at.sin_port);
+    QTcpSocket filler;
+    filler.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(filler.waitForConnected(qortest::WaitBound(5000)));
+
+    // A tolerance below 0 reports at the first tick that finds the
+    // connection still being made; the report period is the tick's.
+    feature = QStringLiteral("TCP/2/2/-1");
+    CommTcpClass channel(services);
+    ASSERT_TRUE(channel.Init(QStringLiteral("127.0.0.1"), QString::number(port), &parse, nullptr));
+    ASSERT_TRUE(channel.Connect());
+    ASSERT_EQ(states, std::vector<qint32>{-1});
+    raiseOn = QStringLiteral("CommTcp/moSyncTimer_Tick");
+    EXPECT_NO_THROW(EXPECT_TRUE(until([&] { return error.Number() != 0; }, 10000)));
+    raiseOn.clear();
+    expectHostFailureUnder(QStringLiteral("CommTcp/moSyncTimer_Tick"));
+    // The rest of the tick ran: the state is told again once the report
+    // period is over.
+    EXPECT_EQ(states, (std::vector<qint32>{-1, -1}));
+    channel.Closed(-1);
+    ::close(full);
 }
 
 TEST_F(ChannelTest, AnAddressThatIsNoPortIsReported)

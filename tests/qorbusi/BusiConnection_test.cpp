@@ -7,6 +7,7 @@
 
 #include "core/CryptKeys.h"
 #include "core/CryptMethods.h"
+#include "core/RaisedError.h"
 #include "core/SystemInfo.h"
 #include "qorbusi/BusiConnection.h"
 #include "qorbusi/BusiStateTexts.h"
@@ -24,6 +25,7 @@
 #include <QTemporaryDir>
 
 #include <optional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -457,13 +459,30 @@ TEST_F(CardConnectionTest, ALostChannelIsExplainedWhileTheServerRunsTheInterface
     EXPECT_EQ(connection.tray().BalIcon(type), QString());
 }
 
-// Values of a card field that carry the tag of the session's cipher but do
-// not decipher under its key: too short for a vector, not Base64, and
-// enciphered under another key.
-QStringList UndecipherableCardValues()
+// A value of a card field that carries the tag of the session's cipher but
+// does not decipher under its key, and what its report names.
+struct UndecipherableCard
 {
-    return {QStringLiteral("MorCryptAB|"), QStringLiteral("MorCryptAB|%%%%"),
-            EncryptText(QStringLiteral("4111111111111111"), NewAesKey(128), CryptForm_Base64)};
+    const char *kind;
+    QString value;
+    QString reason;
+};
+
+// Too short for a vector; long enough for one but no Base64; and a cipher
+// text that fails its padding. The session's key is new for every
+// connection, so no fixed cipher text is known not to decipher under it:
+// the last one is enciphered under the session's key with zero padding,
+// and its last byte, 0, is no PKCS #7 padding under any key, as a cipher
+// text of another key shows in all but about one case in 256.
+std::vector<UndecipherableCard> UndecipherableCardValues(const CryptParamRec &session)
+{
+    return {
+        {"too short for a vector", QStringLiteral("MorCryptAB|"), QStringLiteral("too short for a vector")},
+        {"not Base64", QStringLiteral("MorCryptAB|") + QString(32, u'%'), QStringLiteral("Invalid Base64")},
+        {"padding fails",
+         AesEncryptText(QStringLiteral("411111111111111"), session, CryptForm_Base64, CryptPad_Zero, true),
+         QStringLiteral("does not decipher under the AES key and padding")},
+    };
 }
 
 const QString ClearCard = QStringLiteral("4111111111111111");
@@ -486,20 +505,25 @@ TEST_F(CardConnectionTest, ACardFieldThatDoesNotDecipherIsReportedAndTheReplyGoe
     const CryptParamRec session = sessionKeyOf(sent.value(0));
     ASSERT_FALSE(session.KeyText.isEmpty());
     const QString good = SettlementReply(EncryptText(ClearCard, session, CryptForm_Base64));
-    for (const QString &bad : UndecipherableCardValues()) {
-        SCOPED_TRACE(bad.toStdString());
+    for (const UndecipherableCard &card : UndecipherableCardValues(session)) {
+        SCOPED_TRACE(card.kind);
+        const QString &bad = card.value;
+        // Checked once: the value does not decipher under the session's key.
+        ASSERT_THROW(DecryptText(bad, session), RaisedError);
         errors.clear();
         replies.clear();
         replyXml.clear();
         connection.hostChannelReceived(SettlementReply(bad));
         ASSERT_EQ(errors.size(), 1u);
-        if (bad == u"MorCryptAB|")
-            EXPECT_EQ(errors[0], qint32(0x80040068u));
+        EXPECT_EQ(errors[0], qint32(0x80040068u));
         EXPECT_EQ(connection.QorError().Number(), errors[0]);
         EXPECT_TRUE(connection.QorError().Sorce().startsWith(QStringLiteral("QorBusi/OnComm/")));
         EXPECT_TRUE(connection.QorError().Description().contains(QStringLiteral("CreditcardNum")));
-        if (bad.size() > 11)
+        EXPECT_TRUE(connection.QorError().Description().contains(card.reason))
+            << connection.QorError().Description().toStdString();
+        if (bad.size() > 11) {
             EXPECT_FALSE(connection.QorError().ErrMsg().contains(bad.mid(11)));
+        }
         ASSERT_EQ(replies, QStringList{QStringLiteral("CcSettl")});
         EXPECT_TRUE(replyXml[0].contains(QStringLiteral("CreditcardNum=\"\""))) << replyXml[0].toStdString();
         EXPECT_FALSE(replyXml[0].contains(QStringLiteral("MorCrypt")));

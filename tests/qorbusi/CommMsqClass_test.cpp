@@ -20,6 +20,8 @@
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 using namespace qor;
 using namespace qor::busi;
 using namespace qortest;
@@ -236,6 +238,84 @@ TEST_F(CommMsqTest, QueueNamesAndCredentialsThatCannotBeUsedFailInit)
     ASSERT_TRUE(waitUntil([&] { return error_.Sorce() == u"CommMsq/Arrived"; }));
     EXPECT_TRUE(records.isEmpty());
     EXPECT_EQ(channel->State(), CommSync);
+}
+
+// The host's error handler runs inside the channel's own reports: an
+// arrival that is dropped, the own broker that goes away, and the probe that
+// cannot be sent. What the handler raises there is reported under the same
+// source and goes no further; the channel carries on as without it.
+class CommMsqRaisingHostTest : public CommMsqTest
+{
+protected:
+    void SetUp() override
+    {
+        CommMsqTest::SetUp();
+        if (IsSkipped())
+            return;
+        error_.setOccurredHandler([this](qint32, bool) {
+            if (raising && error_.Sorce() == raiseOn)
+                throw std::runtime_error("the host's handler failed");
+        });
+    }
+
+    // The host's failure became the error, under the report's source.
+    void expectHostFailureUnder(const QString &source)
+    {
+        EXPECT_EQ(error_.Number(), qint32(Err_Global));
+        EXPECT_EQ(error_.Sorce(), source);
+        EXPECT_EQ(error_.Description(), QStringLiteral("the host's handler failed"));
+    }
+
+    bool raising = false;
+    QString raiseOn;
+};
+
+TEST_F(CommMsqRaisingHostTest, ADroppedRecordsReportLeavesTheNextRecordHandedOn)
+{
+    connectInSync();
+    raiseOn = QStringLiteral("CommMsq/Arrived");
+    raising = true;
+    QString error;
+    const QString replyQueue = atServer.last().adminQueue;
+    QueueMessage huge;
+    huge.label = QStringLiteral("AsyncData");
+    huge.body = QString(CommMsqClass::MaxRecordChars + 1, u'x');
+    ASSERT_TRUE(server->send(replyQueue, huge, error)) << error.toStdString();
+    QueueMessage next;
+    next.label = QStringLiteral("AsyncData");
+    next.body = QStringLiteral("<LinkAlive UserID=\"2\"/>");
+    ASSERT_TRUE(server->send(replyQueue, next, error)) << error.toStdString();
+    EXPECT_NO_THROW(EXPECT_TRUE(waitUntil([&] { return !records.isEmpty(); })));
+    EXPECT_EQ(records, QStringList{QStringLiteral("<LinkAlive UserID=\"2\"/>")});
+    raising = false;
+    expectHostFailureUnder(QStringLiteral("CommMsq/Arrived"));
+    EXPECT_EQ(channel->State(), CommSync);
+}
+
+TEST_F(CommMsqRaisingHostTest, TheLostBrokersReportStillLowersTheChannel)
+{
+    connectInSync();
+    raiseOn = QStringLiteral("CommMsq/Arrived");
+    raising = true;
+    broker.stop();
+    EXPECT_NO_THROW(EXPECT_TRUE(waitUntil([&] { return states.last() == CommAsyn; })));
+    raising = false;
+    EXPECT_EQ(states, (QList<qint32>{CommAsyn, CommSync, CommAsyn}));
+    expectHostFailureUnder(QStringLiteral("CommMsq/Arrived"));
+}
+
+TEST_F(CommMsqRaisingHostTest, TheProbeThatCannotBeSentStillLowersTheChannel)
+{
+    connectInSync();
+    // Without its own queue the channel can send nothing.
+    channel->client()->close();
+    raiseOn = QStringLiteral("CommMsq/Send");
+    raising = true;
+    EXPECT_NO_THROW(loop.advance(CommMsqClass::ProbeMs));
+    raising = false;
+    expectHostFailureUnder(QStringLiteral("CommMsq/Send"));
+    EXPECT_EQ(states, (QList<qint32>{CommAsyn, CommSync, CommOff}));
+    EXPECT_EQ(channel->State(), CommOff);
 }
 
 TEST_F(CommMsqTest, TheServersQueueOnAnotherComputersBroker)

@@ -111,8 +111,21 @@ qor::Variant toVariant(const qb_value *value)
 // What a member raised, below it or in a host callback it called, becomes
 // the handle's error (announced as any other; a host handler that fails in
 // turn still leaves it stored), and the member gives its own error return:
-// nothing crosses into the host, and the handle stays usable.
+// nothing crosses into the host, and the handle stays usable. The member
+// is named as the library's class names it. A member that catches its
+// failures reports Err_Global with the failing part's number and
+// description in its description; a member that catches nothing leaves
+// the failure as it was raised, the error of the host's call.
 template <typename Result, typename Body> Result answer(qb_busi *busi, const char *member, Result failed, Body body)
+{
+    return qor::GuardedResult(failed, body, [&](const qor::RaisedError &failure) {
+        if (busi)
+            busi->connection.ReportFailure(QLatin1String(member), failure);
+    });
+}
+
+template <typename Result, typename Body>
+Result answerAsRaised(qb_busi *busi, const char *member, Result failed, Body body)
 {
     return qor::GuardedResult(failed, body, [&](const qor::RaisedError &failure) {
         if (busi)
@@ -136,7 +149,7 @@ extern "C" {
 
 qb_busi *qb_create(void)
 {
-    return answer<qb_busi *>(nullptr, "qb_create", nullptr, [&]() -> qb_busi * {
+    return answer<qb_busi *>(nullptr, "Class_Initialize", nullptr, [&]() -> qb_busi * {
         ensureApplication();
         auto busi = std::make_unique<qb_busi>();
         qb_busi *self = busi.get();
@@ -214,7 +227,7 @@ qb_busi *qb_create(void)
 void qb_destroy(qb_busi *busi)
 {
     // The handle is gone once deleted: a failure after it is only dropped.
-    answerVoid(nullptr, "qb_destroy", [&] {
+    answerVoid(nullptr, "Class_Terminate", [&] {
         if (!busi)
             return;
         const QString name = busi->connectionName;
@@ -228,7 +241,7 @@ void qb_destroy(qb_busi *busi)
 
 int qb_set_events(qb_busi *busi, const qb_events *events)
 {
-    return answer<int>(busi, "qb_set_events", 0, [&]() -> int {
+    return answer<int>(busi, "SetEvents", 0, [&]() -> int {
         if (!busi)
             return 0;
         busi->events = events ? *events : qb_events{};
@@ -238,7 +251,7 @@ int qb_set_events(qb_busi *busi, const qb_events *events)
 
 int qb_set_host_services(qb_busi *busi, const qb_host_services *services)
 {
-    return answer<int>(busi, "qb_set_host_services", 0, [&]() -> int {
+    return answer<int>(busi, "SetHostServices", 0, [&]() -> int {
         if (!busi)
             return 0;
         busi->services = services ? *services : qb_host_services{};
@@ -254,7 +267,7 @@ int qb_set_host_services(qb_busi *busi, const qb_host_services *services)
 
 int qb_open_database(qb_busi *busi, const char *driver, const char *database, const char *password)
 {
-    return answer<int>(busi, "qb_open_database", 0, [&]() -> int {
+    return answer<int>(busi, "OpenDatabase", 0, [&]() -> int {
         if (!busi || !driver || !database)
             return 0;
         busi->connectionName = QStringLiteral("qorbusi-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -298,7 +311,7 @@ int qb_open_database(qb_busi *busi, const char *driver, const char *database, co
 
 int qb_set_channel(qb_busi *busi, const qb_channel *channel)
 {
-    return answer<int>(busi, "qb_set_channel", 0, [&]() -> int {
+    return answer<int>(busi, "SetChannel", 0, [&]() -> int {
         if (!busi)
             return 0;
         busi->channel = channel ? *channel : qb_channel{};
@@ -317,7 +330,7 @@ int qb_set_channel(qb_busi *busi, const qb_channel *channel)
 
 int qb_set_printer(qb_busi *busi, const qb_printer *printer)
 {
-    return answer<int>(busi, "qb_set_printer", 0, [&]() -> int {
+    return answer<int>(busi, "SetPrinter", 0, [&]() -> int {
         if (!busi)
             return 0;
         busi->printer = printer ? *printer : qb_printer{};
@@ -338,7 +351,7 @@ int qb_set_printer(qb_busi *busi, const qb_printer *printer)
 
 int qb_channel_state(qb_busi *busi, int32_t comm_state)
 {
-    return answer<int>(busi, "qb_channel_state", 0, [&]() -> int {
+    return answer<int>(busi, "ChannelState", 0, [&]() -> int {
         if (!busi)
             return 0;
         busi->connection.setHostChannelState(comm_state);
@@ -348,7 +361,7 @@ int qb_channel_state(qb_busi *busi, int32_t comm_state)
 
 int qb_channel_receive(qb_busi *busi, const char *record)
 {
-    return answer<int>(busi, "qb_channel_receive", 0, [&]() -> int {
+    return answer<int>(busi, "ChannelReceive", 0, [&]() -> int {
         if (!busi || !record)
             return 0;
         busi->connection.hostChannelReceived(fromUtf8(record));
@@ -358,7 +371,7 @@ int qb_channel_receive(qb_busi *busi, const char *record)
 
 int qb_set_log_folder(qb_busi *busi, const char *folder)
 {
-    return answer<int>(busi, "qb_set_log_folder", 0, [&]() -> int {
+    return answer<int>(busi, "SetLogFolder", 0, [&]() -> int {
         if (!busi)
             return 0;
         busi->connection.setLogFolder(fromUtf8(folder));
@@ -369,7 +382,7 @@ int qb_set_log_folder(qb_busi *busi, const char *folder)
 int qb_init(qb_busi *busi, int fast_mode, int32_t upper_bound, const qb_value *options,
             const qb_value *reply_xml_only, int32_t *active_qor, int32_t active_qor_size, int32_t *active_qor_count)
 {
-    return answer<int>(busi, "qb_init", 0, [&]() -> int {
+    return answer<int>(busi, "Init", 0, [&]() -> int {
         if (!busi)
             return 0;
         qor::busi::BusiConnection::InitArgs args;
@@ -389,7 +402,7 @@ int qb_init(qb_busi *busi, int fast_mode, int32_t upper_bound, const qb_value *o
 
 int32_t qb_active_qor(qb_busi *busi, int32_t *active_qor, int32_t size)
 {
-    return answer<int32_t>(busi, "qb_active_qor", 0, [&]() -> int32_t {
+    return answer<int32_t>(busi, "ActiveQorList", 0, [&]() -> int32_t {
         if (!busi)
             return 0;
         const QList<qint32> &active = busi->connection.ActiveQorList();
@@ -401,19 +414,19 @@ int32_t qb_active_qor(qb_busi *busi, int32_t *active_qor, int32_t size)
 
 int qb_connect(qb_busi *busi, int32_t qor_num)
 {
-    return answer<int>(busi, "qb_connect", 0,
+    return answer<int>(busi, "Connect", 0,
                        [&]() -> int { return busi && busi->connection.Connect(qor_num) ? 1 : 0; });
 }
 
 int qb_connect_text(qb_busi *busi, const char *qor_num)
 {
-    return answer<int>(busi, "qb_connect_text", 0,
+    return answer<int>(busi, "Connect", 0,
                        [&]() -> int { return busi && busi->connection.Connect(fromUtf8(qor_num)) ? 1 : 0; });
 }
 
 int qb_get_icfg_longdesc(qb_busi *busi, const char **descrip)
 {
-    return answer<int>(busi, "qb_get_icfg_longdesc", 0, [&]() -> int {
+    return answer<int>(busi, "GetIcfgLongdesc", 0, [&]() -> int {
         QString text;
         if (!busi || !busi->connection.GetIcfgLongdesc(text))
             return 0;
@@ -425,7 +438,7 @@ int qb_get_icfg_longdesc(qb_busi *busi, const char **descrip)
 
 int qb_get_icfg_shortdesc(qb_busi *busi, const char **descrip)
 {
-    return answer<int>(busi, "qb_get_icfg_shortdesc", 0, [&]() -> int {
+    return answer<int>(busi, "GetIcfgShortdesc", 0, [&]() -> int {
         QString text;
         if (!busi || !busi->connection.GetIcfgShortdesc(text))
             return 0;
@@ -437,7 +450,7 @@ int qb_get_icfg_shortdesc(qb_busi *busi, const char **descrip)
 
 int qb_get_icfg_id(qb_busi *busi, int32_t *icfg_id)
 {
-    return answer<int>(busi, "qb_get_icfg_id", 0, [&]() -> int {
+    return answer<int>(busi, "GetIcfgId", 0, [&]() -> int {
         qint32 id = 0;
         if (!busi || !busi->connection.GetIcfgId(id))
             return 0;
@@ -449,7 +462,7 @@ int qb_get_icfg_id(qb_busi *busi, int32_t *icfg_id)
 
 int qb_get_qor_descr(qb_busi *busi, int32_t qor_num, const char **descrip)
 {
-    return answer<int>(busi, "qb_get_qor_descr", 0, [&]() -> int {
+    return answer<int>(busi, "GetQorDescr", 0, [&]() -> int {
         QString text;
         if (!busi || !busi->connection.GetQorDescr(qor_num, text))
             return 0;
@@ -461,7 +474,7 @@ int qb_get_qor_descr(qb_busi *busi, int32_t qor_num, const char **descrip)
 
 int qb_get_re_menu(qb_busi *busi)
 {
-    return answer<int>(busi, "qb_get_re_menu", 0, [&]() -> int {
+    return answerAsRaised<int>(busi, "GetReMenu", 0, [&]() -> int {
         (void)busi;
         return qor::busi::BusiConnection::GetReMenu() ? 1 : 0;
     });
@@ -469,7 +482,7 @@ int qb_get_re_menu(qb_busi *busi)
 
 int qb_action_get_type(qb_busi *busi, const char *action_name, int32_t *action_type)
 {
-    return answer<int>(busi, "qb_action_get_type", 0, [&]() -> int {
+    return answerAsRaised<int>(busi, "ActionGetType", 0, [&]() -> int {
         if (!busi)
             return 0;
         qint32 type = 0;
@@ -482,7 +495,7 @@ int qb_action_get_type(qb_busi *busi, const char *action_name, int32_t *action_t
 
 const char *qb_xml_to_db_date(qb_busi *busi, const qb_value *xml_date, const qb_value *xml_time)
 {
-    return answer<const char *>(busi, "qb_xml_to_db_date", nullptr, [&]() -> const char * {
+    return answer<const char *>(busi, "XmlToDbDate", nullptr, [&]() -> const char * {
         if (!busi)
             return nullptr;
         const QDateTime when = qor::busi::BusiConnection::XmlToDbDate(toVariant(xml_date), toVariant(xml_time));
@@ -492,7 +505,7 @@ const char *qb_xml_to_db_date(qb_busi *busi, const qb_value *xml_date, const qb_
 
 const char *qb_reply_action_type(qb_busi *busi)
 {
-    return answer<const char *>(busi, "qb_reply_action_type", nullptr, [&]() -> const char * {
+    return answer<const char *>(busi, "ReplyActionType", nullptr, [&]() -> const char * {
         const qor::ActionRecord *record = busi ? busi->connection.ReplyAction() : nullptr;
         return record ? keep(busi, record->typeName()) : nullptr;
     });
@@ -500,7 +513,7 @@ const char *qb_reply_action_type(qb_busi *busi)
 
 const char *qb_reply_action_member(qb_busi *busi, const char *member)
 {
-    return answer<const char *>(busi, "qb_reply_action_member", nullptr, [&]() -> const char * {
+    return answer<const char *>(busi, "ReplyActionMember", nullptr, [&]() -> const char * {
         const qor::ActionRecord *record = busi ? busi->connection.ReplyAction() : nullptr;
         if (!record)
             return nullptr;
@@ -510,12 +523,12 @@ const char *qb_reply_action_member(qb_busi *busi, const char *member)
 }
 int qb_link_alive_received(qb_busi *busi)
 {
-    return answer<int>(busi, "qb_link_alive_received", 0,
+    return answer<int>(busi, "GetLinkState", 0,
                        [&]() -> int { return busi && busi->connection.LinkAliveReceived() ? 1 : 0; });
 }
 int qb_set_mess_lvl(qb_busi *busi, int16_t level)
 {
-    return answer<int>(busi, "qb_set_mess_lvl", 0, [&]() -> int {
+    return answer<int>(busi, "SetMessLvl", 0, [&]() -> int {
         if (!busi)
             return 0;
         busi->connection.SetMessLvl(level);
@@ -525,7 +538,7 @@ int qb_set_mess_lvl(qb_busi *busi, int16_t level)
 
 int qb_set_init_options(qb_busi *busi, const char *options)
 {
-    return answer<int>(busi, "qb_set_init_options", 0, [&]() -> int {
+    return answer<int>(busi, "SetInitOptions", 0, [&]() -> int {
         if (!busi)
             return 0;
         busi->connection.SetInitOptions(QString::fromUtf8(options ? options : ""));
@@ -535,7 +548,7 @@ int qb_set_init_options(qb_busi *busi, const char *options)
 
 int qb_set_printer_inventory(qb_busi *busi, const char *inventory)
 {
-    return answer<int>(busi, "qb_set_printer_inventory", 0, [&]() -> int {
+    return answer<int>(busi, "SetPrinterInventory", 0, [&]() -> int {
         if (!busi)
             return 0;
         busi->printerInventory = QString::fromUtf8(inventory ? inventory : "");
@@ -545,7 +558,7 @@ int qb_set_printer_inventory(qb_busi *busi, const char *inventory)
 
 int qb_save_config(qb_busi *busi)
 {
-    return answer<int>(busi, "qb_save_config", 0, [&]() -> int {
+    return answer<int>(busi, "SetIdrvBusiFeatures", 0, [&]() -> int {
         if (!busi)
             return 0;
         busi->connection.SetIdrvBusiFeatures();
@@ -555,33 +568,33 @@ int qb_save_config(qb_busi *busi)
 
 int qb_reprint_receipt(qb_busi *busi, int16_t index)
 {
-    return answer<int>(busi, "qb_reprint_receipt", 0,
+    return answer<int>(busi, "RePrintReceipt", 0,
                        [&]() -> int { return busi && busi->connection.RePrintReceipt(index) ? 1 : 0; });
 }
 
 int qb_closed(qb_busi *busi)
 {
-    return answer<int>(busi, "qb_closed", 0, [&]() -> int { return busi && busi->connection.Closed() ? 1 : 0; });
+    return answerAsRaised<int>(busi, "Closed", 0, [&]() -> int { return busi && busi->connection.Closed() ? 1 : 0; });
 }
 const char *qb_get_version(qb_busi *busi)
 {
-    return answer<const char *>(busi, "qb_get_version", nullptr, [&]() -> const char * {
+    return answer<const char *>(busi, "GetVersion", nullptr, [&]() -> const char * {
         return busi ? keep(busi, busi->connection.GetVersion()) : nullptr;
     });
 }
 int16_t qb_get_link_state(qb_busi *busi)
 {
-    return answer<int16_t>(busi, "qb_get_link_state", int16_t(-2),
+    return answer<int16_t>(busi, "GetLinkState", int16_t(-2),
                            [&]() -> int16_t { return busi ? busi->connection.GetLinkState() : int16_t(-2); });
 }
 int32_t qb_get_comm_state(qb_busi *busi)
 {
-    return answer<int32_t>(busi, "qb_get_comm_state", -2,
+    return answer<int32_t>(busi, "GetCommState", -2,
                            [&]() -> int32_t { return busi ? busi->connection.GetCommState() : -2; });
 }
 int32_t qb_reply_get_count(qb_busi *busi)
 {
-    return answer<int32_t>(busi, "qb_reply_get_count", -1, [&]() -> int32_t {
+    return answerAsRaised<int32_t>(busi, "ReplyGetCount", -1, [&]() -> int32_t {
         qint32 count = 0;
         return busi && busi->connection.ReplyGetCount(count) ? count : -1;
     });
@@ -589,7 +602,7 @@ int32_t qb_reply_get_count(qb_busi *busi)
 
 const char *qb_reply_get_name(qb_busi *busi, int32_t index)
 {
-    return answer<const char *>(busi, "qb_reply_get_name", nullptr, [&]() -> const char * {
+    return answerAsRaised<const char *>(busi, "ReplyGetName", nullptr, [&]() -> const char * {
         QString name;
         return busi && busi->connection.ReplyGetName(index, name) ? keep(busi, name) : nullptr;
     });
@@ -597,7 +610,7 @@ const char *qb_reply_get_name(qb_busi *busi, int32_t index)
 
 int32_t qb_action_get_count(qb_busi *busi)
 {
-    return answer<int32_t>(busi, "qb_action_get_count", -1, [&]() -> int32_t {
+    return answerAsRaised<int32_t>(busi, "ActionGetCount", -1, [&]() -> int32_t {
         qint32 count = 0;
         return busi && busi->connection.ActionGetCount(count) ? count : -1;
     });
@@ -605,7 +618,7 @@ int32_t qb_action_get_count(qb_busi *busi)
 
 const char *qb_action_get_name(qb_busi *busi, int32_t index)
 {
-    return answer<const char *>(busi, "qb_action_get_name", nullptr, [&]() -> const char * {
+    return answerAsRaised<const char *>(busi, "ActionGetName", nullptr, [&]() -> const char * {
         QString name;
         return busi && busi->connection.ActionGetName(index, name) ? keep(busi, name) : nullptr;
     });
@@ -613,19 +626,19 @@ const char *qb_action_get_name(qb_busi *busi, int32_t index)
 
 int qb_action_set(qb_busi *busi, const char *action_name)
 {
-    return answer<int>(busi, "qb_action_set", 0,
+    return answerAsRaised<int>(busi, "ActionSet", 0,
                        [&]() -> int { return busi && busi->connection.ActionSet(fromUtf8(action_name)) ? 1 : 0; });
 }
 
 int qb_action_send(qb_busi *busi, const char *action_name)
 {
-    return answer<int>(busi, "qb_action_send", 0,
+    return answerAsRaised<int>(busi, "ActionSend", 0,
                        [&]() -> int { return busi && busi->connection.ActionSend(fromUtf8(action_name)) ? 1 : 0; });
 }
 
 const char *qb_param_get_next(qb_busi *busi, int *required, int *eot)
 {
-    return answer<const char *>(busi, "qb_param_get_next", nullptr, [&]() -> const char * {
+    return answerAsRaised<const char *>(busi, "ParamGetNext", nullptr, [&]() -> const char * {
         if (!busi)
             return nullptr;
         QString name;
@@ -643,13 +656,13 @@ const char *qb_param_get_next(qb_busi *busi, int *required, int *eot)
 
 int qb_param_list_reset(qb_busi *busi)
 {
-    return answer<int>(busi, "qb_param_list_reset", 0,
+    return answerAsRaised<int>(busi, "ParamListReset", 0,
                        [&]() -> int { return busi && busi->connection.ParamListReset() ? 1 : 0; });
 }
 
 int qb_param_set(qb_busi *busi, const char *param_name, const qb_value *value)
 {
-    return answer<int>(busi, "qb_param_set", 0, [&]() -> int {
+    return answerAsRaised<int>(busi, "ParamSet", 0, [&]() -> int {
         if (!busi)
             return 0;
         qor::Variant v = toVariant(value);
@@ -659,39 +672,39 @@ int qb_param_set(qb_busi *busi, const char *param_name, const qb_value *value)
 
 int32_t qb_err_number(qb_busi *busi)
 {
-    return answer<int32_t>(busi, "qb_err_number", 0,
+    return answerAsRaised<int32_t>(busi, "ErrNumber", 0,
                            [&]() -> int32_t { return busi ? busi->connection.QorError().Number() : 0; });
 }
 const char *qb_err_source(qb_busi *busi)
 {
-    return answer<const char *>(busi, "qb_err_source", nullptr, [&]() -> const char * {
+    return answerAsRaised<const char *>(busi, "ErrSorce", nullptr, [&]() -> const char * {
         return busi ? keep(busi, busi->connection.QorError().Sorce()) : nullptr;
     });
 }
 
 const char *qb_err_description(qb_busi *busi)
 {
-    return answer<const char *>(busi, "qb_err_description", nullptr, [&]() -> const char * {
+    return answerAsRaised<const char *>(busi, "ErrDescr", nullptr, [&]() -> const char * {
         return busi ? keep(busi, busi->connection.QorError().Description()) : nullptr;
     });
 }
 
 const char *qb_err_action(qb_busi *busi)
 {
-    return answer<const char *>(busi, "qb_err_action", nullptr, [&]() -> const char * {
+    return answerAsRaised<const char *>(busi, "ErrAction", nullptr, [&]() -> const char * {
         return busi ? keep(busi, busi->connection.QorError().Action()) : nullptr;
     });
 }
 const char *qb_err_msg(qb_busi *busi)
 {
-    return answer<const char *>(busi, "qb_err_msg", nullptr, [&]() -> const char * {
+    return answerAsRaised<const char *>(busi, "ErrMsg", nullptr, [&]() -> const char * {
         return busi ? keep(busi, busi->connection.QorError().ErrMsg()) : nullptr;
     });
 }
 
 int qb_get_err_event_off(qb_busi *busi, int *event_off)
 {
-    return answer<int>(busi, "qb_get_err_event_off", 0, [&]() -> int {
+    return answerAsRaised<int>(busi, "GetErrEventOff", 0, [&]() -> int {
         if (!busi)
             return 0;
         bool off = false;
@@ -704,14 +717,14 @@ int qb_get_err_event_off(qb_busi *busi, int *event_off)
 
 int qb_set_err_event_off(qb_busi *busi, int event_off)
 {
-    return answer<int>(busi, "qb_set_err_event_off", 0, [&]() -> int {
+    return answerAsRaised<int>(busi, "SetErrEventOff", 0, [&]() -> int {
         return busi && busi->connection.QorError().SetEventOff(event_off != 0) ? 1 : 0;
     });
 }
 
 int qb_open_reg_key(uint32_t root_key, const char *key_path, uint16_t access)
 {
-    return answer<int>(nullptr, "qb_open_reg_key", 0, [&]() -> int {
+    return answer<int>(nullptr, "OpenRegKey", 0, [&]() -> int {
         ensureApplication();
         return qor::busi::OpenRegKey(qint32(root_key), fromUtf8(key_path), access) ? 1 : 0;
     });
@@ -719,12 +732,12 @@ int qb_open_reg_key(uint32_t root_key, const char *key_path, uint16_t access)
 
 void qb_close_reg_key(void)
 {
-    answerVoid(nullptr, "qb_close_reg_key", [&] { qor::busi::CloseRegKey(); });
+    answerVoid(nullptr, "CloseRegKey", [&] { qor::busi::CloseRegKey(); });
 }
 
 int32_t qb_get_link_card_data_mask(qb_busi *busi)
 {
-    return answer<int32_t>(busi, "qb_get_link_card_data_mask", 0, [&]() -> int32_t {
+    return answerAsRaised<int32_t>(busi, "GetLinkCardDataMask", 0, [&]() -> int32_t {
         if (!busi)
             return 0;
         qor::busi::ParseBusiClass &parse = busi->connection.parser();
@@ -734,7 +747,7 @@ int32_t qb_get_link_card_data_mask(qb_busi *busi)
 
 void qb_process_events(void)
 {
-    answerVoid(nullptr, "qb_process_events", [&] {
+    answerVoid(nullptr, "ProcessEvents", [&] {
         if (QCoreApplication::instance())
             QCoreApplication::processEvents();
     });

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -32,6 +33,8 @@ struct Host
     std::vector<int32_t> errors;
     std::vector<std::string> replies; // the reply's XML
     std::vector<std::string> sent;
+    // The workstation settings the host answers.
+    std::map<std::string, std::string> settings;
 
     void maybeFail()
     {
@@ -77,10 +80,11 @@ const char *terminalName(void *user)
     return "FRONT1";
 }
 
-const char *setting(void *user, const char *)
+const char *setting(void *user, const char *name)
 {
     hostOf(user).maybeFail();
-    return nullptr;
+    const auto found = hostOf(user).settings.find(name);
+    return found == hostOf(user).settings.end() ? nullptr : found->second.c_str();
 }
 
 int userRight(void *user, const char *)
@@ -241,6 +245,44 @@ TEST_F(CApiTest, AReplyWhoseCardFieldDoesNotDecipherIsReportedAndTheNextIsHanded
     EXPECT_EQ(qb_get_comm_state(busi), 0);
 }
 
+// A failure inside Connect is caught there: Err_Global under the member's
+// name and the failing part's source, the failure's own number and text in
+// the description, and Connect answers the result it had reached (the
+// interface's row was found, so True) although the channel never opened.
+TEST_F(CApiTest, AFailureInsideConnectIsReportedAsTheMembersAndConnectGivesTheResultReachedSoFar)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("capi-imsq"));
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        // The message-queue channel, without the connection authorisation.
+        for (const QString &statement :
+             {QStringLiteral("CREATE TABLE IMSQ (IMSQ_ID INTEGER, IMSQ_ICFG_ID INTEGER, IMSQ_PC_QOR VARCHAR(80), "
+                             "IMSQ_PORT INTEGER, IMSQ_MQ_NAME VARCHAR(80))"),
+              QStringLiteral("INSERT INTO IMSQ VALUES (1, 2, 'SRV1', 0, 'T')"),
+              QStringLiteral("UPDATE ICFG SET ICFG_CMD_CC = 0")})
+            ASSERT_TRUE(q.exec(statement)) << statement.toStdString();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("capi-imsq"));
+    // A broker password whose protection is damaged does not decipher.
+    host.settings = {{"MsqBrokerUser", "ws"}, {"MsqBrokerPwd", "MorCryptPB|%%%%"}};
+    qb_busi *busi = handle();
+    const QByteArray name = file.toUtf8();
+    ASSERT_EQ(qb_open_database(busi, "QSQLITE", name.constData(), nullptr), 1);
+    host.errors.clear();
+    EXPECT_EQ(qb_connect(busi, 2), 1);
+    // (The business-date check before it finds no such table here.)
+    ASSERT_FALSE(host.errors.empty());
+    EXPECT_EQ(host.errors.back(), int32_t(0x800400BBu));
+    EXPECT_EQ(qb_err_number(busi), int32_t(0x800400BBu));
+    EXPECT_EQ(std::string(qb_err_source(busi)).rfind("QorBusi/Connect/", 0), 0u) << qb_err_source(busi);
+    EXPECT_EQ(std::string(qb_err_description(busi)).rfind("(SystemErrNum:-2147221400) , Description:", 0), 0u)
+        << qb_err_description(busi);
+    EXPECT_STREQ(qb_err_action(busi), "");
+    EXPECT_EQ(qb_get_comm_state(busi), -2);
+}
+
 // One member of the C interface driven into a path that raises: a host
 // callback that it reaches fails.
 struct FailingCall
@@ -254,7 +296,18 @@ struct FailingCall
     // The source the error is reported under: the member's own, or the
     // receive road's that caught it first.
     const char *source;
+    // True for a member that catches what it raises and reports it as
+    // Err_Global with the failure's number and text in the description;
+    // false where the failure stays as it was raised (a member that catches
+    // nothing, or a road that reported it first).
+    bool caught;
 };
+
+// A failure that a member caught, as the library's class reports it.
+std::string CaughtDescription(int32_t number, const char *description)
+{
+    return "(SystemErrNum:" + std::to_string(number) + ") , Description:" + description;
+}
 
 TEST_F(CApiTest, EveryMemberThatRaisesGivesItsErrorReturnAndLeavesTheHandleUsable)
 {
@@ -262,67 +315,67 @@ TEST_F(CApiTest, EveryMemberThatRaisesGivesItsErrorReturnAndLeavesTheHandleUsabl
     const auto text = [](const char *t) { return t ? 1LL : 0LL; };
     const FailingCall calls[] = {
         {"qb_open_database", false, [](qb_busi *b) { return qb_open_database(b, "QNOSUCHDRIVER", "x", nullptr); }, 0,
-         "QorBusi/qb_open_database/"},
+         "QorBusi/OpenDatabase/", true},
         {"qb_init", false,
          [](qb_busi *b) {
              int32_t active[4];
              int32_t count = 0;
              return qb_init(b, 1, 1, nullptr, nullptr, active, 4, &count);
          },
-         0, "QorBusi/qb_init/"},
-        {"qb_connect", false, [](qb_busi *b) { return qb_connect(b, 2); }, 0, "QorBusi/qb_connect/"},
+         0, "QorBusi/Init/", true},
+        {"qb_connect", false, [](qb_busi *b) { return qb_connect(b, 2); }, 0, "QorBusi/Connect/", true},
         {"qb_connect_text", false, [](qb_busi *b) { return qb_connect_text(b, "neither"); }, 0,
-         "QorBusi/qb_connect_text/"},
+         "QorBusi/Connect/", true},
         {"qb_get_icfg_longdesc", false,
          [](qb_busi *b) {
              const char *t = nullptr;
              return qb_get_icfg_longdesc(b, &t);
          },
-         0, "QorBusi/qb_get_icfg_longdesc/"},
+         0, "QorBusi/GetIcfgLongdesc/", true},
         {"qb_get_icfg_shortdesc", false,
          [](qb_busi *b) {
              const char *t = nullptr;
              return qb_get_icfg_shortdesc(b, &t);
          },
-         0, "QorBusi/qb_get_icfg_shortdesc/"},
+         0, "QorBusi/GetIcfgShortdesc/", true},
         {"qb_get_icfg_id", false,
          [](qb_busi *b) {
              int32_t id = 0;
              return qb_get_icfg_id(b, &id);
          },
-         0, "QorBusi/qb_get_icfg_id/"},
+         0, "QorBusi/GetIcfgId/", true},
         {"qb_get_qor_descr", false,
          [](qb_busi *b) {
              const char *t = nullptr;
              return qb_get_qor_descr(b, 2, &t);
          },
-         0, "QorBusi/qb_get_qor_descr/"},
+         0, "QorBusi/GetQorDescr/", true},
         {"qb_reply_get_count", false, [](qb_busi *b) { return (long long)qb_reply_get_count(b); }, -1,
-         "QorBusi/qb_reply_get_count/"},
+         "QorBusi/ReplyGetCount/", false},
         {"qb_reply_get_name", false, [&](qb_busi *b) { return text(qb_reply_get_name(b, 0)); }, 0,
-         "QorBusi/qb_reply_get_name/"},
+         "QorBusi/ReplyGetName/", false},
         {"qb_action_get_count", false, [](qb_busi *b) { return (long long)qb_action_get_count(b); }, -1,
-         "QorBusi/qb_action_get_count/"},
+         "QorBusi/ActionGetCount/", false},
         {"qb_action_get_name", false, [&](qb_busi *b) { return text(qb_action_get_name(b, 0)); }, 0,
-         "QorBusi/qb_action_get_name/"},
-        {"qb_action_set", false, [](qb_busi *b) { return qb_action_set(b, "CcAuthor"); }, 0, "QorBusi/qb_action_set/"},
+         "QorBusi/ActionGetName/", false},
+        {"qb_action_set", false, [](qb_busi *b) { return qb_action_set(b, "CcAuthor"); }, 0, "QorBusi/ActionSet/", false},
         {"qb_action_send", false, [](qb_busi *b) { return qb_action_send(b, "CcAuthor"); }, 0,
-         "QorBusi/qb_action_send/"},
+         "QorBusi/ActionSend/", false},
         {"qb_param_set", false, [](qb_busi *b) { return qb_param_set(b, "TotalAmount", &amount); }, 0,
-         "QorBusi/qb_param_set/"},
+         "QorBusi/ParamSet/", false},
         {"qb_param_get_next", false,
          [&](qb_busi *b) {
              int required = 0;
              int eot = 0;
              return text(qb_param_get_next(b, &required, &eot));
          },
-         0, "QorBusi/qb_param_get_next/"},
+         0, "QorBusi/ParamGetNext/", false},
         {"qb_param_list_reset", false, [](qb_busi *b) { return qb_param_list_reset(b); }, 0,
-         "QorBusi/qb_param_list_reset/"},
-        {"qb_save_config", false, [](qb_busi *b) { return qb_save_config(b); }, 0, "QorBusi/qb_save_config/"},
+         "QorBusi/ParamListReset/", false},
+        {"qb_save_config", false, [](qb_busi *b) { return qb_save_config(b); }, 0, "QorBusi/SetIdrvBusiFeatures/", true},
         {"qb_set_err_event_off", false, [](qb_busi *b) { return qb_set_err_event_off(b, 0); }, 0,
-         "QorBusi/qb_set_err_event_off/"},
-        {"qb_closed", true, [](qb_busi *b) { return qb_closed(b); }, 0, "QorBusi/qb_closed/"},
+         "QorBusi/SetErrEventOff/", false},
+        {"qb_closed", true, [](qb_busi *b) { return qb_closed(b); }, 0, "QorBusi/Closed/", false},
         {"qb_set_log_folder", true,
          [this](qb_busi *b) {
              int32_t active[4];
@@ -333,7 +386,7 @@ TEST_F(CApiTest, EveryMemberThatRaisesGivesItsErrorReturnAndLeavesTheHandleUsabl
              const QByteArray folder = dir.path().toUtf8();
              return qb_set_log_folder(b, folder.constData());
          },
-         0, "QorBusi/qb_set_log_folder/"},
+         0, "QorBusi/SetLogFolder/", true},
         {"qb_action_send", true,
          [this](qb_busi *b) {
              host.failing = false;
@@ -342,14 +395,14 @@ TEST_F(CApiTest, EveryMemberThatRaisesGivesItsErrorReturnAndLeavesTheHandleUsabl
              host.failing = true;
              return qb_action_send(b, "CcAuthor");
          },
-         0, "QorBusi/qb_action_send/"},
+         0, "QorBusi/ActionSend/", false},
         // The record road and the state road report what the host's handler
         // raised themselves; the record was taken.
         {"qb_channel_receive", true,
          [](qb_busi *b) { return qb_channel_receive(b, SettlementReply(QStringLiteral("1")).constData()); }, 1,
-         "CommHost/Received"},
+         "CommHost/Received", false},
         {"qb_channel_state", true, [](qb_busi *b) { return qb_channel_state(b, -1); }, 1,
-         "ParseXmlClass/ChangeCommState"},
+         "ParseXmlClass/ChangeCommState", false},
     };
     for (const FailingCall &c : calls) {
         SCOPED_TRACE(c.member);
@@ -363,7 +416,9 @@ TEST_F(CApiTest, EveryMemberThatRaisesGivesItsErrorReturnAndLeavesTheHandleUsabl
         EXPECT_EQ(answer, c.errorReturn);
         EXPECT_EQ(qb_err_number(busi), int32_t(0x800400BBu));
         EXPECT_EQ(std::string(qb_err_source(busi)).rfind(c.source, 0), 0u) << qb_err_source(busi);
-        EXPECT_STREQ(qb_err_description(busi), "the host's handler failed");
+        EXPECT_EQ(std::string(qb_err_description(busi)),
+                  c.caught ? CaughtDescription(int32_t(0x800400BBu), "the host's handler failed")
+                           : std::string("the host's handler failed"));
         // The handle goes on: its next call is answered as ever.
         EXPECT_STREQ(qb_get_version(busi), "9.0.0");
         EXPECT_EQ(qb_set_err_event_off(busi, 1), 1);
