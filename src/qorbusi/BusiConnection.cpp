@@ -420,8 +420,12 @@ bool BusiConnection::initSteps(const InitArgs &args, QList<qint32> &activeQor, b
         qint32 kind = SetQuery;
         qint32 slot = 0;
         Variant params;
+        // The result is False while the ICFG step runs: one that raises
+        // fails as one that answers False, and Init does not report a
+        // success behind it.
+        result = false;
         if (!m_dbs.Query(query, kind, slot, params)) {
-            result = false;
+            // reported by the database class
         } else if (m_dbs.RecCount(slot) > 0) {
             m_dbs.FirstRec(slot);
             // An interface number is 32-bit: a row beyond that width names
@@ -432,6 +436,9 @@ bool BusiConnection::initSteps(const InitArgs &args, QList<qint32> &activeQor, b
                 if (const std::optional<qint32> number = CheckedFit<qint32>(id.integerValue()))
                     m_activeQor.append(*number);
             } while (m_dbs.NextRec(slot));
+            result = true;
+        } else {
+            result = true;
         }
         m_config.setDbid(m_server->databaseId());
     }
@@ -646,6 +653,7 @@ bool BusiConnection::connectSteps(qint32 piQorNum, bool &reached)
             return connected;
         }
         showFallbackBalloon();
+        reached = false;
         const bool loaded = GetIsch();
         reached = loaded && connected;
         SetTrayIcon(m_parse.CommState());
@@ -667,11 +675,14 @@ bool BusiConnection::connectSteps(qint32 piQorNum, bool &reached)
         return false;
     }
     WriteMessLine(QStringLiteral("Connect.AddQuery ICFG Done"));
-    reached = true;
     WriteMessLine(QStringLiteral("Connect.GetImsq Started"));
+    // A step whose answer goes into the result counts as False while it
+    // runs: one that raises fails as one that answers False, so Connect
+    // never reports a success for a link it did not open.
     BusiInterfaceConfig::Channel channel;
     if (!m_config.GetImsq(channel, m_forcedDbsQueue))
         return false;
+    reached = true;
     m_msqType = channel.kind;
     WriteMessLine(QStringLiteral("Connect.GetImsq Done"));
     GetIDRV(true);
@@ -685,7 +696,8 @@ bool BusiConnection::connectSteps(qint32 piQorNum, bool &reached)
     const QString longDesc = u'"' + m_config.LongDescription() + u'"';
     WriteMessLine(QStringLiteral("Start Connect.Parse: ") + longDesc);
     bool &result = reached;
-    result = m_parse.Connect(channel.outName, channel.inName, channel.kind, &m_tray) && result;
+    result = false;
+    result = m_parse.Connect(channel.outName, channel.inName, channel.kind, &m_tray);
     WriteMessLine(QStringLiteral("Connected.Parse to: ") + longDesc + u'='
                   + (result ? QStringLiteral("True") : QStringLiteral("False")));
     GetICFG();
@@ -702,11 +714,13 @@ bool BusiConnection::connectSteps(qint32 piQorNum, bool &reached)
     }
     if (!loadedBySync) {
         WriteMessLine(QStringLiteral("Connect.GetIsch Started"));
+        const bool before = result;
+        result = false;
         const bool loaded = GetIsch();
+        result = loaded && before;
         // The family's pictures, now that the link description is known.
         if (loaded)
             SetTrayIcon(m_parse.CommState());
-        result = loaded && result;
         WriteMessLine(QStringLiteral("Connect.GetIsch Done"));
     }
     finishConnect();

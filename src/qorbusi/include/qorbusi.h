@@ -118,7 +118,9 @@ int qb_init(qb_busi *busi, int fast_mode, int32_t upper_bound, const qb_value *o
 int32_t qb_active_qor(qb_busi *busi, int32_t *active_qor, int32_t size);
 /* Connects the interface of that ICFG_ID. When a step of qb_init or
  * qb_connect fails unexpectedly (error 0x800400BB), they answer the result
- * reached before it: 1 once the interface's ICFG row was read. */
+ * reached before it; a step whose answer makes the result (the ICFG and
+ * IMSQ reads, the channel's opening, the schema load) counts as failed, so
+ * neither answers 1 for a link it did not open. */
 int qb_connect(qb_busi *busi, int32_t qor_num);
 /* Connect with a text: "LinkEnd<n>" sends a LinkEnd record of request type
  * n over the open link and does nothing else; a number connects that

@@ -249,7 +249,7 @@ TEST_F(CApiTest, AReplyWhoseCardFieldDoesNotDecipherIsReportedAndTheNextIsHanded
 // name and the failing part's source, the failure's own number and text in
 // the description, and Connect answers the result it had reached (the
 // interface's row was found, so True) although the channel never opened.
-TEST_F(CApiTest, AFailureInsideConnectIsReportedAsTheMembersAndConnectGivesTheResultReachedSoFar)
+TEST_F(CApiTest, AFailureInsideConnectIsReportedAsTheMembersAndConnectDoesNotAnswerSuccess)
 {
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("capi-imsq"));
@@ -271,7 +271,8 @@ TEST_F(CApiTest, AFailureInsideConnectIsReportedAsTheMembersAndConnectGivesTheRe
     const QByteArray name = file.toUtf8();
     ASSERT_EQ(qb_open_database(busi, "QSQLITE", name.constData(), nullptr), 1);
     host.errors.clear();
-    EXPECT_EQ(qb_connect(busi, 2), 1);
+    // The channel's opening failed: Connect does not answer success for it.
+    EXPECT_EQ(qb_connect(busi, 2), 0);
     // (The business-date check before it finds no such table here.)
     ASSERT_FALSE(host.errors.empty());
     EXPECT_EQ(host.errors.back(), int32_t(0x800400BBu));
