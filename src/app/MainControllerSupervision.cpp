@@ -44,8 +44,8 @@ void MainController::afterEvent(std::function<void()> fn)
 {
     // A layer that reports its fall from inside its own event (a socket's
     // disconnect) must not see its objects deleted by the waits of the
-    // termination while that event is still on the stack.
-    // The end of all links is under way from here: until the rule's
+    // termination while that event is still on the stack. The end of all
+    // links is under way from here all the same: until the rule's
     // termination has begun, every change is its own, as it would be had
     // the rule ended the links at once.
     QPointer<MainController> self(this);
