@@ -178,7 +178,8 @@ protected:
     {
         QStringList s;
         for (const QString &name : names)
-            s << name + QLatin1Char('=') + QString::number(std::count(layers.created.begin(), layers.created.end(), name));
+            s << name + QLatin1Char('=')
+                     + QString::number(std::count(layers.created.begin(), layers.created.end(), name));
         return s.join(u' ').toStdString();
     }
     ObjectLayers::Set &of(const QString &name) { return layers.sets[name]; }
@@ -554,13 +555,20 @@ TEST_F(MainControllerTest, TheSecondOfTwoChangesInOneEventIsTheFirstOnesTerminat
     const Case cases[] = {
         // The End rule's PMS ceiling CommOn brings the PMS link up, which
         // lets the devices connect, start and go alive.
-        {"the PMS's LinkEnd, then the device's drop", {"PMS1", "QOR1"},
-         "PMS1:-4 PMS1:-7 PMS1:-2 QOR1:-7 QOR2:-7 QOR1:-2 QOR2:-2 PMS1:0 QOR1:0 QOR2:0", "QOR1=0 QOR2=0 PMS1=0", 0,
+        {"the PMS's LinkEnd, then the device's drop",
+         {"PMS1", "QOR1"},
+         "PMS1:-4 PMS1:-7 PMS1:-2 QOR1:-7 QOR2:-7 QOR1:-2 QOR2:-2 PMS1:0 QOR1:0 QOR2:0",
+         "QOR1=0 QOR2=0 PMS1=0",
+         0,
          "QOR1=0 QOR2=0 PMS1=0"},
         // The PMS answers the program's LinkEnd with its LinkStart while the
         // termination waits for a device's end: the link has started again
         // when its turn comes, and ends with the ceiling End.
-        {"the device's drop, then the PMS's LinkEnd", {"QOR1", "PMS1"}, "QOR1:-8", "QOR1=-8 QOR2=-8 PMS1=-4", 29,
+        {"the device's drop, then the PMS's LinkEnd",
+         {"QOR1", "PMS1"},
+         "QOR1:-8",
+         "QOR1=-8 QOR2=-8 PMS1=-4",
+         29,
          "QOR1=1 QOR2=1 PMS1=1"},
     };
     for (const Case &c : cases) {
@@ -601,6 +609,9 @@ TEST_F(MainControllerTest, ARuleAskedBeforeAnUnloadDoesNothingAfterIt)
     layers.created.clear();
     of(QStringLiteral("QOR1")).transport->setState(CommOff);
     ASSERT_TRUE(controller->EndOfAllLinksUnderWay());
+    // Every link is down, so that the unload ends at once and the rule's
+    // turn comes only after it.
+    of(QStringLiteral("PMS1")).transport->setState(CommOff);
     controller->TerminateAllLinks(true, true, LinkCommOff, LinkCommOff);
     controller->Init(MainController::InitRebuild);
     loop.advance(5000);
@@ -631,22 +642,49 @@ TEST_F(MainControllerTest, TheMarkOfAWaitingEndHoldsUntilEveryCeilingThatWaitedH
     {
         const char *what;
         std::vector<Step> steps;
+        // The ceiling that the waiting ceilings will leave, seen inside
+        // the send.
+        qint32 allowLeft;
         std::string heeded, states, ceilings;
         int linkEnds;
     };
     const Step endOnly{true, LinkCommOff, LinkCommOn}, endAndClose{true, LinkCommOff, LinkCommOff};
     const Case cases[] = {
-        {"a second termination lowers the mark to CommOff", {endOnly, endAndClose}, "", "QOR1=-8 PMS1=-8",
-         "QOR1=-8 PMS1=-8", 1},
+        {"a second termination lowers the mark to CommOff",
+         {endOnly, endAndClose},
+         LinkCommOff,
+         "",
+         "QOR1=-8 PMS1=-8",
+         "QOR1=-8 PMS1=-8",
+         1},
         {"a CommOn asked for after the termination, told once the ceilings have followed",
-         {endAndClose, {false, 0, LinkCommOn}}, "PMS1:-7 PMS1:-2 QOR1:-7 QOR1:-2 PMS1:0 QOR1:0", "QOR1=0 PMS1=0",
-         "QOR1=0 PMS1=0", 2},
+         {endAndClose, {false, 0, LinkCommOn}},
+         LinkCommOn,
+         "PMS1:-7 PMS1:-2 QOR1:-7 QOR1:-2 PMS1:0 QOR1:0",
+         "QOR1=0 PMS1=0",
+         "QOR1=0 PMS1=0",
+         2},
         {"a second termination after that CommOn, ceiling End",
-         {endAndClose, {false, 0, LinkCommOn}, endOnly}, "", "QOR1=-8 PMS1=-7", "QOR1=-8 PMS1=-7", 1},
+         {endAndClose, {false, 0, LinkCommOn}, endOnly},
+         LinkCommOn,
+         "",
+         "QOR1=-8 PMS1=-7",
+         "QOR1=-8 PMS1=-7",
+         1},
         {"a second termination after that CommOn, ceiling CommOff",
-         {endAndClose, {false, 0, LinkCommOn}, endAndClose}, "", "QOR1=-8 PMS1=-8", "QOR1=-8 PMS1=-8", 1},
-        {"a second termination after a Start that waits", {endOnly, {false, 0, LinkStart}, endOnly}, "",
-         "QOR1=-8 PMS1=-4", "QOR1=-8 PMS1=-4", 1},
+         {endAndClose, {false, 0, LinkCommOn}, endAndClose},
+         LinkCommOff,
+         "",
+         "QOR1=-8 PMS1=-8",
+         "QOR1=-8 PMS1=-8",
+         1},
+        {"a second termination after a Start that waits",
+         {endOnly, {false, 0, LinkStart}, endOnly},
+         LinkEnd,
+         "",
+         "QOR1=-8 PMS1=-4",
+         "QOR1=-8 PMS1=-4",
+         1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -663,6 +701,7 @@ TEST_F(MainControllerTest, TheMarkOfAWaitingEndHoldsUntilEveryCeilingThatWaitedH
         const size_t heededBefore = controller->heeded.size();
         bool sent = false;
         std::optional<bool> marked;
+        std::optional<qint32> allowLeft;
         of(QStringLiteral("PMS1")).transport->onSend = [&] {
             if (std::exchange(sent, true))
                 return;
@@ -673,12 +712,14 @@ TEST_F(MainControllerTest, TheMarkOfAWaitingEndHoldsUntilEveryCeilingThatWaitedH
                     controller->PmsForm(1)->SetLinkAllow(step.pms);
             }
             marked = controller->PmsForm(1)->TerminationOwnsChanges();
+            allowLeft = controller->PmsForm(1)->LinkAllowLeft();
         };
         postToEveryPms();
         loop.advance(8000);
 
         ASSERT_TRUE(sent);
         EXPECT_EQ(marked, true);
+        EXPECT_EQ(allowLeft, c.allowLeft);
         EXPECT_EQ(heededSince(heededBefore), c.heeded);
         EXPECT_EQ(states(), c.states);
         EXPECT_EQ(ceilings(), c.ceilings);
@@ -688,6 +729,51 @@ TEST_F(MainControllerTest, TheMarkOfAWaitingEndHoldsUntilEveryCeilingThatWaitedH
         EXPECT_EQ(controller->StartStopReq(), 0);
         EXPECT_EQ(builds({"QOR1", "PMS1"}), "QOR1=1 PMS1=1");
     }
+}
+
+// The PMS link's end waits behind its own send, and a device that is not
+// required drops meanwhile: the fall's rule goes by what the waiting end
+// will leave of the PMS link (End), not by its old state (Alive), so not
+// everything else is up: all links end and the restart is asked for,
+// instead of the device reconnecting alone. The fall's termination finds
+// the PMS link's end still to come and asks for no second one.
+TEST_F(MainControllerTest, ARuleGoesByWhatTheWaitingCeilingsWillLeaveOfALink)
+{
+    load(conf({node(QStringLiteral("QOR1")), node(QStringLiteral("QOR2"), QStringLiteral("N")),
+               node(QStringLiteral("PMS1"))}));
+    ASSERT_EQ(states(), "QOR1=0 QOR2=0 PMS1=0");
+    layers.created.clear();
+    ScriptedDriver &pms = *of(QStringLiteral("PMS1")).driver;
+    pms.replies[QStringLiteral("LinkEnd")] = QStringLiteral("<LinkEnd Date=\"260101\" Time=\"120000\"/>");
+    const size_t heededBefore = controller->heeded.size();
+    const size_t sentBefore = pms.sent.size();
+    std::optional<bool> waited;
+    of(QStringLiteral("PMS1")).transport->onSend = [&] {
+        if (waited)
+            return;
+        controller->PmsForm(1)->SetLinkAllow(LinkEnd);
+        waited = controller->PmsForm(1)->LinkAllowWaits();
+        of(QStringLiteral("QOR2")).transport->setState(CommOff);
+    };
+    // The restart waits while the lock holds (that of the device that
+    // fell, which sends nothing meanwhile).
+    controller->LockShutDown(QStringLiteral("QOR2"), true);
+    postToEveryPms();
+    loop.advance(5000);
+
+    ASSERT_EQ(waited, true);
+    EXPECT_EQ(heededSince(heededBefore), "QOR2:-8");
+    EXPECT_EQ(ceilings(), "QOR1=-8 QOR2=-8 PMS1=-4");
+    EXPECT_EQ(states(), "QOR1=-8 QOR2=-8 PMS1=-4");
+    EXPECT_EQ(controller->StartStopReq(), 29);
+    EXPECT_EQ(std::count_if(pms.sent.begin() + qsizetype(sentBefore), pms.sent.end(),
+                            [](const QString &x) { return ElementOf(x) == QStringLiteral("LinkEnd"); }),
+              1);
+
+    controller->LockShutDown(QStringLiteral("QOR2"), false);
+    loop.advance(8000);
+    EXPECT_EQ(states(), "QOR1=0 QOR2=0 PMS1=0");
+    EXPECT_EQ(builds({"QOR1", "QOR2", "PMS1"}), "QOR1=1 QOR2=1 PMS1=1");
 }
 
 TEST_F(MainControllerTest, AllLinksAtLeastIgnoresObjectsThatAreNotRequired)
