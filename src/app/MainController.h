@@ -163,6 +163,9 @@ public:
     std::vector<QOR5Form *> PmsForms() const;
     bool ObjectsBuilt() const { return mbObjectsBuilt; }
     bool LinksTerminating() const { return mbLinksTerminating; }
+    // From a rule's ask for an end of all links until that termination
+    // returns: the link changes of that span are the termination's own.
+    bool EndOfAllLinksUnderWay() const;
     qint32 LinkAliveTimeOutErr() const { return miLinkAliveTimeOutErr; }
     QString Caption() const { return msCaption; }
     QString PrgCaption() const { return msPrgCaption; }
@@ -249,7 +252,10 @@ private:
     std::function<void(const QString &)> m_confNodeRefresher;
     qint32 miLinkAliveTimeOutErr = 0;
     qint32 miStateTimerBusy = 0;
+    // Ends of all links that rules asked for and whose turn from the loop
+    // has not come; and the unloads so far, which let go of them.
     qint32 miPendingTerminations = 0;
+    quint32 miUnloads = 0;
     int miOuterDepth = 0;
     qint64 mlInitRetryDue = 0;
     qint64 mlLastBuildMs = -1;
@@ -258,12 +264,6 @@ private:
     QDateTime mtLastAliveTime;
     bool mbObjectsBuilt = false;
     bool mbLinksTerminating = false;
-    // Set while TerminateAllLinks ends the objects' links.
-    bool mbTerminationUnderWay = false;
-    // The rest of rules heeded before an end of all links began, whose
-    // turn from the loop came inside that end's waits: they run once it
-    // has returned.
-    std::vector<std::function<void()>> m_rulesAfterTermination;
     bool mbConfigMode = false;
     bool mbDbsMode = false;
     bool mbDbsModeDone = false;

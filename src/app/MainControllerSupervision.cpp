@@ -24,7 +24,9 @@ bool MainController::AllLinksAtLeast(const std::vector<QOR5Form *> &poForms, qin
 {
     bool reached = false;
     for (QOR5Form *form : poForms) {
-        const qint32 state = form->LinkState();
+        // A link whose end waits counts with what its waiting ceilings
+        // will leave of it.
+        const qint32 state = form->LinkStateLeft();
         if (state < piLevel && (form->Required() == -1 || form->Required() == 0))
             return false;
         if (state >= piLevel)
@@ -42,36 +44,42 @@ void MainController::afterEvent(std::function<void()> fn)
 {
     // A layer that reports its fall from inside its own event (a socket's
     // disconnect) must not see its objects deleted by the waits of the
-    // termination while that event is still on the stack.
+    // termination while that event is still on the stack. The end of all
+    // links is under way from here all the same: until the rule's
+    // termination has begun, every change is its own, as it would be had
+    // the rule ended the links at once.
     QPointer<MainController> self(this);
     ++miPendingTerminations;
-    EventLoop::current().post([self, fn = std::move(fn)]() mutable {
-        if (!self)
+    const quint32 unloads = miUnloads;
+    EventLoop::current().post([self, unloads, fn = std::move(fn)]() mutable {
+        // The objects the rule was for are gone: an unload let go of its
+        // ask (and of the gate).
+        if (!self || self->miUnloads != unloads)
             return;
         --self->miPendingTerminations;
-        // The rule was heeded before an end of all links began, and its
-        // turn came inside that end's waits: it follows once that end has
-        // returned, never inside it and never lost.
-        if (self->mbTerminationUnderWay) {
-            self->m_rulesAfterTermination.push_back(std::move(fn));
-            return;
-        }
-        // The objects the rule was for are gone (the links stay terminating
-        // after an unload until the next build).
+        // Only an unload ends the links while a rule waits for its turn
+        // (the links stay terminating after it until the next build).
         if (self->mbFinalUnload || self->mbLinksTerminating)
             return;
+        // The termination comes next, with no event in between.
         fn();
         self->refreshIcon();
     });
 }
 
+bool MainController::EndOfAllLinksUnderWay() const
+{
+    return mbLinksTerminating || miPendingTerminations > 0;
+}
+
 void MainController::ChangeLinkState(QOR5Form &poSource, qint32 piState)
 {
-    // A change inside an end of all links, and one of an object whose end
-    // that termination asked for and which waits for the object's own send,
-    // are the termination's own. Every other object's changes go through
-    // the rules at once.
-    if (mbLinksTerminating || poSource.TerminationOwnsChanges())
+    // A change inside an end of all links (from a rule's ask until the
+    // termination returns), and one of an object whose end that
+    // termination asked for and which waits for the object's own send, are
+    // the termination's own. Every other object's changes go through the
+    // rules at once.
+    if (EndOfAllLinksUnderWay() || poSource.TerminationOwnsChanges())
         return;
     const bool sourceIsPms = poSource.ObjType() == QStringLiteral("PMS");
     auto allPms = [this](qint32 level) { return AllLinksAtLeast(PmsForms(), level); };
@@ -109,7 +117,7 @@ void MainController::ChangeLinkState(QOR5Form &poSource, qint32 piState)
             afterEvent([this] {
                 TerminateAllLinks(false, false, LinkCommOff, LinkCommOff);
                 for (QOR5Form *pms : PmsForms())
-                    pms->SetLinkAllow(pms->LinkAllow() == LinkEnd ? LinkStart : LinkCommOn);
+                    pms->SetLinkAllow(pms->LinkAllowLeft() == LinkEnd ? LinkStart : LinkCommOn);
             });
         }
         break;
@@ -133,7 +141,7 @@ void MainController::ChangeLinkState(QOR5Form &poSource, qint32 piState)
     case LinkAlive:
         if (sourceIsPms && allPms(LinkAlive)) {
             for (QOR5Form *qor : QorForms())
-                if (qor->LinkState() >= LinkStart)
+                if (qor->LinkStateLeft() >= LinkStart)
                     qor->SetLinkAllow(LinkAlive);
             // What a device link kept because the PMS side could not take
             // it goes again now, not only when that device link falls and
@@ -155,14 +163,16 @@ void MainController::TerminateAllLinks(bool pbCloseMon, bool pbUnLoadObj, qint32
 {
     mbObjectsBuilt = !pbUnLoadObj;
     mbLinksTerminating = true;
-    mbTerminationUnderWay = true;
     auto endSide = [&](std::vector<std::unique_ptr<QOR5Form>> &forms, qint32 ceiling) {
         for (std::unique_ptr<QOR5Form> &form : forms) {
             if (!form)
                 continue;
             QPointer<QOR5Form> guard(form.get());
+            // An object whose end already waits behind its own send ends
+            // with that end: a second one is asked only when the ceilings
+            // waiting would leave the link above End.
             try {
-                if (form->LinkState() > LinkEnd)
+                if (form->LinkStateLeft() > LinkEnd)
                     form->SetLinkAllow(LinkEnd);
             } catch (const RaisedError &) {
             }
@@ -173,8 +183,9 @@ void MainController::TerminateAllLinks(bool pbCloseMon, bool pbUnLoadObj, qint32
             }
             // The end of an object whose own send is under way, on the
             // stack below this termination, follows once that send is
-            // through (or its bound ran): until then the object's changes
-            // are still this termination's own.
+            // through (or its bound ran): until every ceiling waiting there
+            // has followed, the object's changes are still this
+            // termination's own. A second termination lowers the mark.
             if (guard && guard->LinkAllowWaits())
                 guard->MarkTerminationEnd(ceiling == LinkCommOff ? LinkCommOff : LinkEnd);
             if (guard && pbCloseMon)
@@ -184,7 +195,6 @@ void MainController::TerminateAllLinks(bool pbCloseMon, bool pbUnLoadObj, qint32
     // Device objects first, then the PMS objects.
     endSide(m_qorForms, piQorLinkState);
     endSide(m_pmsForms, piPmsLinkState);
-    mbTerminationUnderWay = false;
     if (pbUnLoadObj) {
         // The objects (with their layers and the host windows of their TCP
         // servers) go once no call of theirs is on the stack.
@@ -197,13 +207,11 @@ void MainController::TerminateAllLinks(bool pbCloseMon, bool pbUnLoadObj, qint32
         m_pmsForms.clear();
         m_qorLocks.clear();
         m_pmsLocks.clear();
-        m_rulesAfterTermination.clear();
+        // A rule still waiting for its turn was for these objects.
+        miPendingTerminations = 0;
+        ++miUnloads;
     } else {
         mbLinksTerminating = false;
-        // Rules whose turn came inside this termination's waits, in their
-        // order, each from the loop as any rule's rest.
-        for (std::function<void()> &rule : std::exchange(m_rulesAfterTermination, {}))
-            afterEvent(std::move(rule));
     }
     refreshIcon();
 }

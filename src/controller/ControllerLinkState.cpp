@@ -44,8 +44,10 @@ void ControllerLinkState::Reset()
     m_allow = LinkCommOff;
     m_heldStates.clear();
     m_deferredAllows.clear();
+    m_followingDeferred = false;
     m_sendWaitOver = false;
     m_terminationCeiling.reset();
+    m_raisedAfterMark = false;
     if (m_sendWaitTimer)
         m_sendWaitTimer->setEnabled(false);
 }
@@ -62,34 +64,31 @@ bool ControllerLinkState::allows(qint32 piState, const QString &source, const QS
     return false;
 }
 
-bool ControllerLinkState::store(qint32 piState)
+void ControllerLinkState::Let(qint32 piState)
 {
     if (piState == m_state
         || !allows(piState, QStringLiteral("Qor5Form/LetLinkState"), QStringLiteral("LinkState impossible")))
-        return false;
+        return;
     m_state = piState;
     q.display(MonLinkState, Variant(piState));
-    return true;
-}
-
-void ControllerLinkState::Let(qint32 piState)
-{
-    if (store(piState))
-        settleTerminationMark();
 }
 
 void ControllerLinkState::MarkTerminationEnd(qint32 piCeiling)
 {
     m_terminationCeiling = qMin(piCeiling, m_terminationCeiling.value_or(piCeiling));
+    m_raisedAfterMark = false;
 }
 
-void ControllerLinkState::settleTerminationMark()
+qint32 ControllerLinkState::AllowLeft() const
 {
-    // EndReq lies below End by number but comes before it: the end is
-    // under way, not through.
-    if (m_terminationCeiling
-        && (m_state == *m_terminationCeiling || (m_state < LinkEndReq && m_state <= *m_terminationCeiling)))
-        m_terminationCeiling.reset();
+    return m_deferredAllows.isEmpty() ? m_allow : m_deferredAllows.last();
+}
+
+qint32 ControllerLinkState::StateLeft() const
+{
+    // The ceilings yet to follow take the link down to the lowest of them
+    // and let it come up again to the last one at most.
+    return AllowsWaiting() ? qMin(m_state, AllowLeft()) : m_state;
 }
 
 void ControllerLinkState::Change(qint32 piState)
@@ -108,9 +107,7 @@ void ControllerLinkState::Change(qint32 piState)
         q.m_send.SettleLostJournalCopies();
     }
 
-    // Stored without settling the mark: the change that brings the link
-    // down to the termination's ceiling is still that termination's own.
-    store(piState);
+    Let(piState);
 
     if (m_state < LinkStart) {
         m_descriptionSent = false;
@@ -124,10 +121,7 @@ void ControllerLinkState::Change(qint32 piState)
         replayJournal();
 
     q.display(MonMessLvl3, QStringLiteral("ChangeLinkState:") + stateText(piState));
-    QPointer<QOR5Form> alive(&q);
     q.m_host->ChangeLinkState(q, piState);
-    if (alive)
-        settleTerminationMark();
 }
 
 void ControllerLinkState::FollowTransport(qint32 piState)
@@ -379,17 +373,28 @@ void ControllerLinkState::SetAllow(qint32 piState)
 {
     // The send they waited for is through but their turn from the loop has
     // not come yet: they go first, in their order.
-    if (!m_deferredAllows.isEmpty() && q.miFramingSends == 0)
+    if (!m_deferredAllows.isEmpty() && !m_followingDeferred && q.miFramingSends == 0)
         followDeferredAllows();
-    if (!m_deferredAllows.isEmpty()
-        || (piState == LinkEnd && m_state > LinkEnd && q.miFramingSends > 0 && !m_sendWaitOver)) {
-        if (m_deferredAllows.isEmpty()) {
+    // While they follow, a ceiling asked for meanwhile (inside the waits of
+    // their end) takes its place behind the ones still to come.
+    if (AllowsWaiting() || (piState == LinkEnd && m_state > LinkEnd && q.miFramingSends > 0 && !m_sendWaitOver)) {
+        if (!AllowsWaiting()) {
             q.display(MonMessLvl3, QStringLiteral("LinkAllow=\"%1\" waits for the send under way").arg(stateText(piState)));
             startSendWait();
         }
+        // A ceiling above the termination's, asked for after it (the End
+        // rule's CommOn): the link it lets come up is no longer only the
+        // termination's.
+        if (m_terminationCeiling && piState > *m_terminationCeiling)
+            m_raisedAfterMark = true;
         m_deferredAllows << piState;
         return;
     }
+    applyAllow(piState);
+}
+
+void ControllerLinkState::applyAllow(qint32 piState)
+{
     if (piState == m_allow)
         return;
     const qint32 oldAllow = m_allow;
@@ -462,25 +467,39 @@ void ControllerLinkState::FramingSendDone()
 void ControllerLinkState::followDeferredAllows()
 {
     m_allowPosted = false;
+    // They follow already, further down the stack: each in its turn there.
     // Another send began meanwhile: its end follows.
-    if ((q.miFramingSends > 0 && !m_sendWaitOver) || m_deferredAllows.isEmpty())
+    if (m_followingDeferred || (q.miFramingSends > 0 && !m_sendWaitOver) || m_deferredAllows.isEmpty())
         return;
     if (m_sendWaitTimer)
         m_sendWaitTimer->setEnabled(false);
-    const QList<qint32> asked = std::exchange(m_deferredAllows, {});
+    // Each stays in the list until its turn, so that what the link has yet
+    // to do is known to the rules all along.
+    m_followingDeferred = true;
     QPointer<QOR5Form> alive(&q);
-    for (const qint32 allow : asked) {
-        if (!alive)
-            return;
+    while (alive && !m_deferredAllows.isEmpty()) {
+        const qint32 allow = m_deferredAllows.takeFirst();
         // A link that fell meanwhile has nothing left to end with its peer.
         if (allow == LinkEnd && m_state <= LinkEnd)
             continue;
-        SetAllow(allow);
+        applyAllow(allow);
     }
-    // The end that an end of all links asked for has run, within its
-    // bound: what the link does now goes through the rules again.
-    if (alive && m_deferredAllows.isEmpty())
-        m_terminationCeiling.reset();
+    if (!alive)
+        return;
+    m_followingDeferred = false;
+    // Every ceiling that waited has followed, within its bound: what the
+    // link does now goes through the rules again. A link that a ceiling
+    // asked for after the last termination brought up again is where
+    // those rules left it: its present state goes to them once.
+    const bool raised = m_raisedAfterMark && m_terminationCeiling && m_state > *m_terminationCeiling;
+    m_terminationCeiling.reset();
+    m_raisedAfterMark = false;
+    if (raised) {
+        q.display(MonMessLvl3, QStringLiteral("LinkState=\"%1\" goes to the supervision once the ceilings that "
+                                              "waited have followed")
+                                   .arg(stateText(m_state)));
+        q.m_host->ChangeLinkState(q, m_state);
+    }
 }
 
 void ControllerLinkState::requireState(qint32 needed, qint32 piState) const

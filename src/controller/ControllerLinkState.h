@@ -63,14 +63,22 @@ public:
     // This object's send through the framing is through: a link end that
     // waited for it follows from the event loop.
     void FramingSendDone();
-    // Whether ceilings wait for this object's send under way.
-    bool AllowsWaiting() const { return !m_deferredAllows.isEmpty(); }
+    // Whether ceilings wait for this object's send under way, or are still
+    // following one by one.
+    bool AllowsWaiting() const { return !m_deferredAllows.isEmpty() || m_followingDeferred; }
+    // The ceiling, and the highest state, that the link is left with once
+    // the ceilings still waiting have followed: what the main window's
+    // rules go by for a link whose end waits.
+    qint32 AllowLeft() const;
+    qint32 StateLeft() const;
     // An end of all links set this link's end, and it waits for this
     // object's send under way: the link's changes are that termination's
-    // own, and start no rule of the main window, until the link has come
-    // down to the ceiling given (End or CommOff) or the ceilings that
-    // waited have followed (their wait and the end's are bounded). A lower
-    // ceiling given meanwhile is kept.
+    // own, and start no rule of the main window, until every ceiling that
+    // waited has followed (their wait and the end's are bounded), also
+    // those a later end of all links or a rule asked for meanwhile. The
+    // lowest ceiling given (End or CommOff) is kept; a link that a ceiling
+    // asked for after the last termination brought above it is told to
+    // the main window as it then is.
     void MarkTerminationEnd(qint32 piCeiling);
     // Whether this link's changes are still the end of all links' own.
     bool TerminationOwnsChanges() const { return m_terminationCeiling.has_value(); }
@@ -99,11 +107,9 @@ private:
     void requireState(qint32 needed, qint32 piState) const;
     void followHeldStates();
     void followDeferredAllows();
+    // The ceiling and the transition it starts, once no send holds it.
+    void applyAllow(qint32 piState);
     void startSendWait();
-    // The link's own store of a state, and the end of the termination's
-    // mark once the state is down to its ceiling.
-    bool store(qint32 piState);
-    void settleTerminationMark();
 
     QOR5Form &q;
     // Not initialised (CommOff) until Init has made the layers.
@@ -116,16 +122,20 @@ private:
     QList<qint32> m_heldStates;
     bool m_followPosted = false;
     // Ceilings asked for while an end of the link waits for the send under
-    // way, in their order, and whether their change is posted.
+    // way, in their order, those not yet taken while they follow; whether
+    // their change is posted, and whether they are following.
     QList<qint32> m_deferredAllows;
     bool m_allowPosted = false;
+    bool m_followingDeferred = false;
     // The bound of that wait, and whether it ran out for the send still
     // under way (until no send of this object is left).
     std::unique_ptr<Timer> m_sendWaitTimer;
     bool m_sendWaitOver = false;
-    // The ceiling of the end of all links whose own this link's changes
-    // are, while they are.
+    // The lowest ceiling of the ends of all links whose own this link's
+    // changes are, while they are, and whether a higher ceiling was asked
+    // for after the last of them.
     std::optional<qint32> m_terminationCeiling;
+    bool m_raisedAfterMark = false;
 };
 
 } // namespace qor

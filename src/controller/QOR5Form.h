@@ -83,9 +83,13 @@ public:
     void SetLinkAllow(qint32 piState) override { m_link.SetAllow(piState); }
     // Whether ceilings set wait for the object's own send under way.
     bool LinkAllowWaits() const { return m_link.AllowsWaiting(); }
+    // The ceiling and the highest link state left once the ceilings that
+    // wait have followed (the ceiling and the state when none waits).
+    qint32 LinkAllowLeft() const { return m_link.AllowLeft(); }
+    qint32 LinkStateLeft() const { return m_link.StateLeft(); }
     // An end of all links whose end of this link waits for its own send:
-    // until the link is down to the ceiling or that end has run, its
-    // changes are the termination's own.
+    // until every ceiling that waits has followed, its changes are the
+    // termination's own.
     void MarkTerminationEnd(qint32 piCeiling) { m_link.MarkTerminationEnd(piCeiling); }
     bool TerminationOwnsChanges() const { return m_link.TerminationOwnsChanges(); }
     void HoldLinkDown() override { SetLinkAllow(LinkCommOff); }

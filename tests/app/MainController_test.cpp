@@ -102,7 +102,7 @@ public:
     void ChangeLinkState(QOR5Form &poSource, qint32 piState) override
     {
         changes.push_back(poSource.ObjName() + QLatin1Char(':') + QString::number(piState));
-        if (!LinksTerminating() && !poSource.TerminationOwnsChanges())
+        if (!EndOfAllLinksUnderWay() && !poSource.TerminationOwnsChanges())
             heeded.push_back(changes.back());
         MainController::ChangeLinkState(poSource, piState);
     }
@@ -157,6 +157,30 @@ protected:
             if (l.contains(part))
                 return true;
         return false;
+    }
+    // The ceiling of each object, "QOR1=-8 PMS1=-7".
+    std::string ceilings() const
+    {
+        QStringList s;
+        for (const std::vector<QOR5Form *> &side : {controller->QorForms(), controller->PmsForms()})
+            for (QOR5Form *f : side)
+                s << f->ObjName() + QLatin1Char('=') + QString::number(f->LinkAllow());
+        return s.join(u' ').toStdString();
+    }
+    // The changes heeded since the mark, "QOR1:-8 PMS1:-7".
+    std::string heededSince(size_t mark) const
+    {
+        const QStringList heeded(controller->heeded.begin() + qsizetype(mark), controller->heeded.end());
+        return heeded.join(u' ').toStdString();
+    }
+    // How often each object was built, "QOR1=2 PMS1=2".
+    std::string builds(const QStringList &names) const
+    {
+        QStringList s;
+        for (const QString &name : names)
+            s << name + QLatin1Char('=')
+                     + QString::number(std::count(layers.created.begin(), layers.created.end(), name));
+        return s.join(u' ').toStdString();
     }
     ObjectLayers::Set &of(const QString &name) { return layers.sets[name]; }
     // A device's posting handed to every PMS object.
@@ -425,14 +449,20 @@ TEST_F(MainControllerTest, ALinkThatFallsWhileTheEndOfAllLinksWaitsEndsAllLinksA
     loop.advance(3000);
     ASSERT_TRUE(ended);
     ASSERT_EQ(firstEndWaited, true) << "the peer closed while the first PMS object's end still waited";
-    const QStringList heeded(controller->heeded.begin() + qsizetype(heededBefore), controller->heeded.end());
-    EXPECT_TRUE(heeded.contains(QStringLiteral("PMS2:-8"))) << heeded.join(u' ').toStdString();
+    // The second link's End, its CommOn by the End rule's ceiling, its
+    // fall; the first one's changes, down to CommOff and up again to the
+    // CommOn that the End rule gave it, are the first termination's own
+    // until all that waited for its send has followed, and the fall's
+    // termination finds that end still to come and asks for no other.
+    EXPECT_EQ(heededSince(heededBefore), "PMS2:-4 PMS2:-7 PMS2:-8");
+    EXPECT_EQ(ceilings(), "QOR1=-8 PMS1=-7 PMS2=-8");
     EXPECT_EQ(controller->StartStopReq(), 29) << "the fall asks for the restart";
+    EXPECT_EQ(builds({"QOR1", "PMS1", "PMS2"}), "QOR1=1 PMS1=1 PMS2=1");
 
     controller->LockShutDown(QStringLiteral("QOR1"), false);
     loop.advance(15000);
     EXPECT_EQ(states(), "QOR1=0 PMS1=0 PMS2=0");
-    EXPECT_EQ(std::count(layers.created.begin(), layers.created.end(), QStringLiteral("PMS2")), 2) << "built again once";
+    EXPECT_EQ(builds({"QOR1", "PMS1", "PMS2"}), "QOR1=2 PMS1=2 PMS2=2") << "built again once";
 }
 
 // Two PMS objects' ends wait in one end of all links, each behind its own
@@ -504,27 +534,246 @@ TEST_F(MainControllerTest, TwoEndsWaitingInOneTerminationEndAndRebuildOnce)
             << name << " built again once";
 }
 
-// The PMS ends its link and, in the same event, a required device drops:
-// the PMS link's end of all links runs first from the loop, and the
-// device's rule (end all links, ask for the restart) gets its turn inside
-// that termination's wait for the other device's LinkEnd answer. It runs
-// once that termination has returned: the restart is asked for, and the
-// objects are built again once.
-TEST_F(MainControllerTest, AFallsRuleWhoseTurnComesInsideAnEndOfAllLinksRunsAfterIt)
+// Two link changes in one event, before the loop turns: the first one's
+// rule asks for an end of all links, and from that ask until the
+// termination returns every change is that termination's own, as if the
+// rule had ended the links at once. The PMS's LinkEnd first: the device's
+// drop is ignored, the End rule's termination and PMS ceilings bring every
+// link up again, and nothing is restarted. The drop first: the PMS's
+// LinkEnd is ignored, the fall's termination leaves the PMS link's ceiling
+// as it was (its state is End already), and the restart is asked for.
+TEST_F(MainControllerTest, TheSecondOfTwoChangesInOneEventIsTheFirstOnesTerminationsOwn)
 {
-    load(conf({node(QStringLiteral("QOR1")), node(QStringLiteral("QOR2")), node(QStringLiteral("PMS1"))}));
-    ASSERT_EQ(states(), "QOR1=0 QOR2=0 PMS1=0");
-    controller->LockShutDown(QStringLiteral("QOR1"), true);
-    of(QStringLiteral("PMS1")).driver->Received(QStringLiteral("<LinkEnd Date=\"260101\" Time=\"120000\"/>"));
-    of(QStringLiteral("QOR1")).transport->setState(CommOff);
-    loop.advance(5000);
-    EXPECT_FALSE(controller->LinksTerminating());
-    EXPECT_EQ(controller->StartStopReq(), 29) << "the device's fall asked for the restart";
+    struct Case
+    {
+        const char *what;
+        QStringList order;
+        std::string heeded, ceilings;
+        qint32 startStopReq;
+        std::string builds;
+    };
+    const Case cases[] = {
+        // The End rule's PMS ceiling CommOn brings the PMS link up, which
+        // lets the devices connect, start and go alive.
+        {"the PMS's LinkEnd, then the device's drop",
+         {"PMS1", "QOR1"},
+         "PMS1:-4 PMS1:-7 PMS1:-2 QOR1:-7 QOR2:-7 QOR1:-2 QOR2:-2 PMS1:0 QOR1:0 QOR2:0",
+         "QOR1=0 QOR2=0 PMS1=0",
+         0,
+         "QOR1=0 QOR2=0 PMS1=0"},
+        // The PMS answers the program's LinkEnd with its LinkStart while the
+        // termination waits for a device's end: the link has started again
+        // when its turn comes, and ends with the ceiling End.
+        {"the device's drop, then the PMS's LinkEnd",
+         {"QOR1", "PMS1"},
+         "QOR1:-8",
+         "QOR1=-8 QOR2=-8 PMS1=-4",
+         29,
+         "QOR1=1 QOR2=1 PMS1=1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        load(conf({node(QStringLiteral("QOR1")), node(QStringLiteral("QOR2")), node(QStringLiteral("PMS1"))}));
+        ASSERT_EQ(states(), "QOR1=0 QOR2=0 PMS1=0");
+        layers.created.clear();
+        const size_t heededBefore = controller->heeded.size();
+        // A restart asked for waits while the lock holds.
+        controller->LockShutDown(QStringLiteral("QOR1"), true);
+        for (const QString &name : c.order) {
+            if (name == QStringLiteral("PMS1"))
+                of(name).driver->Received(QStringLiteral("<LinkEnd Date=\"260101\" Time=\"120000\"/>"));
+            else
+                of(name).transport->setState(CommOff);
+        }
+        loop.advance(8000);
+        EXPECT_FALSE(controller->EndOfAllLinksUnderWay());
+        EXPECT_EQ(heededSince(heededBefore), c.heeded);
+        EXPECT_EQ(ceilings(), c.ceilings);
+        EXPECT_EQ(controller->StartStopReq(), c.startStopReq);
 
-    controller->LockShutDown(QStringLiteral("QOR1"), false);
+        controller->LockShutDown(QStringLiteral("QOR1"), false);
+        loop.advance(8000);
+        EXPECT_EQ(states(), "QOR1=0 QOR2=0 PMS1=0");
+        EXPECT_EQ(builds({"QOR1", "QOR2", "PMS1"}), c.builds);
+    }
+}
+
+// A required device drops, and before its rule's turn comes the objects are
+// unloaded and built anew (as the configuration editor does): the rule was
+// for the objects that went, and the new objects' links come up through
+// the rules, not held by an end of all links that no longer comes.
+TEST_F(MainControllerTest, ARuleAskedBeforeAnUnloadDoesNothingAfterIt)
+{
+    load(conf({node(QStringLiteral("QOR1")), node(QStringLiteral("PMS1"))}));
+    ASSERT_EQ(states(), "QOR1=0 PMS1=0");
+    layers.created.clear();
+    of(QStringLiteral("QOR1")).transport->setState(CommOff);
+    ASSERT_TRUE(controller->EndOfAllLinksUnderWay());
+    // Every link is down, so that the unload ends at once and the rule's
+    // turn comes only after it.
+    of(QStringLiteral("PMS1")).transport->setState(CommOff);
+    controller->TerminateAllLinks(true, true, LinkCommOff, LinkCommOff);
+    controller->Init(MainController::InitRebuild);
+    loop.advance(5000);
+    EXPECT_FALSE(controller->EndOfAllLinksUnderWay());
+    EXPECT_EQ(states(), "QOR1=0 PMS1=0");
+    EXPECT_EQ(controller->StartStopReq(), 0);
+    EXPECT_EQ(builds({"QOR1", "PMS1"}), "QOR1=1 PMS1=1");
+}
+
+// The mark of an object whose end waits behind its own send, through the
+// main window's end of all links called inside that send: it holds until
+// every ceiling that waited has followed, also a ceiling that a rule asked
+// for after the end (CommOn, which the transport reaches inside its
+// CommAllow, after the CommOff before it was reached) and one that a second
+// termination asked for; a second termination finds the end still to come
+// and asks for no second one, unless the ceilings waiting would leave the
+// link above End. A link that a rule's ceiling after the last termination
+// brought up again goes to the rules as it then is, once the ceilings have
+// followed, and the links come up as after any End rule.
+TEST_F(MainControllerTest, TheMarkOfAWaitingEndHoldsUntilEveryCeilingThatWaitedHasFollowed)
+{
+    struct Step
+    {
+        bool terminate; // else a ceiling for the PMS object
+        qint32 qor, pms;
+    };
+    struct Case
+    {
+        const char *what;
+        std::vector<Step> steps;
+        // The ceiling that the waiting ceilings will leave, seen inside
+        // the send.
+        qint32 allowLeft;
+        std::string heeded, states, ceilings;
+        int linkEnds;
+    };
+    const Step endOnly{true, LinkCommOff, LinkCommOn}, endAndClose{true, LinkCommOff, LinkCommOff};
+    const Case cases[] = {
+        {"a second termination lowers the mark to CommOff",
+         {endOnly, endAndClose},
+         LinkCommOff,
+         "",
+         "QOR1=-8 PMS1=-8",
+         "QOR1=-8 PMS1=-8",
+         1},
+        {"a CommOn asked for after the termination, told once the ceilings have followed",
+         {endAndClose, {false, 0, LinkCommOn}},
+         LinkCommOn,
+         "PMS1:-7 PMS1:-2 QOR1:-7 QOR1:-2 PMS1:0 QOR1:0",
+         "QOR1=0 PMS1=0",
+         "QOR1=0 PMS1=0",
+         2},
+        {"a second termination after that CommOn, ceiling End",
+         {endAndClose, {false, 0, LinkCommOn}, endOnly},
+         LinkCommOn,
+         "",
+         "QOR1=-8 PMS1=-7",
+         "QOR1=-8 PMS1=-7",
+         1},
+        {"a second termination after that CommOn, ceiling CommOff",
+         {endAndClose, {false, 0, LinkCommOn}, endAndClose},
+         LinkCommOff,
+         "",
+         "QOR1=-8 PMS1=-8",
+         "QOR1=-8 PMS1=-8",
+         1},
+        {"a second termination after a Start that waits",
+         {endOnly, {false, 0, LinkStart}, endOnly},
+         LinkEnd,
+         "",
+         "QOR1=-8 PMS1=-4",
+         "QOR1=-8 PMS1=-4",
+         1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        layers.created.clear();
+        load(conf({node(QStringLiteral("QOR1")), node(QStringLiteral("PMS1"))}));
+        ASSERT_EQ(states(), "QOR1=0 PMS1=0");
+        ScriptedDriver &pms = *of(QStringLiteral("PMS1")).driver;
+        pms.replies[QStringLiteral("LinkEnd")] = QStringLiteral("<LinkEnd Date=\"260101\" Time=\"120000\"/>");
+        auto linkEnds = [&] {
+            return std::count_if(pms.sent.begin(), pms.sent.end(),
+                                 [](const QString &x) { return ElementOf(x) == QStringLiteral("LinkEnd"); });
+        };
+        const auto linkEndsBefore = linkEnds();
+        const size_t heededBefore = controller->heeded.size();
+        bool sent = false;
+        std::optional<bool> marked;
+        std::optional<qint32> allowLeft;
+        of(QStringLiteral("PMS1")).transport->onSend = [&] {
+            if (std::exchange(sent, true))
+                return;
+            for (const Step &step : c.steps) {
+                if (step.terminate)
+                    controller->TerminateAllLinks(false, false, step.qor, step.pms);
+                else
+                    controller->PmsForm(1)->SetLinkAllow(step.pms);
+            }
+            marked = controller->PmsForm(1)->TerminationOwnsChanges();
+            allowLeft = controller->PmsForm(1)->LinkAllowLeft();
+        };
+        postToEveryPms();
+        loop.advance(8000);
+
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(marked, true);
+        EXPECT_EQ(allowLeft, c.allowLeft);
+        EXPECT_EQ(heededSince(heededBefore), c.heeded);
+        EXPECT_EQ(states(), c.states);
+        EXPECT_EQ(ceilings(), c.ceilings);
+        EXPECT_EQ(linkEnds() - linkEndsBefore, c.linkEnds);
+        EXPECT_FALSE(controller->PmsForm(1)->LinkAllowWaits());
+        EXPECT_FALSE(controller->PmsForm(1)->TerminationOwnsChanges()) << "the mark outlived the ceilings that waited";
+        EXPECT_EQ(controller->StartStopReq(), 0);
+        EXPECT_EQ(builds({"QOR1", "PMS1"}), "QOR1=1 PMS1=1");
+    }
+}
+
+// The PMS link's end waits behind its own send, and a device that is not
+// required drops meanwhile: the fall's rule goes by what the waiting end
+// will leave of the PMS link (End), not by its old state (Alive), so not
+// everything else is up: all links end and the restart is asked for,
+// instead of the device reconnecting alone. The fall's termination finds
+// the PMS link's end still to come and asks for no second one.
+TEST_F(MainControllerTest, ARuleGoesByWhatTheWaitingCeilingsWillLeaveOfALink)
+{
+    load(conf({node(QStringLiteral("QOR1")), node(QStringLiteral("QOR2"), QStringLiteral("N")),
+               node(QStringLiteral("PMS1"))}));
+    ASSERT_EQ(states(), "QOR1=0 QOR2=0 PMS1=0");
+    layers.created.clear();
+    ScriptedDriver &pms = *of(QStringLiteral("PMS1")).driver;
+    pms.replies[QStringLiteral("LinkEnd")] = QStringLiteral("<LinkEnd Date=\"260101\" Time=\"120000\"/>");
+    const size_t heededBefore = controller->heeded.size();
+    const size_t sentBefore = pms.sent.size();
+    std::optional<bool> waited;
+    of(QStringLiteral("PMS1")).transport->onSend = [&] {
+        if (waited)
+            return;
+        controller->PmsForm(1)->SetLinkAllow(LinkEnd);
+        waited = controller->PmsForm(1)->LinkAllowWaits();
+        of(QStringLiteral("QOR2")).transport->setState(CommOff);
+    };
+    // The restart waits while the lock holds (that of the device that
+    // fell, which sends nothing meanwhile).
+    controller->LockShutDown(QStringLiteral("QOR2"), true);
+    postToEveryPms();
+    loop.advance(5000);
+
+    ASSERT_EQ(waited, true);
+    EXPECT_EQ(heededSince(heededBefore), "QOR2:-8");
+    EXPECT_EQ(ceilings(), "QOR1=-8 QOR2=-8 PMS1=-4");
+    EXPECT_EQ(states(), "QOR1=-8 QOR2=-8 PMS1=-4");
+    EXPECT_EQ(controller->StartStopReq(), 29);
+    EXPECT_EQ(std::count_if(pms.sent.begin() + qsizetype(sentBefore), pms.sent.end(),
+                            [](const QString &x) { return ElementOf(x) == QStringLiteral("LinkEnd"); }),
+              1);
+
+    controller->LockShutDown(QStringLiteral("QOR2"), false);
     loop.advance(8000);
     EXPECT_EQ(states(), "QOR1=0 QOR2=0 PMS1=0");
-    EXPECT_EQ(std::count(layers.created.begin(), layers.created.end(), QStringLiteral("QOR1")), 2) << "built again once";
+    EXPECT_EQ(builds({"QOR1", "QOR2", "PMS1"}), "QOR1=1 QOR2=1 PMS1=1");
 }
 
 TEST_F(MainControllerTest, AllLinksAtLeastIgnoresObjectsThatAreNotRequired)
