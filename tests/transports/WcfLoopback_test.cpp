@@ -542,7 +542,10 @@ TEST_F(WcfLoopbackTest, AMessageOverTheLimitEndsTheConnectionAndWhatCameBeforeSt
     const quint16 port = openHost();
     QWebSocket peer;
     peer.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/Qor5ComEx/Wcf").arg(port)));
-    ASSERT_TRUE(waitFor([&] { return host.State() == CommSync; }));
+    // The host counts the connection once it has answered the upgrade; the
+    // peer may not have read that answer yet, and a WebSocket that is still
+    // connecting drops what it is given to send.
+    ASSERT_TRUE(waitFor([&] { return host.State() == CommSync && peer.state() == QAbstractSocket::ConnectedState; }));
     peer.sendTextMessage(QStringLiteral("LA|"));
     peer.sendTextMessage(QString(qsizetype(WcfComponent::MaxMessageBytes) + 1, QLatin1Char('x')));
     // Sixteen megabytes through the socket take long under the sanitizers
