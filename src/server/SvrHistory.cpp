@@ -32,6 +32,16 @@ void showPack(const SvrLookupContext &ctx, const char *name, bool ok)
                                    .arg(QLatin1String(name), ok ? QStringLiteral("True") : QStringLiteral("False")));
 }
 
+// One delete of the interface's rows dated before the cut-off ('%1' in the
+// statement, the interface %2); a cut-off off the calendar sends nothing
+// and counts as done.
+bool packBefore(const SvrLookupContext &ctx, const char *name, const QString &statement, const QString &cutOff)
+{
+    const bool ok = cutOff.isEmpty() || send(ctx.comm, statement.arg(cutOff).arg(ctx.qorNum));
+    showPack(ctx, name, ok);
+    return ok;
+}
+
 Variant &lineOf(QList<Variant> &list, qint32 line)
 {
     if (line < 0 || line >= list.size())
@@ -136,26 +146,18 @@ QString SvrHistory::CutOff(const QDate &today, qint32 days)
 
 bool SvrHistory::PackIHST(const SvrLookupContext &ctx, qint32 days, const QDate &today)
 {
-    const QString cutOff = CutOff(today, days);
-    const bool ok = cutOff.isEmpty()
-                    || send(ctx.comm, QStringLiteral("DELETE FROM IHST WHERE IHST.IHST_DATE < TO_Date('%1', "
-                                                     "'MM.DD.YYYY') AND IHST.IHST_ICFG_ID = %2")
-                                          .arg(cutOff)
-                                          .arg(ctx.qorNum));
-    showPack(ctx, "PackIHST", ok);
-    return ok;
+    return packBefore(ctx, "PackIHST",
+                      QStringLiteral("DELETE FROM IHST WHERE IHST.IHST_DATE < TO_Date('%1', 'MM.DD.YYYY') "
+                                     "AND IHST.IHST_ICFG_ID = %2"),
+                      CutOff(today, days));
 }
 
 bool SvrHistory::PackIWKC(const SvrLookupContext &ctx, qint32 days, const QDate &today)
 {
-    const QString cutOff = CutOff(today, days);
-    const bool ok = cutOff.isEmpty()
-                    || send(ctx.comm, QStringLiteral("DELETE FROM IWKC WHERE IWKC_START < TO_Date('%1', "
-                                                     "'MM.DD.YYYY') AND IWKC_ICFG_ID = %2 AND IWKC_RETRY <= 0")
-                                          .arg(cutOff)
-                                          .arg(ctx.qorNum));
-    showPack(ctx, "PackIWKC", ok);
-    return ok;
+    return packBefore(ctx, "PackIWKC",
+                      QStringLiteral("DELETE FROM IWKC WHERE IWKC_START < TO_Date('%1', 'MM.DD.YYYY') AND "
+                                     "IWKC_ICFG_ID = %2 AND IWKC_RETRY <= 0"),
+                      CutOff(today, days));
 }
 
 bool SvrHistory::PackICRD(const SvrLookupContext &ctx, qint32 days, const QDate &today)
