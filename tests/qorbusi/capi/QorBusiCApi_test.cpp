@@ -216,23 +216,27 @@ protected:
         return busi;
     }
 
+    void execute(const QStringList &statements)
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("capi-exec"));
+            db.setDatabaseName(file);
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            for (const QString &statement : statements)
+                ASSERT_TRUE(q.exec(statement)) << statement.toStdString();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("capi-exec"));
+    }
+
     // Interface 2 on the message-queue channel, without the connection
     // authorisation.
     void useQueueChannel()
     {
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("capi-imsq"));
-            db.setDatabaseName(file);
-            ASSERT_TRUE(db.open());
-            QSqlQuery q(db);
-            for (const QString &statement :
-                 {QStringLiteral("CREATE TABLE IMSQ (IMSQ_ID INTEGER, IMSQ_ICFG_ID INTEGER, IMSQ_PC_QOR VARCHAR(80), "
-                                 "IMSQ_PORT INTEGER, IMSQ_MQ_NAME VARCHAR(80))"),
-                  QStringLiteral("INSERT INTO IMSQ VALUES (1, 2, 'SRV1', 0, 'T')"),
-                  QStringLiteral("UPDATE ICFG SET ICFG_CMD_CC = 0")})
-                ASSERT_TRUE(q.exec(statement)) << statement.toStdString();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("capi-imsq"));
+        execute({QStringLiteral("CREATE TABLE IMSQ (IMSQ_ID INTEGER, IMSQ_ICFG_ID INTEGER, IMSQ_PC_QOR VARCHAR(80), "
+                                "IMSQ_PORT INTEGER, IMSQ_MQ_NAME VARCHAR(80))"),
+                 QStringLiteral("INSERT INTO IMSQ VALUES (1, 2, 'SRV1', 0, 'T')"),
+                 QStringLiteral("UPDATE ICFG SET ICFG_CMD_CC = 0")});
     }
 
     // The session key of the library's last announcement.
@@ -492,6 +496,57 @@ TEST_F(CApiTest, WhatTheHostRaisesOnTheQueueChannelsRefusalInsideConnectIsTheErr
         EXPECT_STREQ(qb_err_source(busi), "QorBusi/Connect/");
         EXPECT_EQ(std::string(qb_err_description(busi)),
                   CaughtDescription(int32_t(0x800400BBu), "the host's handler failed"));
+        EXPECT_EQ(qb_get_comm_state(busi), -2);
+    }
+}
+
+// A raise in a step that makes no result of its own (here the host's
+// handler on the business-date check's report, inside the printer step
+// before the channel opens) leaves Connect with the result reached so far:
+// True once the interface's channel was read from IMSQ, although no
+// channel is open; over the host's channel nothing is reached before the
+// opening, so False.
+TEST_F(CApiTest, ARaiseBeforeTheChannelOpensAnswersTheResultReachedSoFar)
+{
+    useQueueChannel();
+    const struct
+    {
+        const char *what;
+        bool hostChannel;
+        int answer;
+    } cases[] = {
+        {"the channel of the interface tables", false, 1},
+        {"the host's channel", true, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        // The printer rows are made again, and the business date checked,
+        // only a minute after they were last made.
+        execute({QStringLiteral("DELETE FROM IPRN")});
+        qb_busi *busi = handle();
+        const QByteArray name = file.toUtf8();
+        ASSERT_EQ(qb_open_database(busi, "QSQLITE", name.constData(), nullptr), 1);
+        if (c.hostChannel) {
+            qb_channel channel{};
+            channel.user = &host;
+            channel.send = onSend;
+            ASSERT_EQ(qb_set_channel(busi, &channel), 1);
+        }
+        host.failures = 0;
+        host.sent.clear();
+        // The database error of the missing business-date table.
+        host.failingError = int32_t(0x80040028u);
+        int answer = -1;
+        EXPECT_NO_THROW(answer = qb_connect(busi, 2));
+        host.failingError = 0;
+        EXPECT_EQ(host.failures, 1);
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(qb_err_number(busi), int32_t(0x800400BBu));
+        EXPECT_STREQ(qb_err_source(busi), "QorBusi/Connect/");
+        EXPECT_EQ(std::string(qb_err_description(busi)),
+                  CaughtDescription(int32_t(0x800400BBu), "the host's handler failed"));
+        // No channel was opened: nothing went out, the state is Off.
+        EXPECT_TRUE(host.sent.empty());
         EXPECT_EQ(qb_get_comm_state(busi), -2);
     }
 }
