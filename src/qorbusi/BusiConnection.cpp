@@ -681,8 +681,8 @@ bool BusiConnection::connectSteps(qint32 piQorNum, bool &reached)
     // runs: one that raises answers False, as one that fails. A raise in
     // the steps between GetImsq and the parser's Connect (GetIDRV, the
     // printer check, the balloon) answers the result reached so far, True,
-    // with no channel open; one after the parser's Connect answers what
-    // that Connect answered.
+    // with no channel open; one in a later step answers what the parser's
+    // Connect and, once it ran, GetIsch answered.
     BusiInterfaceConfig::Channel channel;
     if (!m_config.GetImsq(channel, m_forcedDbsQueue))
         return false;

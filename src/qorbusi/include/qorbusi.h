@@ -125,9 +125,9 @@ int32_t qb_active_qor(qb_busi *busi, int32_t *active_qor, int32_t size);
  * and the schema load. A failure in the steps between the IMSQ read and
  * the opening (the driver's settings, the printer check, the fallback
  * balloon) answers 1, the result reached so far, with no channel open; one
- * after the opening answers what the opening answered. Over the host's
- * channel nothing is reached before the opening: a failure before it
- * answers 0. */
+ * in a later step answers what the opening and, once it ran, the schema
+ * load answered. Over the host's channel nothing is reached before the
+ * opening: a failure before it answers 0. */
 int qb_connect(qb_busi *busi, int32_t qor_num);
 /* Connect with a text: "LinkEnd<n>" sends a LinkEnd record of request type
  * n over the open link and does nothing else; a number connects that
