@@ -676,9 +676,13 @@ bool BusiConnection::connectSteps(qint32 piQorNum, bool &reached)
     }
     WriteMessLine(QStringLiteral("Connect.AddQuery ICFG Done"));
     WriteMessLine(QStringLiteral("Connect.GetImsq Started"));
-    // A step whose answer goes into the result counts as False while it
-    // runs: one that raises fails as one that answers False, so Connect
-    // never reports a success for a link it did not open.
+    // A step whose own answer makes the result (the ICFG query above,
+    // GetImsq, the parser's Connect, GetIsch) counts as False while it
+    // runs: one that raises answers False, as one that fails. A raise in
+    // the steps between GetImsq and the parser's Connect (GetIDRV, the
+    // printer check, the balloon) answers the result reached so far, True,
+    // with no channel open; one in a later step answers what the parser's
+    // Connect and, once it ran, GetIsch answered.
     BusiInterfaceConfig::Channel channel;
     if (!m_config.GetImsq(channel, m_forcedDbsQueue))
         return false;

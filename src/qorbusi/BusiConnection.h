@@ -108,8 +108,9 @@ public:
     // Connects the database given before, reads the active interfaces
     // (ICFG_ID ascending, into activeQor) and the database's id. False when
     // there is no database or the ICFG query failed. What a step raises is
-    // reported (ReportFailure) and Init answers the result reached so far;
-    // Connect does the same.
+    // reported (ReportFailure) and Init answers the result reached so far,
+    // where a step whose own answer makes the result (here the ICFG query)
+    // counts as False while it runs; Connect does the same.
     bool Init(const InitArgs &args, QList<qint32> &activeQor);
     bool FallbackMode() const { return m_fallbackMode; }
     const QList<qint32> &ActiveQorList() const { return m_activeQor; }

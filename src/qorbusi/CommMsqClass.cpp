@@ -26,12 +26,23 @@ CommMsqClass::CommMsqClass(BusiLinkServices services, MqttSettings settings, QSt
 
 CommMsqClass::~CommMsqClass() = default;
 
-void CommMsqClass::report(qint32 number, const QString &source, const QString &text)
+void CommMsqClass::report(Road road, qint32 number, const QString &source, const QString &text)
 {
-    // Arrivals and the probe report from the event loop.
-    reportError(number, source, text);
-    if (m_services.writeMessLine)
-        m_services.writeMessLine(source + QStringLiteral(": ") + text);
+    const auto messLine = [&] {
+        if (m_services.writeMessLine)
+            m_services.writeMessLine(source + QStringLiteral(": ") + text);
+    };
+    if (road == Road::EventLoop) {
+        reportError(number, source, text);
+    } else if (m_parse && m_parse->QorError()) {
+        try {
+            m_parse->QorError()->SetError(number, source, text);
+        } catch (...) {
+            messLine();
+            throw;
+        }
+    }
+    messLine();
 }
 
 bool CommMsqClass::Init(const QString &psOutName, const QString &psInName, ParseBusiClass *poParse, SysTrayForm *)
@@ -41,18 +52,18 @@ bool CommMsqClass::Init(const QString &psOutName, const QString &psInName, Parse
     m_opened = false;
     m_sync = false;
     if (!m_refusal.isEmpty()) {
-        report(Comm_Connect, QStringLiteral("CommMsq/Init/Credentials"), m_refusal);
+        report(Road::Call, Comm_Connect, QStringLiteral("CommMsq/Init/Credentials"), m_refusal);
         return false;
     }
     // Both names are "<computer>\private$\<queue>": the computer is the one
     // whose broker holds the queue.
     if (!psOutName.contains(u'\\') || !QueueAddress::parse(psOutName).isValid()) {
-        report(Comm_Connect, QStringLiteral("CommMsq/Init/QueueAddress"),
+        report(Road::Call, Comm_Connect, QStringLiteral("CommMsq/Init/QueueAddress"),
                QStringLiteral("The queue name \"%1\" names no computer and queue").arg(psOutName));
         return false;
     }
     if (!QueueAddress::parse(psInName).isValid()) {
-        report(Comm_Connect, QStringLiteral("CommMsq/CreateQueue"),
+        report(Road::Call, Comm_Connect, QStringLiteral("CommMsq/CreateQueue"),
                QStringLiteral("Can't open MessageQueue \"%1\" / MsqError:(0) not a queue name").arg(psInName));
         return false;
     }
@@ -72,7 +83,7 @@ bool CommMsqClass::Connect()
         return false;
     QString error;
     if (!m_client->isOpen() && !m_client->open(m_inName, error)) {
-        report(Comm_Connect, QStringLiteral("CommMsq/CreateQueue"),
+        report(Road::Call, Comm_Connect, QStringLiteral("CommMsq/CreateQueue"),
                QStringLiteral("Can't open MessageQueue \"%1\" / MsqError:(%2) %3")
                    .arg(m_inName)
                    .arg(Comm_Connect)
@@ -97,7 +108,7 @@ qint32 CommMsqClass::State()
 void CommMsqClass::onTick()
 {
     m_timer->setInterval(ProbeMs);
-    sendMessage(SyncCheck, QString(), ProbeWaitMs, false);
+    sendMessage(Road::EventLoop, SyncCheck, QString(), ProbeWaitMs, false);
     if (m_lastState == CommAsyn) {
         if (m_asynMs >= RepeatAsynMs) {
             m_asynMs = 0;
@@ -122,7 +133,7 @@ void CommMsqClass::arrived(const QueueMessage &message)
         }
         if (message.label.endsWith(u"Data")) {
             if (message.body.size() > MaxRecordChars) {
-                report(Comm_Connect, QStringLiteral("CommMsq/Arrived"),
+                report(Road::EventLoop, Comm_Connect, QStringLiteral("CommMsq/Arrived"),
                        QStringLiteral("A record of %1 characters from \"%2\" was dropped (at most %3)")
                            .arg(message.body.size())
                            .arg(m_outName)
@@ -142,11 +153,12 @@ void CommMsqClass::arrivedError(int code, const QString &text)
 {
     // The own queue's broker went away: nothing comes in until it is back.
     m_sync = false;
-    report(Comm_Connect, QStringLiteral("CommMsq/Arrived"), QStringLiteral("(%1) %2").arg(code).arg(text));
+    report(Road::EventLoop, Comm_Connect, QStringLiteral("CommMsq/Arrived"),
+           QStringLiteral("(%1) %2").arg(code).arg(text));
     State();
 }
 
-bool CommMsqClass::sendMessage(const QString &label, const QString &body, int maxReceiveMs, bool recoverable)
+bool CommMsqClass::sendMessage(Road road, const QString &label, const QString &body, int maxReceiveMs, bool recoverable)
 {
     if (!m_client)
         return false;
@@ -158,9 +170,15 @@ bool CommMsqClass::sendMessage(const QString &label, const QString &body, int ma
     QString error;
     if (m_client->send(m_outName, message, error))
         return true;
-    report(Comm_Connect, QStringLiteral("CommMsq/Send"), error);
-    // The server's queue cannot be reached now: no longer in step.
+    // The server's queue cannot be reached now: no longer in step, also
+    // when the caller's handlers raise on the report.
     m_sync = false;
+    try {
+        report(road, Comm_Connect, QStringLiteral("CommMsq/Send"), error);
+    } catch (...) {
+        State();
+        throw;
+    }
     State();
     return false;
 }
@@ -171,10 +189,11 @@ bool CommMsqClass::send(const QString &Buffer, bool pbSyncRec)
         return false;
     const qint32 state = State();
     if (!(state == CommSync || (!pbSyncRec && state == CommAsyn))) {
-        report(Comm_State, QStringLiteral("CommMsq/Send"), QStringLiteral("Insufficient MsqState:") + CommStateToStr(state));
+        report(Road::Call, Comm_State, QStringLiteral("CommMsq/Send"),
+               QStringLiteral("Insufficient MsqState:") + CommStateToStr(state));
         return false;
     }
-    return sendMessage(pbSyncRec ? SyncData : AsyncData, Buffer, pbSyncRec ? ProbeWaitMs : 0, true);
+    return sendMessage(Road::Call, pbSyncRec ? SyncData : AsyncData, Buffer, pbSyncRec ? ProbeWaitMs : 0, true);
 }
 
 bool CommMsqClass::Closed(qint32)

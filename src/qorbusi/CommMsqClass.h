@@ -46,11 +46,17 @@ public:
     MqttQueueClient *client() const { return m_client.get(); }
 
 private:
+    // Where a report is made. Inside a call of the owner (Init, Connect,
+    // send) what the owner's handlers raise on it leaves that call, the
+    // error of the owner's caller; from the event loop (an arrival, the
+    // probe, the lost broker) it is reported in turn and goes no further.
+    enum class Road { Call, EventLoop };
+
     void onTick();
     void arrived(const QueueMessage &message);
     void arrivedError(int code, const QString &text);
-    bool sendMessage(const QString &label, const QString &body, int maxReceiveMs, bool recoverable);
-    void report(qint32 number, const QString &source, const QString &text);
+    bool sendMessage(Road road, const QString &label, const QString &body, int maxReceiveMs, bool recoverable);
+    void report(Road road, qint32 number, const QString &source, const QString &text);
 
     BusiLinkServices m_services;
     MqttSettings m_settings;

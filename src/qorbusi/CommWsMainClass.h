@@ -37,9 +37,11 @@ protected:
     // The common send checks: false (and, for the state, reported under
     // source) when the record may not go out in the current state.
     bool sendAllowed(const QString &buffer, bool syncRec, const QString &source);
-    // Stores an error of the channel. A report from the event loop reaches
-    // the owner's handlers there: what they raise on it is reported in turn
-    // under the same source and goes no further.
+    // Stores an error that the channel reports from the event loop, where
+    // it reaches the owner's handlers: what they raise on it is reported in
+    // turn under the same source and goes no further. A report inside the
+    // owner's own call (Init, Connect, send) is stored directly instead, so
+    // that what they raise is the error of that call.
     void reportError(qint32 number, const QString &source, const QString &text, const QString &action = QString());
 
     ParseBusiClass *m_parse = nullptr;

@@ -240,10 +240,12 @@ TEST_F(CommMsqTest, QueueNamesAndCredentialsThatCannotBeUsedFailInit)
     EXPECT_EQ(channel->State(), CommSync);
 }
 
-// The host's error handler runs inside the channel's own reports: an
-// arrival that is dropped, the own broker that goes away, and the probe that
-// cannot be sent. What the handler raises there is reported under the same
-// source and goes no further; the channel carries on as without it.
+// The host's error handler runs inside the channel's own reports. Those made
+// from the event loop (an arrival that is dropped, the own broker that goes
+// away, the probe that cannot be sent): what the handler raises there is
+// reported under the same source and goes no further, and the channel
+// carries on as without it. Those made inside a call of the channel (Init,
+// Connect, send): what it raises leaves that call, the error of its caller.
 class CommMsqRaisingHostTest : public CommMsqTest
 {
 protected:
@@ -316,6 +318,67 @@ TEST_F(CommMsqRaisingHostTest, TheProbeThatCannotBeSentStillLowersTheChannel)
     expectHostFailureUnder(QStringLiteral("CommMsq/Send"));
     EXPECT_EQ(states, (QList<qint32>{CommAsyn, CommSync, CommOff}));
     EXPECT_EQ(channel->State(), CommOff);
+}
+
+// Each refusal that Init, Connect or send makes: the handler's failure
+// leaves the call, and the refusal stays the stored error, with its own
+// number and source.
+TEST_F(CommMsqRaisingHostTest, WhatTheHandlerRaisesOnARefusalInsideACallLeavesThatCall)
+{
+    CommMsqClass refused(BusiLinkServices(), MqttSettings(), QStringLiteral("no protected password"));
+    MqttSettings wrongPassword;
+    wrongPassword.port = broker.port();
+    wrongPassword.user = QStringLiteral("ws");
+    wrongPassword.password = QStringLiteral("not-the-secret");
+    CommMsqClass locked(BusiLinkServices(), wrongPassword);
+    // No broker listens on this computer: what is sent to it waits, up to
+    // the client's limit, for a connection that never comes.
+    const QString farQueue = QStringLiteral("127.0.0.2\\private$\\QOR_T");
+    const struct
+    {
+        const char *what;
+        const char *source;
+        qint32 number;
+        std::function<void()> call;
+    } cases[] = {
+        {"Init with credentials that cannot be used", "CommMsq/Init/Credentials", Comm_Connect,
+         [&] { refused.Init(serverQueue, stationQueue, &parse, nullptr); }},
+        {"Init with a server queue that names no computer", "CommMsq/Init/QueueAddress", Comm_Connect,
+         [&] { channel->Init(QStringLiteral("QOR_T"), stationQueue, &parse, nullptr); }},
+        {"Init with an own queue that is no queue", "CommMsq/CreateQueue", Comm_Connect,
+         [&] { channel->Init(serverQueue, QStringLiteral("PMS_T"), &parse, nullptr); }},
+        {"Connect when the broker refuses the own queue", "CommMsq/CreateQueue", Comm_Connect,
+         [&] {
+             ASSERT_TRUE(locked.Init(serverQueue, stationQueue, &parse, nullptr));
+             locked.Connect();
+         }},
+        {"send of a synchronous record in Asyn", "CommMsq/Send", Comm_State,
+         [&] {
+             ASSERT_TRUE(channel->Init(serverQueue, stationQueue, &parse, nullptr));
+             ASSERT_TRUE(channel->Connect());
+             ASSERT_EQ(channel->State(), CommAsyn);
+             channel->send(QStringLiteral("<LinkPmsConf/>"), true);
+         }},
+        {"send that the server's queue cannot take", "CommMsq/Send", Comm_Connect,
+         [&] {
+             ASSERT_TRUE(channel->Init(farQueue, stationQueue, &parse, nullptr));
+             ASSERT_TRUE(channel->Connect());
+             for (int sent = 0; sent < 5000 && channel->send(QStringLiteral("<GuestIn RoomNum=\"1\"/>"), false);)
+                 ++sent;
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        error_.SetError(0, QString(), QString());
+        raiseOn = QString::fromLatin1(c.source);
+        raising = true;
+        EXPECT_THROW(c.call(), std::runtime_error);
+        raising = false;
+        EXPECT_EQ(error_.Number(), c.number);
+        EXPECT_EQ(error_.Sorce(), raiseOn);
+        EXPECT_NE(error_.Description(), QStringLiteral("the host's handler failed"));
+    }
+    EXPECT_TRUE(channel->Closed(CommOff));
 }
 
 TEST_F(CommMsqTest, TheServersQueueOnAnotherComputersBroker)

@@ -118,9 +118,16 @@ int qb_init(qb_busi *busi, int fast_mode, int32_t upper_bound, const qb_value *o
 int32_t qb_active_qor(qb_busi *busi, int32_t *active_qor, int32_t size);
 /* Connects the interface of that ICFG_ID. When a step of qb_init or
  * qb_connect fails unexpectedly (error 0x800400BB), they answer the result
- * reached before it; a step whose answer makes the result (the ICFG and
- * IMSQ reads, the channel's opening, the schema load) counts as failed, so
- * neither answers 1 for a link it did not open. */
+ * reached before that step, where a step whose own answer makes the result
+ * counts as failed while it runs, so a failure there answers 0: the ICFG
+ * query of either, and qb_connect's IMSQ read, the opening of the channel
+ * (a refusal of the channel that the host's callback fails on included)
+ * and the schema load. A failure in the steps between the IMSQ read and
+ * the opening (the driver's settings, the printer check, the fallback
+ * balloon) answers 1, the result reached so far, with no channel open; one
+ * in a later step answers what the opening and, once it ran, the schema
+ * load answered. Over the host's channel nothing is reached before the
+ * opening: a failure before it answers 0. */
 int qb_connect(qb_busi *busi, int32_t qor_num);
 /* Connect with a text: "LinkEnd<n>" sends a LinkEnd record of request type
  * n over the open link and does nothing else; a number connects that

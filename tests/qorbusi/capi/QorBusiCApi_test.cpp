@@ -21,6 +21,11 @@
 #include <string>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace qor;
 
 namespace {
@@ -29,6 +34,9 @@ namespace {
 struct Host
 {
     bool failing = false;
+    // An error of this number fails the error callback even when the
+    // others do not.
+    int32_t failingError = 0;
     int failures = 0; // callbacks that failed
     std::vector<int32_t> errors;
     std::vector<std::string> replies; // the reply's XML
@@ -52,8 +60,13 @@ Host &hostOf(void *user)
 
 void onQorError(void *user, int32_t number)
 {
-    hostOf(user).errors.push_back(number);
-    hostOf(user).maybeFail();
+    Host &host = hostOf(user);
+    host.errors.push_back(number);
+    if (host.failingError != 0 && number == host.failingError) {
+        ++host.failures;
+        throw std::runtime_error("the host's handler failed");
+    }
+    host.maybeFail();
 }
 
 void onGetReply(void *user, const char *, const char *xml)
@@ -203,6 +216,29 @@ protected:
         return busi;
     }
 
+    void execute(const QStringList &statements)
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("capi-exec"));
+            db.setDatabaseName(file);
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            for (const QString &statement : statements)
+                ASSERT_TRUE(q.exec(statement)) << statement.toStdString();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("capi-exec"));
+    }
+
+    // Interface 2 on the message-queue channel, without the connection
+    // authorisation.
+    void useQueueChannel()
+    {
+        execute({QStringLiteral("CREATE TABLE IMSQ (IMSQ_ID INTEGER, IMSQ_ICFG_ID INTEGER, IMSQ_PC_QOR VARCHAR(80), "
+                                "IMSQ_PORT INTEGER, IMSQ_MQ_NAME VARCHAR(80))"),
+                 QStringLiteral("INSERT INTO IMSQ VALUES (1, 2, 'SRV1', 0, 'T')"),
+                 QStringLiteral("UPDATE ICFG SET ICFG_CMD_CC = 0")});
+    }
+
     // The session key of the library's last announcement.
     CryptParamRec sessionKey() const
     {
@@ -247,24 +283,12 @@ TEST_F(CApiTest, AReplyWhoseCardFieldDoesNotDecipherIsReportedAndTheNextIsHanded
 
 // A failure inside Connect is caught there: Err_Global under the member's
 // name and the failing part's source, the failure's own number and text in
-// the description, and Connect answers the result it had reached (the
-// interface's row was found, so True) although the channel never opened.
+// the description. It came in the opening of the channel, a step whose own
+// answer makes the result, so Connect answers False although the
+// interface's row was found.
 TEST_F(CApiTest, AFailureInsideConnectIsReportedAsTheMembersAndConnectDoesNotAnswerSuccess)
 {
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("capi-imsq"));
-        db.setDatabaseName(file);
-        ASSERT_TRUE(db.open());
-        QSqlQuery q(db);
-        // The message-queue channel, without the connection authorisation.
-        for (const QString &statement :
-             {QStringLiteral("CREATE TABLE IMSQ (IMSQ_ID INTEGER, IMSQ_ICFG_ID INTEGER, IMSQ_PC_QOR VARCHAR(80), "
-                             "IMSQ_PORT INTEGER, IMSQ_MQ_NAME VARCHAR(80))"),
-              QStringLiteral("INSERT INTO IMSQ VALUES (1, 2, 'SRV1', 0, 'T')"),
-              QStringLiteral("UPDATE ICFG SET ICFG_CMD_CC = 0")})
-            ASSERT_TRUE(q.exec(statement)) << statement.toStdString();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("capi-imsq"));
+    useQueueChannel();
     // A broker password whose protection is damaged does not decipher.
     host.settings = {{"MsqBrokerUser", "ws"}, {"MsqBrokerPwd", "MorCryptPB|%%%%"}};
     qb_busi *busi = handle();
@@ -424,6 +448,106 @@ TEST_F(CApiTest, EveryMemberThatRaisesGivesItsErrorReturnAndLeavesTheHandleUsabl
         EXPECT_STREQ(qb_get_version(busi), "9.0.0");
         EXPECT_EQ(qb_set_err_event_off(busi, 1), 1);
         EXPECT_EQ(qb_set_err_event_off(busi, 0), 1);
+    }
+}
+
+// The queue channel's refusals inside Connect (its Init, the opening of its
+// own queue) are made inside the host's call: what the host's handler
+// raises on them is the error of that call, caught by Connect as any
+// failure of its steps, and Connect answers False.
+TEST_F(CApiTest, WhatTheHostRaisesOnTheQueueChannelsRefusalInsideConnectIsTheErrorOfConnect)
+{
+    useQueueChannel();
+    // A port where no broker listens: one just given up.
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(probe, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof at;
+    ASSERT_EQ(::bind(probe, reinterpret_cast<const sockaddr *>(&at), sizeof at), 0);
+    ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr *>(&at), &length), 0);
+    ::close(probe);
+    const std::string port = std::to_string(ntohs(at.sin_port));
+    const struct
+    {
+        const char *what;
+        std::map<std::string, std::string> settings;
+    } cases[] = {
+        // A broker user without its password: the channel's Init refuses.
+        {"the broker credentials", {{"MsqBrokerUser", "ws"}, {"MsqBrokerPort", port}}},
+        // No broker to open the own queue on.
+        {"the own queue", {{"MsqBrokerPort", port}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        host.settings = c.settings;
+        qb_busi *busi = handle();
+        const QByteArray name = file.toUtf8();
+        ASSERT_EQ(qb_open_database(busi, "QSQLITE", name.constData(), nullptr), 1);
+        host.failures = 0;
+        host.failingError = int32_t(0x800400A1u);
+        int answer = -1;
+        EXPECT_NO_THROW(answer = qb_connect(busi, 2));
+        host.failingError = 0;
+        EXPECT_EQ(host.failures, 1);
+        EXPECT_EQ(answer, 0);
+        EXPECT_EQ(qb_err_number(busi), int32_t(0x800400BBu));
+        EXPECT_STREQ(qb_err_source(busi), "QorBusi/Connect/");
+        EXPECT_EQ(std::string(qb_err_description(busi)),
+                  CaughtDescription(int32_t(0x800400BBu), "the host's handler failed"));
+        EXPECT_EQ(qb_get_comm_state(busi), -2);
+    }
+}
+
+// A raise in a step that makes no result of its own (here the host's
+// handler on the business-date check's report, inside the printer step
+// before the channel opens) leaves Connect with the result reached so far:
+// True once the interface's channel was read from IMSQ, although no
+// channel is open; over the host's channel nothing is reached before the
+// opening, so False.
+TEST_F(CApiTest, ARaiseBeforeTheChannelOpensAnswersTheResultReachedSoFar)
+{
+    useQueueChannel();
+    const struct
+    {
+        const char *what;
+        bool hostChannel;
+        int answer;
+    } cases[] = {
+        {"the channel of the interface tables", false, 1},
+        {"the host's channel", true, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        // The printer rows are made again, and the business date checked,
+        // only a minute after they were last made.
+        execute({QStringLiteral("DELETE FROM IPRN")});
+        qb_busi *busi = handle();
+        const QByteArray name = file.toUtf8();
+        ASSERT_EQ(qb_open_database(busi, "QSQLITE", name.constData(), nullptr), 1);
+        if (c.hostChannel) {
+            qb_channel channel{};
+            channel.user = &host;
+            channel.send = onSend;
+            ASSERT_EQ(qb_set_channel(busi, &channel), 1);
+        }
+        host.failures = 0;
+        host.sent.clear();
+        // The database error of the missing business-date table.
+        host.failingError = int32_t(0x80040028u);
+        int answer = -1;
+        EXPECT_NO_THROW(answer = qb_connect(busi, 2));
+        host.failingError = 0;
+        EXPECT_EQ(host.failures, 1);
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(qb_err_number(busi), int32_t(0x800400BBu));
+        EXPECT_STREQ(qb_err_source(busi), "QorBusi/Connect/");
+        EXPECT_EQ(std::string(qb_err_description(busi)),
+                  CaughtDescription(int32_t(0x800400BBu), "the host's handler failed"));
+        // No channel was opened: nothing went out, the state is Off.
+        EXPECT_TRUE(host.sent.empty());
+        EXPECT_EQ(qb_get_comm_state(busi), -2);
     }
 }
 
