@@ -39,6 +39,8 @@ namespace {
 
 const QString ClassName = QStringLiteral("ParseKovaClass");
 const QString DriverVersion = QStringLiteral("4.3");
+// ExpyDate travels inside the cipher with its month and year changed places.
+constexpr bool SwapsExpiry = true;
 const QString OwnVersionText = QStringLiteral("KOVA:") + DriverVersion;
 const QString UpdateClientText =
     QStringLiteral("Please update the client program (e.g. QOR4.EXE version >=\"7.02\")");
@@ -64,7 +66,7 @@ bool hasBitBeyond(qint32 value, qint32 bit)
 } // namespace
 
 ParseKovaClass::ParseKovaClass(QObject *parent)
-    : ParseLinkClass(ClassName, parent), m_link(this, nullptr, QString())
+    : ParseLinkClass(ClassName, SwapsExpiry, parent), m_link(this, nullptr, QString())
 {
     m_link.linkDescription = &m_xmlLinkDescription;
 }

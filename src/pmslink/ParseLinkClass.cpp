@@ -26,8 +26,8 @@ namespace {
 
 } // namespace
 
-ParseLinkClass::ParseLinkClass(const QString &className, QObject *parent)
-    : ParseDriverBase(className, parent), m_security(this, className)
+ParseLinkClass::ParseLinkClass(const QString &className, bool swapsExpiry, QObject *parent)
+    : ParseDriverBase(className, parent), m_security(this, className, swapsExpiry)
 {
 }
 

@@ -47,8 +47,10 @@ public:
     void ReadSimRec(qint16 &piRecNum) override;
 
 protected:
-    // className names the driver in error sources and the monitor.
-    ParseLinkClass(const QString &className, QObject *parent);
+    // className names the driver in error sources and the monitor;
+    // swapsExpiry is the link's order of ExpyDate inside its cipher (see
+    // PmsLinkSecurity).
+    ParseLinkClass(const QString &className, bool swapsExpiry, QObject *parent);
 
     // The running program's major, minor and revision numbers joined by ".".
     static QString ProgramVersion();

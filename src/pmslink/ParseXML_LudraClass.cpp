@@ -23,6 +23,8 @@ namespace {
 
 const QString ClassName = QStringLiteral("ParseXML_LudraClass");
 const QString DriverVersion = QStringLiteral("3.8");
+// The PMS reads and writes ExpyDate inside the cipher as the card gives it.
+constexpr bool SwapsExpiry = false;
 const QString IgnoreUnencrypted = QStringLiteral("If press \"Ignore\" then sensitive data will NOT BE ENCRYPTED!");
 const QStringList AmountAttrs = {QStringLiteral("TotalAmount"), QStringLiteral("SecondAuth"),
                                  QStringLiteral("CurrencyRate"), QStringLiteral("ForeignTotal")};
@@ -60,7 +62,7 @@ Variant replaceSeparator(const Variant &value, const QString &from, const QStrin
 
 } // namespace
 
-ParseXML_LudraClass::ParseXML_LudraClass(QObject *parent) : ParseLinkClass(ClassName, parent) {}
+ParseXML_LudraClass::ParseXML_LudraClass(QObject *parent) : ParseLinkClass(ClassName, SwapsExpiry, parent) {}
 
 ParseXML_LudraClass::~ParseXML_LudraClass() = default;
 

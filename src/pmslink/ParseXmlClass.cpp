@@ -22,6 +22,9 @@ namespace {
 
 const QString ClassName = QStringLiteral("ParseXmlClass");
 const QString DriverVersion = QStringLiteral("3.12");
+// ExpyDate travels inside the cipher with its month and year changed places,
+// as on the Kova link.
+constexpr bool SwapsExpiry = true;
 const QString W3cSchemaNamespace = QStringLiteral("http://www.w3.org/2001/XMLSchema");
 const QString SchemaNamespace = QStringLiteral("xmlns=\"x-schema:");
 const QString PlainNamespace = QStringLiteral("xmlns=\"");
@@ -39,7 +42,7 @@ qint16 optionNumber(const QString &text)
 
 } // namespace
 
-ParseXmlClass::ParseXmlClass(QObject *parent) : ParseLinkClass(ClassName, parent) {}
+ParseXmlClass::ParseXmlClass(QObject *parent) : ParseLinkClass(ClassName, SwapsExpiry, parent) {}
 
 ParseXmlClass::~ParseXmlClass() = default;
 

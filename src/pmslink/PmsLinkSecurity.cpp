@@ -42,8 +42,8 @@ bool requestsPmsConf(qint32 requestType)
 
 } // namespace
 
-PmsLinkSecurity::PmsLinkSecurity(ParseMainClass *driver, const QString &className)
-    : m_driver(driver), m_className(className)
+PmsLinkSecurity::PmsLinkSecurity(ParseMainClass *driver, const QString &className, bool swapsExpiry)
+    : m_driver(driver), m_className(className), m_swapsExpiry(swapsExpiry)
 {
 }
 
@@ -284,7 +284,7 @@ QStringList PmsLinkSecurity::clearCardFields(XmlDocClass &doc) const
 void PmsLinkSecurity::encipher(XmlDocClass &doc, qint32 form) const
 {
     if (linkCrypt[LinkKey_Session].CryptKind != CryptKind_None) {
-        EncryptXmlFields(doc, linkCrypt[LinkKey_Session], form, true, true);
+        EncryptXmlFields(doc, linkCrypt[LinkKey_Session], form, m_swapsExpiry, true);
         return;
     }
     const QStringList clear = clearCardFields(doc);
@@ -299,7 +299,7 @@ void PmsLinkSecurity::encipher(XmlDocClass &doc, qint32 form) const
 bool PmsLinkSecurity::decipher(XmlDocClass &doc) const
 {
     if (linkCrypt[LinkKey_Session].CryptKind != CryptKind_None) {
-        DecryptXmlFields(doc, linkCrypt[LinkKey_Session], true);
+        DecryptXmlFields(doc, linkCrypt[LinkKey_Session], m_swapsExpiry);
         return true;
     }
     const QStringList clear = clearCardFields(doc);

@@ -26,7 +26,9 @@ class XmlDocClass;
 class PmsLinkSecurity
 {
 public:
-    PmsLinkSecurity(ParseMainClass *driver, const QString &className);
+    // swapsExpiry: whether the link carries ExpyDate with its month and year
+    // changed places inside the cipher, as its driver's peer expects.
+    PmsLinkSecurity(ParseMainClass *driver, const QString &className, bool swapsExpiry);
 
     // Binds the object; called by the driver's Init.
     void setObject(ObjPropertyCol *col, const QString &objName, const QString &parsePath,
@@ -76,6 +78,8 @@ public:
     // schemas carry card data never carries it in clear: without a session
     // key a card field with a value makes encipher raise (the record is not
     // sent) and decipher report the record and return false (not taken).
+    // ExpyDate goes in the cipher, its halves swapped when the link swaps
+    // them, and comes back the same way.
     void encipher(XmlDocClass &doc) const { encipher(doc, cryptForm); }
     void encipher(XmlDocClass &doc, qint32 form) const;
     bool decipher(XmlDocClass &doc) const;
@@ -108,6 +112,7 @@ private:
 
     ParseMainClass *m_driver;
     QString m_className;
+    bool m_swapsExpiry;
     ObjPropertyCol *m_col = nullptr;
     QString m_objName;
     QString m_parsePath;

@@ -32,6 +32,9 @@ namespace qor {
 namespace {
 
 const QString ClassName = QStringLiteral("ParseSvrEftClass");
+// Card data is ciphered per workstation under its own key, never through the
+// link security.
+constexpr bool SwapsExpiry = false;
 const QString DriverVersion = QStringLiteral("2.6");
 const QString EftType = QStringLiteral("XML_ZMPOS_EFT");
 const QString ConnectionPrefix = QStringLiteral("TCP(Idx:");
@@ -92,7 +95,7 @@ QString nightauditSchema(const QString &name, const QString &element)
 
 } // namespace
 
-ParseSvrEftClass::ParseSvrEftClass(QObject *parent) : ParseLinkClass(ClassName, parent) {}
+ParseSvrEftClass::ParseSvrEftClass(QObject *parent) : ParseLinkClass(ClassName, SwapsExpiry, parent) {}
 
 ParseSvrEftClass::~ParseSvrEftClass()
 {

@@ -32,6 +32,8 @@ namespace qor {
 namespace {
 
 const QString ClassName = QStringLiteral("ParseSvrVXAClass");
+// The posting link carries no card data through the link security.
+constexpr bool SwapsExpiry = false;
 const QString DriverVersion = QStringLiteral("1.1");
 const QString PingRecord = QStringLiteral(" 0") + QString(16, u' ');
 const QString SystemName = QStringLiteral("Morvane") + QString(9, u' ');
@@ -85,7 +87,7 @@ std::optional<qint64> amountValue(const QString &text)
 
 } // namespace
 
-ParseSvrVXAClass::ParseSvrVXAClass(QObject *parent) : ParseLinkClass(ClassName, parent) {}
+ParseSvrVXAClass::ParseSvrVXAClass(QObject *parent) : ParseLinkClass(ClassName, SwapsExpiry, parent) {}
 
 ParseSvrVXAClass::~ParseSvrVXAClass()
 {

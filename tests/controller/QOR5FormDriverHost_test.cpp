@@ -20,9 +20,12 @@ namespace {
 // authorisation key its link description is refused, as the PMS links do.
 class KeyCheckingDriver : public ScriptedDriver
 {
+    // The expiry date's order of the Kova link, whose node it reads.
+    static constexpr bool SwapsExpiry = true;
+
 public:
     KeyCheckingDriver(std::vector<QString> &log, bool pmsSide)
-        : ScriptedDriver(log, pmsSide), security(this, QStringLiteral("KeyCheckingDriver"))
+        : ScriptedDriver(log, pmsSide), security(this, QStringLiteral("KeyCheckingDriver"), SwapsExpiry)
     {
     }
     bool Init(ObjPropertyCol &col) override

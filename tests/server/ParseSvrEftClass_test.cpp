@@ -225,6 +225,36 @@ TEST_F(EftTest, CardRequestsWithoutASessionKeyAreRefused)
     EXPECT_EQ(sink.errors.back().number, Parse_QorAuthKey);
 }
 
+// A card field that carries a tag but does not decipher under the
+// workstation's key (its payload cut short of one block) refuses the request
+// with the cipher's error, the field named and none of its value: the request
+// does not reach the device side with that field emptied. The workstation's
+// next request is taken.
+TEST_F(EftTest, ACardRequestWhoseCardFieldDoesNotDecipherIsRefusedAndTheNextIsTaken)
+{
+    start();
+    Workstation one = connect(40001);
+    agreeKey(one, QStringLiteral("7"));
+    sink.received.clear();
+    sink.errors.clear();
+    const QString cipher = EncryptText(Card, one.session, CryptForm_Base64);
+    one.send(QStringLiteral("<CcAuthor xmlns=\"x-schema:CcAuthorSchema_O\" WSNum=\"7\" SequenceNum=\"1\" "
+                            "CreditcardNum=\"%1\" TotalAmount=\"1000\"/>")
+                 .arg(cipher.left(11 + 8)));
+    settle();
+    EXPECT_TRUE(sink.received.isEmpty()) << sink.received.front().toStdString();
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_EQ(sink.errors[0].number, Parse_InvAttrValue);
+    EXPECT_TRUE(sink.errors[0].source.contains(QStringLiteral("/PmsCommRead/"))) << sink.errors[0].source.toStdString();
+    EXPECT_TRUE(sink.errors[0].descr.contains(QStringLiteral("CreditcardNum"))) << sink.errors[0].descr.toStdString();
+    EXPECT_FALSE(sink.errors[0].descr.contains(cipher.mid(11, 8)));
+
+    one.send(cardRequest(one, QStringLiteral("7"), QStringLiteral("2")));
+    settle();
+    ASSERT_EQ(sink.received.size(), 1);
+    EXPECT_EQ(AttrOf(sink.received[0], QStringLiteral("CreditcardNum")), Card);
+}
+
 TEST_F(EftTest, APlainOrBadKeyInTheCryptogramEndsTheWorkstationsLink)
 {
     start();

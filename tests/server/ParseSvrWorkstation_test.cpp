@@ -573,6 +573,39 @@ TEST_F(ParseSvrCardKeyTest, AnAcceptedSessionKeyTellsItsKindAndLetsTheWorkstatio
     EXPECT_TRUE(sink.errors.empty()) << sink.errors.front().descr.toStdString();
 }
 
+// A card request whose card field carries a tag but does not decipher under
+// the workstation's session key (its payload cut short of one block) is
+// refused with the cipher's error, the field named and none of its value:
+// it is neither carried out nor handed up with that field emptied, and the
+// workstation gets no answer for it. The same request whose field deciphers
+// goes up to the device side with the card number in clear.
+TEST_F(ParseSvrCardKeyTest, ACardRequestWhoseCardFieldDoesNotDecipherIsRefused)
+{
+    const CryptParamRec session = NewDes3Key(192);
+    announce(QStringLiteral("DefRef3=\"13.14.0\" Cryptogram=\"%1\"").arg(cryptogram(session)));
+    ASSERT_EQ(driver.wsList().at(1).SessionKey.CryptKind, CryptKind_Des3);
+    const QString cipher = EncryptText(QStringLiteral("4111111111111111"), session, CryptForm_Base64);
+    sink.errors.clear();
+    sink.up.clear();
+    msq->sent.clear();
+    msq->receive(1, Action(QStringLiteral("CcAuthorSchema_O"), {{QStringLiteral("CreditcardNum"), cipher.left(11 + 8)}}));
+    loop.advance(20);
+    EXPECT_TRUE(sink.up.empty()) << sink.up.front().toStdString();
+    EXPECT_TRUE(msq->to(1).empty()) << msq->to(1).front().text.toStdString();
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_EQ(sink.errors[0].number, Parse_InvAttrValue);
+    EXPECT_TRUE(sink.errors[0].source.contains(QStringLiteral("/MsqRead/"))) << sink.errors[0].source.toStdString();
+    EXPECT_TRUE(sink.errors[0].descr.contains(QStringLiteral("CreditcardNum"))) << sink.errors[0].descr.toStdString();
+    EXPECT_FALSE(sink.errors[0].descr.contains(cipher.mid(11, 8)));
+
+    sink.errors.clear();
+    msq->receive(1, Action(QStringLiteral("CcAuthorSchema_O"), {{QStringLiteral("CreditcardNum"), cipher}}));
+    loop.advance(20);
+    ASSERT_EQ(sink.up.size(), 1u);
+    EXPECT_EQ(Attr(sink.up.front(), QStringLiteral("CreditcardNum")), QStringLiteral("4111111111111111"));
+    EXPECT_TRUE(sink.errors.empty()) << sink.errors.front().descr.toStdString();
+}
+
 TEST_F(ParseSvrCardKeyTest, AMissingOrForeignKeyAndAnOldLibraryAreRefused)
 {
     struct Case
