@@ -102,10 +102,8 @@ void ControllerLinkState::Change(qint32 piState)
         drainReceiveQueue();
     if (piState < 0 && m_state == LinkAlive && q.moSendQ)
         settleSendQueue();
-    if (piState == LinkCommOff && q.moSendQ) {
-        dropLinkRecords();
-        q.m_send.SettleLostJournalCopies();
-    }
+    if (piState == LinkCommOff && q.moSendQ)
+        clearClosedConnection();
 
     Let(piState);
 
@@ -175,6 +173,18 @@ void ControllerLinkState::drainReceiveQueue()
     if (q.moProtRecQ->GetQueue(obj, ref, state, 1) > 0)
         q.setError(Parse_LinkState, QStringLiteral("Qor5Form/ChangeLinkState"),
                    QStringLiteral("TimeOut for receiving from moProtRecQ: \"%1\"").arg(obj.toString()), QString());
+}
+
+// The connection closed, by its transport's report or by the ceiling's
+// CommOff, whichever comes first (the other then finds the link CommOff
+// already): the link records still waiting were for that connection and go
+// with it, where on the next one a LinkEnd would go before its LinkStart and
+// end the link that starts. Routed records that left the queue without
+// reaching the driver go back to the journals they came from.
+void ControllerLinkState::clearClosedConnection()
+{
+    dropLinkRecords();
+    q.m_send.SettleLostJournalCopies();
 }
 
 // Link records still waiting go with the transport.
@@ -402,6 +412,8 @@ void ControllerLinkState::applyAllow(qint32 piState)
     try {
         switch (piState) {
         case LinkCommOff:
+            if (m_state != LinkCommOff && q.moSendQ)
+                clearClosedConnection();
             Let(LinkCommOff);
             if (q.moComm)
                 q.moComm->CommAllow(CommOff);

@@ -96,6 +96,7 @@ private:
     void handOverReplies();
     void returnRecordsWithDriver();
     void expireWaitingRecords();
+    void clearClosedConnection();
     void dropLinkRecords();
     void replayComBuffer();
     void replayJournal();

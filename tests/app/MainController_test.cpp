@@ -413,6 +413,57 @@ TEST_F(MainControllerTest, ALinkThatComesBackWhileTheEndOfAllLinksWaitsIsNotLeft
     EXPECT_EQ(ends, 1) << "one end of all links";
 }
 
+// The PMS ends its link while a record's send to a device does not end
+// while the device's connection is open (a framing that retries for ever):
+// the End rule's end of all links ends the device link behind that send
+// within its bound and closes it (CommOff), and the rules bring it up again
+// (CommOn). The device's LinkEnd was for the connection that closed: on the
+// next one the device reads its link's LinkStart first and no LinkEnd,
+// which it would answer as the end of the link that starts, and every link
+// comes up after one end of all links.
+TEST_F(MainControllerTest, ADeviceLinkEndLeftBehindASendGoesWithTheConnectionThatClosed)
+{
+    load(conf({node(QStringLiteral("QOR1")), node(QStringLiteral("PMS1"))}));
+    ASSERT_EQ(states(), "QOR1=0 PMS1=0");
+    const QString linkEnd = QStringLiteral("<LinkEnd Date=\"260101\" Time=\"120000\"/>");
+    of(QStringLiteral("QOR1")).driver->replies[QStringLiteral("LinkEnd")] = linkEnd;
+    StateTransport &device = *of(QStringLiteral("QOR1")).transport;
+    const size_t heededBefore = controller->heeded.size();
+    qsizetype closedAt = -1;
+    bool ended = false;
+    device.onSend = [&] {
+        if (ElementOf(device.written.last()) != QStringLiteral("GuestIn") || std::exchange(ended, true))
+            return;
+        of(QStringLiteral("PMS1")).driver->Received(linkEnd);
+        // The send ends when its connection closes (a minute at most).
+        const size_t allowedBefore = device.allowed.size();
+        const auto closed = [&] {
+            return std::find(device.allowed.begin() + qsizetype(allowedBefore), device.allowed.end(), CommOff)
+                   != device.allowed.end();
+        };
+        const qint64 start = loop.monotonicMs();
+        while (!closed() && loop.monotonicMs() - start < 60000)
+            loop.pump(25);
+        if (closed())
+            closedAt = device.written.size();
+    };
+    controller->QorForm(1)->Send(QStringLiteral("<GuestIn RoomNum=\"101\" GuestNum=\"1\"/>"), QOR5Form::PrioRouted);
+    loop.advance(15000);
+
+    ASSERT_TRUE(ended);
+    ASSERT_GE(closedAt, 0) << "the close ended the send";
+    QStringList next;
+    for (qsizetype i = closedAt; i < device.written.size(); ++i)
+        next << ElementOf(device.written.at(i));
+    EXPECT_EQ(next.join(u' ').toStdString(), "LinkStart LinkAlive");
+    EXPECT_EQ(states(), "QOR1=0 PMS1=0");
+    const auto ends = std::count_if(controller->heeded.begin() + qsizetype(heededBefore), controller->heeded.end(),
+                                    [](const QString &c) { return c.endsWith(QLatin1String(":-4")); });
+    EXPECT_EQ(ends, 1) << "one end of all links: " << heededSince(heededBefore);
+    EXPECT_EQ(controller->StartStopReq(), 0);
+    EXPECT_EQ(builds({"QOR1", "PMS1"}), "QOR1=1 PMS1=1");
+}
+
 // The End rule's end of all links: the first PMS object's end waits
 // behind that object's own send, and the second PMS link, set to CommOn by
 // the rule, connects meanwhile; then its peer closes, while the first one's

@@ -19,11 +19,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 using namespace qor;
 using namespace qortest;
 
 namespace {
+
+const QString kLinkStart = QStringLiteral("<LinkStart Date=\"260101\" Time=\"120000\"/>");
+const QString kLinkAlive = QStringLiteral("<LinkAlive Date=\"260101\" Time=\"120000\"/>");
 
 // A transport that turns the event loop inside its send, as the TCP
 // transports do after handing the bytes to the socket, and refuses a send
@@ -90,7 +94,11 @@ protected:
     }
     // The device object QOR1 built (again) over the configuration given
     // first, and brought alive.
-    bool makeDevice(const QString &conf = ObjectConf())
+    bool makeDevice(const QString &conf = ObjectConf()) { return makeObject(QStringLiteral("QOR1"), conf); }
+    // The object of that name built (again) and brought alive: a device
+    // link by the device's LinkAlive, a PMS link by the PMS's LinkStart and
+    // LinkAlive.
+    bool makeObject(const QString &name, const QString &conf = ObjectConf())
     {
         if (!confFile)
             confFile.emplace(conf);
@@ -104,15 +112,21 @@ protected:
             errors.push_back({e->LastErrorNum(), e->Source(), e->Description(), e->Action()});
         });
         col = ObjPropertyCol();
-        col.set(QStringLiteral("ObjName"), Variant(QStringLiteral("QOR1")));
+        col.set(QStringLiteral("ObjName"), Variant(name));
         col.set(QStringLiteral("PmsNum"), Variant(1));
         col.set(QStringLiteral("QorNum"), Variant(1));
         if (!form->Init(col, false))
             return false;
+        const bool pms = name.startsWith(QLatin1String("PMS"));
         form->SetLinkAllow(LinkCommOn);
+        if (pms)
+            after(1, [this] { turningLayers.driver->Received(kLinkStart); });
         form->SetLinkAllow(LinkStart);
-        turningLayers.driver->Received(QStringLiteral("<LinkAlive Date=\"260101\" Time=\"120000\"/>"));
+        if (!pms)
+            turningLayers.driver->Received(kLinkAlive);
         form->SetLinkAllow(LinkAlive);
+        if (pms)
+            turningLayers.driver->Received(kLinkAlive);
         loop.pump(0);
         return form->LinkState() == LinkAlive;
     }
@@ -206,6 +220,82 @@ TEST_F(LinkEndInsideASendTest, ASendThatNeverEndsHoldsTheLinksEndOnlyItsReplyTim
     EXPECT_GE(held, 2000) << "the end waited for the send its reply time";
     EXPECT_LE(held, 4100) << "the send held the end and the close longer than the two reply times";
     EXPECT_EQ(readNames().join(QLatin1Char(' ')).toStdString(), "GuestIn");
+}
+
+// The end of all links inside a send that does not end while the
+// connection is open, on either side: the end goes with the send still under
+// way, its LinkEnd waits behind that send, and the close follows. That
+// LinkEnd was for the connection that closed: the next connection carries
+// only its own link's records, the LinkStart of a device link first, the
+// link description of a PMS link first, and the link comes up. The peer
+// answers a LinkEnd as the end of the link it is in.
+TEST_F(LinkEndInsideASendTest, ALinkEndLeftBehindASendGoesWithTheConnectionThatClosed)
+{
+    struct Case
+    {
+        const char *object;
+        const char *endless;
+        // What the peer sends once the next connection is open, and how it
+        // answers a record it reads.
+        QString opening;
+        std::map<QString, QString> answers;
+        std::string nextConnection;
+    };
+    const QString linkEnd = QStringLiteral("<LinkEnd Date=\"260101\" Time=\"120000\"/>");
+    const Case cases[] = {
+        {"QOR1",
+         "<GuestIn RoomNum=\"101\" GuestNum=\"1\"/>",
+         QString(),
+         {{QStringLiteral("LinkStart"), kLinkAlive}, {QStringLiteral("LinkEnd"), linkEnd}},
+         "LinkStart LinkAlive"},
+        {"PMS1",
+         "<PostSimple PostType=\"C\" RoomNum=\"1\" TotalAmount=\"250\"/>",
+         kLinkStart,
+         {{QStringLiteral("LinkAlive"), kLinkAlive}, {QStringLiteral("LinkEnd"), linkEnd}},
+         "LinkDescription LinkAlive"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.object);
+        confFile.reset();
+        ASSERT_TRUE(makeObject(QString::fromLatin1(c.object)));
+        const QString endless = QString::fromLatin1(c.endless);
+        device().endlessFor = ElementOf(endless);
+        bool ended = false;
+        device().onWrite = [&](const QString &xml) {
+            const QString name = ElementOf(xml);
+            if (name == device().endlessFor && !std::exchange(ended, true)) {
+                loop.post([&] {
+                    form->SetLinkAllow(LinkEnd);
+                    form->SetLinkAllow(LinkCommOff);
+                });
+            } else if (const auto it = c.answers.find(name); it != c.answers.end()) {
+                const QString answer = it->second;
+                after(1, [this, answer] { turningLayers.driver->Received(answer); });
+            }
+        };
+        form->Send(endless, QOR5Form::PrioRouted);
+        loop.pump(100);
+        ASSERT_TRUE(ended);
+        ASSERT_EQ(form->LinkState(), LinkCommOff);
+        ASSERT_GE(device().endlessEndedAt, 0) << "the close ended the send";
+
+        const qsizetype closedAt = device().peerRead.size();
+        form->SetLinkAllow(LinkCommOn);
+        ASSERT_EQ(form->LinkState(), LinkCommOn);
+        if (!c.opening.isEmpty())
+            after(1, [this, &c] { turningLayers.driver->Received(c.opening); });
+        form->SetLinkAllow(LinkStart);
+        loop.pump(100);
+        form->SetLinkAllow(LinkAlive);
+        loop.pump(100);
+
+        QStringList next;
+        for (qsizetype i = closedAt; i < device().peerRead.size(); ++i)
+            next << ElementOf(device().peerRead.at(i));
+        EXPECT_EQ(next.join(QLatin1Char(' ')).toStdString(), c.nextConnection);
+        EXPECT_EQ(form->LinkState(), LinkAlive);
+        EXPECT_TRUE(device().refused.isEmpty()) << device().refused.join(QLatin1Char(' ')).toStdString();
+    }
 }
 
 // The device posts as it reads the LinkEnd and hangs up right after: the
