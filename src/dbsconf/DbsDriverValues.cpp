@@ -1,6 +1,7 @@
 // The IDRV column values.
 #include "dbsconf/DbsDriverValues.h"
 
+#include "core/CheckedArithmetic.h"
 #include "core/Rounding.h"
 #include "dbsconf/DbsConfModel.h"
 #include "dbsconf/DbsSchemaTests.h"
@@ -45,12 +46,18 @@ void DbsDriverValues::wakeUp(DbsColumnValues &values, const QString &column, QSt
         items << QStringLiteral("Only 1 WakeUp trial  = 0") << QStringLiteral("2 WakeUp trials = 1")
               << QStringLiteral("3 WakeUp trials = 2") << QStringLiteral("4 WakeUp trials = 3");
     } else {
-        // Handled outside: the trials share the time-out.
+        // Handled outside: the trials share the time-out. The stored
+        // retries and the first call make the trials, a 16-bit count; a
+        // count beyond it, however far, opens no list. A cell that is no
+        // number stores no retries.
         const auto stored = DbsValueItem::number(values.cell(QStringLiteral("IDRV_WAK_RETNUM")));
-        const qint64 trials = (stored ? RoundToInteger<qint32>(*stored).value_or(0) : 0) + 1;
+        const std::optional<qint16> trials
+            = CheckedAdd<qint16>(stored ? RoundToIntegerWithin<qint32>(*stored).value_or(0) : 0, 1);
+        if (external && !trials)
+            throw DbsColumnValues::LookupError{QStringLiteral("Too many WakeUp trials in IDRV_WAK_RETNUM")};
         for (const auto &[minutes, seconds] :
              {std::pair{1, 60}, std::pair{2, 120}, std::pair{5, 300}, std::pair{10, 600}}) {
-            items.append(external ? QStringLiteral("WakeUp TimeOut (") + QString::number(minutes * trials)
+            items.append(external ? QStringLiteral("WakeUp TimeOut (") + QString::number(minutes * qint64(*trials))
                                         + QStringLiteral("min.)  = ") + QString::number(seconds)
                                   : QStringLiteral("WakeUp RetryTime (") + QString::number(minutes)
                                         + QStringLiteral("min.)  = ") + QString::number(seconds));

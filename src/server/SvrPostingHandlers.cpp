@@ -5,6 +5,7 @@
 #include "actions/AnswerStatus.h"
 #include "actions/XmlLogicModule.h"
 #include "core/AmountFormat.h"
+#include "core/CheckedArithmetic.h"
 #include "core/DateTimeFormat.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
@@ -626,8 +627,12 @@ bool SvrPostingHandlers::PostSimple_I(ActionValue &rec)
         if (HasNumber(split.DialMask) && HasValue(dialled)) {
             const qint32 length = qint32(dialled.toString().size());
             const qint32 mask = std::min(length, RoundToIntegerWithin<qint32>(split.DialMask).value_or(0));
+            // The digits kept are the first length - mask; a negative mask
+            // keeps more than there are, and one so far below 0 that the
+            // difference leaves 32 bits keeps them all as well.
+            const qint32 kept = CheckedSubtract<qint32>(length, mask).value_or(length);
             setAttr(copy, "DialedDigits",
-                    Variant(AlignLeft(dialled.toString().left(length - mask), QStringLiteral("X"), length, true)));
+                    Variant(AlignLeft(dialled.toString().left(kept), QStringLiteral("X"), length, true)));
         }
         split.addLine(Variant(amountOf(attr(copy, "TotalAmount"))), cfg.mvZdcoId);
         split.PostedSum = Variant(qint32(0));

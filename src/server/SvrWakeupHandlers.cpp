@@ -43,6 +43,14 @@ qint32 IntOf(const Variant &value, qint32 fallback = 0)
     return Ctx::whole(value, fallback);
 }
 
+// A call's IWKC_RETRY at the width the table keeps it, 64 bits; a number
+// beyond them is held to their end on its side, so a finished call stays
+// finished and a pending one pending. No number counts as 0.
+qint64 RetryOf(const Variant &value)
+{
+    return RoundToIntegerWithin<qint64>(value).value_or(0);
+}
+
 // The call's start from yymmdd and hhnnss as every action's date and time
 // are read: a short or missing date is completed from today, a time past
 // its range carries into the next minute, hour or day. To the second, as
@@ -240,7 +248,7 @@ bool SvrWakeupHandlers::IwkcChk()
         row.id = db.ReadField(Variant(QStringLiteral("IWKC_ID")));
         row.roomId = db.ReadField(Variant(QStringLiteral("IWKC_IRMS_ID")));
         row.result = StripStar(db.ReadField(Variant(QStringLiteral("IWKC_RESULT")))).toString().trimmed();
-        row.retry = IntOf(db.ReadField(Variant(QStringLiteral("IWKC_RETRY"))));
+        row.retry = RetryOf(db.ReadField(Variant(QStringLiteral("IWKC_RETRY"))));
         row.record = Ctx::newRecord(QStringLiteral("Qor_Out_Action_WakeupSet"));
         const QDateTime start = Ctx::readDateTime(db.ReadField(Variant(QStringLiteral("IWKC_START"))));
         row.start = start.isValid() ? start.addMSecs(-start.time().msec()) : QDateTime();
@@ -264,7 +272,7 @@ void SvrWakeupHandlers::evaluate(Row &row)
 {
     const qint32 count = retryCount();
     const qint64 interval = retrySeconds();
-    const qint32 r = row.retry;
+    const qint64 r = row.retry;
     const auto clock = [this] { return m_ctx.now(); };
     const auto report = [&](const RaisedError &error) {
         m_ctx.error(error.number(), QStringLiteral("IwkcChk/") + error.source(),
@@ -278,7 +286,7 @@ void SvrWakeupHandlers::evaluate(Row &row)
     // read back: it is no call, and it is written back by its id alone.
     const QDateTime start = row.start;
     QString result = row.result;
-    qint32 retry = r;
+    qint64 retry = r;
     bool valid = start.isValid();
     bool send = valid;
     bool writeBack = HasValue(row.roomId);
@@ -294,7 +302,8 @@ void SvrWakeupHandlers::evaluate(Row &row)
         // (32-bit counts times a 32-bit interval fit), then held to the
         // calendar. A far attempt that is still a date is a time like any
         // other; one that leaves 64 bits or the calendar is none.
-        next = StartLess(start, CheckedMultiply<qint64>(qint64(count) - r, interval), offsetSeconds());
+        const std::optional<qint64> used = CheckedSubtract<qint64>(count, r);
+        next = StartLess(start, used ? CheckedMultiply<qint64>(*used, interval) : std::nullopt, offsetSeconds());
         valid = OnCalendar(next);
         send = valid;
     }
@@ -381,7 +390,7 @@ void SvrWakeupHandlers::evaluate(Row &row)
 }
 
 bool SvrWakeupHandlers::SetIwkcResult(ActionValue &record, const Variant &irmsId, ResultFilter filter,
-                                      const QString &filterValue, const QString &result, qint32 retry,
+                                      const QString &filterValue, const QString &result, qint64 retry,
                                       QStringList *times, QStringList *dates, const QDateTime &start,
                                       const Variant &iwkcId)
 {
@@ -605,7 +614,7 @@ bool SvrWakeupHandlers::WakeupResult_I(ActionValue &record)
                               + QStringLiteral(" is active --> correction of WakeTime=")
                               + Quoted(stored.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
                 }
-                if (IntOf(db.ReadField(Variant(QStringLiteral("IWKC_RETRY")))) < 0)
+                if (RetryOf(db.ReadField(Variant(QStringLiteral("IWKC_RETRY")))) < 0)
                     notice += overwrite();
             } else {
                 notice += created;
@@ -620,10 +629,15 @@ bool SvrWakeupHandlers::WakeupResult_I(ActionValue &record)
         }
     }
     if (found) {
-        // One retry less; with "WakFixRy" a finished row with the smallest
-        // retry of all is found too, and it stays finished as it is.
-        const qint32 stored = IntOf(m_ctx.comm().ReadField(Variant(QStringLiteral("IWKC_RETRY"))));
-        qint32 retry = CheckedSubtract<qint32>(stored, 1).value_or(stored);
+        // One retry less, at the width the row's retry already has: 32 bits
+        // (all a backend with 32-bit columns holds), or 64 for a number
+        // beyond them. With "WakFixRy" a finished row at the smallest retry
+        // of its width is found too, and it stays finished as it is.
+        const qint64 stored = RetryOf(m_ctx.comm().ReadField(Variant(QStringLiteral("IWKC_RETRY"))));
+        const std::optional<qint32> narrow = CheckedFit<qint32>(stored);
+        const std::optional<qint64> less
+            = narrow ? std::optional<qint64>(CheckedSubtract<qint32>(*narrow, 1)) : CheckedSubtract<qint64>(stored, 1);
+        qint64 retry = less.value_or(stored);
         if (answerStat == QLatin1String("OK") && retry > -1)
             retry = -1;
         // The row found may hold no result yet: it is written all the same.

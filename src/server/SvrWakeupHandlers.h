@@ -57,7 +57,7 @@ public:
     // whose start cannot be read has a record without Date and Time, which
     // would otherwise match every pending call of its room or group.
     bool SetIwkcResult(ActionValue &record, const Variant &irmsId, ResultFilter filter, const QString &filterValue,
-                       const QString &result, qint32 retry, QStringList *times = nullptr, QStringList *dates = nullptr,
+                       const QString &result, qint64 retry, QStringList *times = nullptr, QStringList *dates = nullptr,
                        const QDateTime &start = QDateTime(), const Variant &iwkcId = Variant());
     // Stores a call, or renews a stored one that has a result; start as
     // for SetIwkcResult.
@@ -83,7 +83,7 @@ private:
         Variant id;
         Variant roomId;
         QString result;
-        qint32 retry = 0;
+        qint64 retry = 0;
         ActionValue record;
         // IWKC_START to the second; no date when the row has none.
         QDateTime start;

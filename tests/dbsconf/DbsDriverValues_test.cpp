@@ -167,6 +167,52 @@ TEST_P(DbsDriverValuesTest, WakeUpRetriesFollowTheConfigurationsHandling)
     }
 }
 
+// With external handling the time-outs count the trials, the stored
+// retries and the first call, a 16-bit number: a cell whose trials have no
+// place in it opens no list, whatever its width, and one that fits counts
+// its trials as stored.
+TEST_P(DbsDriverValuesTest, WakeUpTimeOutsCountTrialsThatFitSixteenBits)
+{
+    schemas({{QStringLiteral("WakeupSetSchema_O"), {QStringLiteral("RoomNum")}}});
+    exec(QStringLiteral("UPDATE ICFG SET ICFG_CMD_WAK = 2 WHERE ICFG_ID = 1"));
+    const struct
+    {
+        const char *retries;
+        // The first time-out item, or none for no list.
+        const char *first;
+    } cases[] = {
+        {"0", "WakeUp TimeOut (1min.)  = 60"},
+        {"-1", "WakeUp TimeOut (0min.)  = 60"},
+        {"32766", "WakeUp TimeOut (32767min.)  = 60"},
+        {"32767", nullptr},
+        {"-32769", "WakeUp TimeOut (-32768min.)  = 60"},
+        {"-32770", nullptr},
+        {"2147483647", nullptr},
+        {"2147483648", nullptr},
+        {"-2147483648", nullptr},
+        {"-2147483649", nullptr},
+        {"9223372036854775807", nullptr},
+        {"-9223372036854775808", nullptr},
+        {"1e19", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.retries);
+        setCell(QStringLiteral("IDRV_WAK_RETNUM"), Variant(QString::fromLatin1(c.retries)));
+        const auto list = pick(QStringLiteral("IDRV_WAK_RETTIME"));
+        ASSERT_EQ(list.has_value(), c.first != nullptr);
+        if (list) {
+            ASSERT_EQ(list->items.size(), 4);
+            EXPECT_EQ(list->items.first(), QString::fromLatin1(c.first));
+        }
+    }
+    // Handled inside, the retry times do not count the trials.
+    exec(QStringLiteral("UPDATE ICFG SET ICFG_CMD_WAK = 1 WHERE ICFG_ID = 1"));
+    setCell(QStringLiteral("IDRV_WAK_RETNUM"), Variant(QStringLiteral("2147483647")));
+    const auto inside = pick(QStringLiteral("IDRV_WAK_RETTIME"));
+    ASSERT_TRUE(inside.has_value());
+    EXPECT_EQ(inside->items.first(), QStringLiteral("WakeUp RetryTime (1min.)  = 60"));
+}
+
 TEST_P(DbsDriverValuesTest, ArticlePrefixesNameEveryDepartmentOfTheirArticles)
 {
     schemas({{QStringLiteral("PostSimpleSchema_I"), {QStringLiteral("MinibarArticle")}}});

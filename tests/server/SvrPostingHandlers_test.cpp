@@ -475,6 +475,39 @@ TEST_P(SvrPostingHandlersTest, TheLastDialledDigitsAreMasked)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) N FROM IHST WHERE IHST_DIAL_NUM = '0049301XXX'")), 1);
 }
 
+// The extension's own mask: the first digits less the mask stay and the
+// rest read X; a mask of the whole number or more hides them all, and one
+// below 0 keeps more digits than there are, so nothing is hidden, however
+// far below 0 it lies.
+TEST_P(SvrPostingHandlersTest, TheExtensionsMaskKeepsTheFirstDigitsLessTheMask)
+{
+    const struct
+    {
+        const char *mask;
+        const char *dialled;
+    } cases[] = {
+        {"3", "0049301XXX"},           {"0", "0049301234"},           {"10", "XXXXXXXXXX"},
+        {"2147483647", "XXXXXXXXXX"},  {"-1", "0049301234"},          {"-2147483637", "0049301234"},
+        {"-2147483638", "0049301234"}, {"-2147483648", "0049301234"}, {"-2147483649", "0049301234"},
+    };
+    SvrPostingHandlers h = handlers();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mask);
+        exec(QStringLiteral("DELETE FROM IHST"));
+        exec(QStringLiteral("UPDATE IRMS SET IRMS_DIAL_MSK = '%1' WHERE IRMS_EXT_NUM = '101'")
+                 .arg(QLatin1String(c.mask)));
+        ActionValue rec = posting("Qor_In_Action_PostSimple", {{"RoomNum", Variant(QStringLiteral("101"))},
+                                                               {"RequestType", Variant(qint32(16))},
+                                                               {"PostType", Variant(QStringLiteral("C"))},
+                                                               {"TotalAmount", Variant(QStringLiteral("80"))},
+                                                               {"DialedDigits", Variant(QStringLiteral("0049301234"))}});
+        h.PostSimple_I(rec);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) N FROM IHST WHERE IHST_DIAL_NUM = '%1'")
+                            .arg(QLatin1String(c.dialled))),
+                  1);
+    }
+}
+
 TEST_P(SvrPostingHandlersTest, ACardsTrackFindsTheGuest)
 {
     config.miTr2Mode = 1;

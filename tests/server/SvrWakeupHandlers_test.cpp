@@ -432,6 +432,73 @@ TEST_P(SvrWakeupTest, WithWakFixRyAResultForAFinishedCallIsRecordedAndItsRetryCo
     }
 }
 
+// A retry beyond 32 bits, which the embedded database keeps in its 64: the
+// device's result for such a call is recorded and the retry takes one off
+// at that width, for a finished call found by "WakFixRy" and for a pending
+// one, which has retries left. The smallest retry of 64 bits, and a number
+// beyond them held to it, stays as it is, still finished.
+TEST_P(SvrWakeupTest, AResultForACallWhoseRetryIsBeyondThirtyTwoBitsIsRecorded)
+{
+    if (GetParam() != SqlBackend::Sqlite)
+        GTEST_SKIP() << "PostgreSQL's INTEGER column holds 32 bits";
+    exec(QStringLiteral("UPDATE IDRV SET IDRV_FEATURES = 'WakFixRy' WHERE IDRV_ICFG_ID = 1"));
+    goAlive();
+    const struct
+    {
+        const char *stored;
+        const char *result;
+        const char *retry;
+    } cases[] = {
+        {"-2147483649", "NR", "-2147483650"},
+        {"-9223372036854775807", "NR", "-9223372036854775808"},
+        {"-9223372036854775808", "NR", "-9223372036854775808"},
+        {"-1e19", "NR", "-9223372036854775808"},
+        {"2147483648", "SV", "2147483647"},
+        {"9223372036854775807", "SV", "9223372036854775806"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored);
+        exec(QStringLiteral("DELETE FROM IWKC"));
+        storeCall(1, QStringLiteral("06:30"), QLatin1String(c.result), 0);
+        exec(QStringLiteral("UPDATE IWKC SET IWKC_RETRY = %1").arg(QLatin1String(c.stored)));
+        devices.mon.clear();
+        fromDevice(QStringLiteral("<WakeupResult xmlns=\"x-schema:WakeupResultSchema_I\" RoomNum=\"101\" "
+                                  "Date=\"261219\" Time=\"063000\" AnswerStat=\"NG\"/>"));
+        EXPECT_EQ(resultOf(1), QStringLiteral("NG")) << devices.dump();
+        EXPECT_EQ(retryOf(1), QLatin1String(c.retry));
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) V FROM IWKC")), QStringLiteral("1"));
+    }
+}
+
+// The wake-up check counts a pending call's retries at the width the table
+// keeps them: one beyond 32 bits has retries left, so a device's failure
+// goes out again with one retry less, as one within 32 bits does.
+TEST_P(SvrWakeupTest, ACallWithRetriesBeyondThirtyTwoBitsIsSentAgainWithOneLess)
+{
+    if (GetParam() != SqlBackend::Sqlite)
+        GTEST_SKIP() << "PostgreSQL's INTEGER column holds 32 bits";
+    // Attempts a second apart, as many as 32 bits count: the window lies
+    // decades ahead, and each call's next attempt is past.
+    exec(QStringLiteral("UPDATE IDRV SET IDRV_WAK_RETNUM = 2147483647, IDRV_WAK_RETTIME = 1 WHERE IDRV_ICFG_ID = 1"));
+    const struct
+    {
+        const char *stored;
+        const char *retry;
+    } cases[] = {{"2147483647", "2147483646"}, {"2147483648", "2147483647"}, {"4294967296", "4294967295"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored);
+        exec(QStringLiteral("DELETE FROM IWKC"));
+        storeCall(1, QStringLiteral("06:00"), QStringLiteral("BY"), 0);
+        exec(QStringLiteral("UPDATE IWKC SET IWKC_RETRY = %1").arg(QLatin1String(c.stored)));
+        goAlive();
+        const size_t before = devices.of(QStringLiteral("WakeupSet")).size();
+        loop.advance(60000);
+        EXPECT_EQ(devices.of(QStringLiteral("WakeupSet")).size(), before + 1) << devices.dump();
+        EXPECT_EQ(resultOf(1), QStringLiteral("BY"));
+        EXPECT_EQ(retryOf(1), QLatin1String(c.retry));
+    }
+}
+
 TEST_P(SvrWakeupTest, WithWakFixTiAResultForANearbyTimeCorrectsTheStoredCall)
 {
     exec(QStringLiteral("UPDATE IDRV SET IDRV_FEATURES = 'WakFixTi' WHERE IDRV_ICFG_ID = 1"));

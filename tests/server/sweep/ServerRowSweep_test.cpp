@@ -8,12 +8,14 @@
 // interface's switches by a link start). What a handler makes of a value
 // is its own (an error reported, a row refused); the sweep holds that
 // nothing it computes is undefined, which the sanitizer build turns into a
-// failed entry, and it checks that the handlers were reached.
+// failed entry, and it checks that the handlers were reached. Each entry
+// takes its columns from the list of the numbers read from rows
+// (RowNumbers.h), which names every entry and is held against the sources.
 //
 // Not reached here: the payment gateway and the VXA posting link read no
 // table rows (their records and attributes go through the driver sweep and
-// their own tests); the bill view and remote check-out read the PMS's bill
-// views, whose amounts are the PMS's own columns and not the interface's;
+// their own tests); a remote check-out reads the bill items as the bill
+// request does, behind a schema the device declares itself;
 // the supplement texts (ISUP) and the posting keys (IPKY) hold no number a
 // handler works with: ISUP's prefixes and attribute names are joined as
 // texts, IPKY's key, answer and text are texts handed back as they stand
@@ -22,13 +24,16 @@
 // a column's width never reach a handler there.
 #include "server/SvrGuestSyncRig.h"
 #include "server/SvrLookupRig.h"
+#include "server/sweep/RowNumbers.h"
 
 #include "core/QorErrorModule.h"
 #include "core/ValueTests.h"
 #include "server/SvrHandlerContext.h"
+#include "server/SvrKeyCoders.h"
 #include "server/SvrPostSplit.h"
 #include "server/SvrRounding.h"
 #include "server/SvrTariffs.h"
+#include "server/SvrViewSql.h"
 
 #include <cstdio>
 
@@ -36,37 +41,6 @@ using namespace qor;
 using namespace qor::test;
 
 namespace {
-
-// The edge values as SQL literals: numbers, and a text that reads as one.
-// For each width the server reads a row's number with (16, 32 and 64 bits)
-// its exact smallest and largest value and the one beyond each, whose
-// subtraction, addition or negation has no place in the width; then 0 and
-// -1.
-const QStringList &EdgeValues()
-{
-    static const QStringList values = {
-        QStringLiteral("32767"),
-        QStringLiteral("32768"),
-        QStringLiteral("-32768"),
-        QStringLiteral("-32769"),
-        QStringLiteral("2147483647"),
-        QStringLiteral("2147483648"),
-        QStringLiteral("-2147483648"),
-        QStringLiteral("-2147483649"),
-        QStringLiteral("9223372036854775807"),
-        QStringLiteral("9223372036854775808"),
-        QStringLiteral("-9223372036854775808"),
-        QStringLiteral("-9223372036854775809"),
-        QStringLiteral("0"),
-        QStringLiteral("-1"),
-        QStringLiteral("9e18"),
-        QStringLiteral("1e19"),
-        QStringLiteral("'4e7'"),
-        QStringLiteral("922337203685477.5807"),
-        QStringLiteral("-922337203685477.5808"),
-    };
-    return values;
-}
 
 // The entry and the value it runs, on the error stream before each run: a
 // sanitizer that halts the program leaves them as the last lines.
@@ -139,11 +113,20 @@ protected:
             prepare();
             const QString was = value(QStringLiteral("SELECT %1 V FROM %2 WHERE %3").arg(name, table, where));
             const QString before = was.isEmpty() ? QStringLiteral("NULL") : u'\'' + was + u'\'';
-            for (const QString &edge : EdgeValues()) {
+            for (const QString &edge : RowEdgeValues()) {
                 Announce(entry, column, edge);
                 SCOPED_TRACE((column + QStringLiteral(" = ") + edge).toStdString());
                 prepare();
-                exec(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %4").arg(table, name, edge, where));
+                // A row's key takes whole numbers only; a value it refuses
+                // is no row to run, and every 64-bit whole number is one.
+                qint32 result = 0;
+                if (!comm.Send(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %4").arg(table, name, edge, where),
+                               result)) {
+                    bool whole = false;
+                    edge.toLongLong(&whole);
+                    EXPECT_FALSE(whole) << "the table refused a whole number";
+                    continue;
+                }
                 run();
             }
             prepare();
@@ -252,9 +235,9 @@ TEST_P(ServerRowSweep, WakeupCheckAndResults)
         deviceRequests();
         loop.advance(60000);
     };
-    sweep("wake-up", {QStringLiteral("IDRV.IDRV_WAK_RETNUM"), QStringLiteral("IDRV.IDRV_WAK_RETTIME")},
-          QStringLiteral("IDRV_ICFG_ID = 1"), run);
-    sweep("wake-up", {QStringLiteral("ICFG.ICFG_CMD_WAK")}, QStringLiteral("ICFG_ID = 1"), run);
+    const char *entry = "ServerRowSweep.WakeupCheckAndResults";
+    sweep("wake-up", SweptColumns(entry, QStringLiteral("IDRV")), QStringLiteral("IDRV_ICFG_ID = 1"), run);
+    sweep("wake-up", SweptColumns(entry, QStringLiteral("ICFG")), QStringLiteral("ICFG_ID = 1"), run);
     // The call's own numbers, with the largest retry settings beside them;
     // the device's result for the call itself finds it, with "WakFixRy"
     // also when its retry says it is finished. A lead of a minute: wake-up
@@ -263,25 +246,27 @@ TEST_P(ServerRowSweep, WakeupCheckAndResults)
                         "IDRV_ICFG_ID = 1"));
     exec(QStringLiteral("UPDATE ICFG SET ICFG_CMD_WAK = -60 WHERE ICFG_ID = 1"));
     goAlive();
-    int recorded = 0;
-    sweep("wake-up",
-          {QStringLiteral("IWKC.IWKC_RETRY"), QStringLiteral("IWKC.IWKC_GRP_ID"), QStringLiteral("IWKC.IWKC_IRMS_ID"),
-           QStringLiteral("IWKC.IWKC_START")},
-          QStringLiteral("IWKC_ID = 1"), [&] {
-              const QString retry = value(QStringLiteral("SELECT IWKC_RETRY V FROM IWKC WHERE IWKC_ID = 1"));
-              loop.advance(60000);
-              resultForTheCall();
-              const bool ng
-                  = value(QStringLiteral("SELECT IWKC_RESULT V FROM IWKC WHERE IWKC_ID = 1")) == QLatin1String("NG");
-              recorded += ng ? 1 : 0;
-              // The smallest retry a row's 32 bits hold is a finished call
-              // like any other.
-              if (retry == QLatin1String("-2147483648"))
-                  EXPECT_TRUE(ng) << "the finished call's result was not recorded\n" << reports();
-              deviceRequests();
-          });
+    // Whatever the stored call's numbers, the device's result for it is
+    // recorded: in the call, or in a call of its own where the stored one
+    // no longer matches its room or its start.
+    const auto recorded
+        = [this] { return value(QStringLiteral("SELECT COUNT(*) V FROM IWKC WHERE IWKC_RESULT = 'NG'")).toInt() > 0; };
+    sweep("wake-up", SweptColumns(entry, QStringLiteral("IWKC")), QStringLiteral("IWKC_ID = 1"), [&] {
+        loop.advance(60000);
+        resultForTheCall();
+        EXPECT_TRUE(recorded()) << "the device's result for the call was not recorded\n" << reports();
+        deviceRequests();
+    });
+    // The room the device names: its key is the one the calls are stored
+    // under, and its wake-up right decides whether the device may set one.
+    int rooms = 0;
+    sweep("wake-up", SweptColumns(entry, QStringLiteral("IRMS")), QStringLiteral("IRMS_EXT_NUM = '101'"), [&] {
+        loop.advance(60000);
+        resultForTheCall();
+        rooms += recorded() ? 1 : 0;
+    });
     expectSent({QStringLiteral("WakeupSet")});
-    EXPECT_GT(recorded, 0) << "no device's result for the call was recorded\n" << reports();
+    EXPECT_GT(rooms, 0) << "no device's result for a room's call was recorded\n" << reports();
 }
 
 // Check-in, room move and check-out with the guest table's and the room
@@ -289,15 +274,11 @@ TEST_P(ServerRowSweep, WakeupCheckAndResults)
 TEST_P(ServerRowSweep, GuestChanges)
 {
     goAlive();
-    sweep("guest",
-          {QStringLiteral("IGST.IGST_SWAP_NUM"), QStringLiteral("IGST.IGST_YRES_ID"),
-           QStringLiteral("IGST.IGST_XCMS_ID"), QStringLiteral("IGST.IGST_IRMS_ID"), QStringLiteral("IGST.IGST_CHKIN")},
-          QStringLiteral("IGST_ID = 60"), [this] { guestChanges(); });
-    sweep("guest",
-          {QStringLiteral("IRMS.IRMS_AL_TV"), QStringLiteral("IRMS.IRMS_AL_WAK"), QStringLiteral("IRMS.IRMS_AL_COS"),
-           QStringLiteral("IRMS.IRMS_AL_MR"), QStringLiteral("IRMS.IRMS_AL_VR"), QStringLiteral("IRMS.IRMS_IO"),
-           QStringLiteral("IRMS.IRMS_DEST_TYPE"), QStringLiteral("IRMS.IRMS_DEST_ID")},
-          QStringLiteral("IRMS_ID = 1"), [this] { guestChanges(); });
+    const char *entry = "ServerRowSweep.GuestChanges";
+    sweep("guest", SweptColumns(entry, QStringLiteral("IGST")), QStringLiteral("IGST_ID = 60"),
+          [this] { guestChanges(); });
+    sweep("guest", SweptColumns(entry, QStringLiteral("IRMS")), QStringLiteral("IRMS_ID = 1"),
+          [this] { guestChanges(); });
     expectSent({QStringLiteral("GuestIn"), QStringLiteral("GuestdataChange"), QStringLiteral("GuestOut")});
 }
 
@@ -307,9 +288,7 @@ TEST_P(ServerRowSweep, GuestChanges)
 TEST_P(ServerRowSweep, DeviceRequestsOnTheGuestTable)
 {
     goAliveWithReservations();
-    sweep("requests",
-          {QStringLiteral("IGST.IGST_SWAP_NUM"), QStringLiteral("IGST.IGST_YRES_ID"),
-           QStringLiteral("IGST.IGST_XCMS_ID"), QStringLiteral("IGST.IGST_CHKIN")},
+    sweep("requests", SweptColumns("ServerRowSweep.DeviceRequestsOnTheGuestTable", QStringLiteral("IGST")),
           QStringLiteral("IGST_ID = 60"), [this] { deviceRequests(); });
     expectSent({QStringLiteral("DataresyncStart"), QStringLiteral("GuestIn"), QStringLiteral("PostAnswer")});
     EXPECT_GT(listed, 0) << "no post list went up with an item\n" << reports();
@@ -324,14 +303,12 @@ TEST_P(ServerRowSweep, PostListItems)
     goAliveWithReservations();
     exec(QStringLiteral("INSERT INTO Y6_QOR_GETBILLITEMYRES (RESERVATION_ID, ROOMNUMBER, ITEMAMOUNT, POS_CHECKNR)"
                         " VALUES (5001, '101', 12.5, 'sweep')"));
-    for (const QString &column :
-         {QStringLiteral("DEST_TYPE"), QStringLiteral("DEST_ID"), QStringLiteral("RESERVATIONNUMBER"),
-          QStringLiteral("PRIMARY_GUEST"), QStringLiteral("GUESTNUMBER"), QStringLiteral("DefRef0"),
-          QStringLiteral("SHARENUMBER"), QStringLiteral("NOPOSTFLAG"), QStringLiteral("GROUPID"),
-          QStringLiteral("GUESTRESSTATUS"), QStringLiteral("VIP"), QStringLiteral("CREDITLIMIT")}) {
+    const char *entry = "ServerRowSweep.PostListItems";
+    for (const QString &viewColumn : SweptColumns(entry, QStringLiteral("Y6_QOR_RES_1"))) {
+        const QString column = viewColumn.section(u'.', 1);
         const int before = listed;
-        for (const QString &edge : EdgeValues()) {
-            Announce("post list", QStringLiteral("Y6_QOR_RES_1.") + column, edge);
+        for (const QString &edge : RowEdgeValues()) {
+            Announce("post list", viewColumn, edge);
             SCOPED_TRACE((column + QStringLiteral(" = ") + edge).toStdString());
             prepare();
             replaceReservations(column, edge);
@@ -344,10 +321,8 @@ TEST_P(ServerRowSweep, PostListItems)
     replaceReservations();
     // The bill's items: the sum of their amounts is the item's balance.
     const int balancedBefore = balanced;
-    sweep(
-        "post list",
-        {QStringLiteral("Y6_QOR_GETBILLITEMYRES.ITEMAMOUNT"), QStringLiteral("Y6_QOR_GETBILLITEMYRES.RESERVATION_ID")},
-        QStringLiteral("POS_CHECKNR = 'sweep'"), [this] { postListAndItems(); });
+    sweep("post list", SweptColumns(entry, QStringLiteral("Y6_QOR_GETBILLITEMYRES")),
+          QStringLiteral("POS_CHECKNR = 'sweep'"), [this] { postListAndItems(); });
     EXPECT_GT(balanced, balancedBefore) << "no post list item carried its bill's balance\n" << reports();
     expectSent({QStringLiteral("PostList"), QStringLiteral("PostAnswer")});
     EXPECT_GT(booked, 0) << "no posting by an item was booked\n" << reports();
@@ -385,14 +360,12 @@ TEST_P(ServerRowSweep, PostingTables)
     };
     const auto toAccount
         = [this] { return value(QStringLiteral("SELECT COUNT(*) V FROM YPST WHERE YPST_DEST_TYPE = 1")).toInt(); };
+    const char *entry = "ServerRowSweep.PostingTables";
     const int roomLines = ledger();
-    sweep("postings",
-          {QStringLiteral("IDCO.IDCO_MULTI"), QStringLiteral("IDCO.IDCO_ZDCO_ID"), QStringLiteral("IDCO.IDCO_PSAC_ID")},
-          QStringLiteral("IDCO_ID = 1"), run);
+    sweep("postings", SweptColumns(entry, QStringLiteral("IDCO")), QStringLiteral("IDCO_ID = 1"), run);
     EXPECT_GT(ledger(), roomLines) << "no posting to the room was booked\n" << reports();
     const int accountLines = toAccount();
-    sweep("postings", {QStringLiteral("IACC.IACC_DEST_TYPE"), QStringLiteral("IACC.IACC_DEST_ID")},
-          QStringLiteral("IACC_ID = 2"), run);
+    sweep("postings", SweptColumns(entry, QStringLiteral("IACC")), QStringLiteral("IACC_ID = 2"), run);
     EXPECT_GT(toAccount(), accountLines) << "no posting to the account was booked\n" << reports();
 }
 
@@ -407,21 +380,23 @@ TEST_P(ServerRowSweep, IdCounters)
     exec(QStringLiteral("INSERT INTO ISEQ (ISEQ_TABLE, ISEQ_NEXT) VALUES ('YPST', 100)"));
     const QStringList tables = {QStringLiteral("IGST"), QStringLiteral("YPST")};
     QHash<QString, int> moved;
-    sweep("ids", {QStringLiteral("ISEQ.ISEQ_NEXT")}, QStringLiteral("ISEQ_TABLE IN ('IGST', 'YPST')"), [&] {
-        QHash<QString, double> before;
-        for (const QString &table : tables)
-            before[table] = number(QStringLiteral("SELECT ISEQ_NEXT V FROM ISEQ WHERE ISEQ_TABLE = '%1'").arg(table));
-        checkIn(QStringLiteral("N"));
-        posting(QStringLiteral("RoomNum=\"101\" TotalAmount=\"1234\""));
-        loop.advance(100);
-        for (const QString &table : tables) {
-            const double after
-                = number(QStringLiteral("SELECT ISEQ_NEXT V FROM ISEQ WHERE ISEQ_TABLE = '%1'").arg(table));
-            EXPECT_GE(after, before[table]) << table.toStdString() << "'s counter went back\n" << reports();
-            if (after > before[table])
-                ++moved[table];
-        }
-    });
+    sweep("ids", SweptColumns("ServerRowSweep.IdCounters", QStringLiteral("ISEQ")),
+          QStringLiteral("ISEQ_TABLE IN ('IGST', 'YPST')"), [&] {
+              QHash<QString, double> before;
+              for (const QString &table : tables)
+                  before[table]
+                      = number(QStringLiteral("SELECT ISEQ_NEXT V FROM ISEQ WHERE ISEQ_TABLE = '%1'").arg(table));
+              checkIn(QStringLiteral("N"));
+              posting(QStringLiteral("RoomNum=\"101\" TotalAmount=\"1234\""));
+              loop.advance(100);
+              for (const QString &table : tables) {
+                  const double after
+                      = number(QStringLiteral("SELECT ISEQ_NEXT V FROM ISEQ WHERE ISEQ_TABLE = '%1'").arg(table));
+                  EXPECT_GE(after, before[table]) << table.toStdString() << "'s counter went back\n" << reports();
+                  if (after > before[table])
+                      ++moved[table];
+              }
+          });
     for (const QString &table : tables)
         EXPECT_GT(moved[table], 0) << table.toStdString() << " never took a new id\n" << reports();
     expectSent({QStringLiteral("GuestIn"), QStringLiteral("PostAnswer")});
@@ -442,10 +417,8 @@ TEST_P(ServerRowSweep, KeyCards)
     exec(QStringLiteral(
         "INSERT INTO ICRD (ICRD_ID, ICRD_ICFG_ID, ICRD_ACTIVE, ICRD_YRES_ID, ICRD_XCMS_ID, ICRD_DEST_TYPE,"
         " ICRD_DEST_ID, ICRD_SEQ_NUM, ICRD_WSNUM) VALUES (40, 1, 1, 5001, 77, 0, 101, 1, '1')"));
-    sweep("keys",
-          {QStringLiteral("ICRD.ICRD_SEQ_NUM"), QStringLiteral("ICRD.ICRD_ACTIVE"), QStringLiteral("ICRD.ICRD_YRES_ID"),
-           QStringLiteral("ICRD.ICRD_DEST_TYPE"), QStringLiteral("ICRD.ICRD_DEST_ID")},
-          QStringLiteral("ICRD_ID = 40"), [this] {
+    sweep("keys", SweptColumns("ServerRowSweep.KeyCards", QStringLiteral("ICRD")), QStringLiteral("ICRD_ID = 40"),
+          [this] {
               exec(QStringLiteral("DELETE FROM ICRD WHERE ICRD_ID <> 40"));
               ActionValue key = GlobalAction(QStringLiteral("Qor_Out_Action_KeyRequest"));
               for (const auto &[name, v] :
@@ -474,12 +447,7 @@ void ServerRowSweep::switchesRun()
 TEST_P(ServerRowSweep, InterfaceSwitchesOfIcfg)
 {
     const auto run = [this] { switchesRun(); };
-    sweep("switches",
-          {QStringLiteral("ICFG.ICFG_CMD_CHK"), QStringLiteral("ICFG.ICFG_CMD_RM"), QStringLiteral("ICFG.ICFG_CMD_MSG"),
-           QStringLiteral("ICFG.ICFG_CMD_VN"), QStringLiteral("ICFG.ICFG_CMD_CC"), QStringLiteral("ICFG.ICFG_CMD_KEY"),
-           QStringLiteral("ICFG.ICFG_CMD_NA"), QStringLiteral("ICFG.ICFG_CMD_BIL"),
-           QStringLiteral("ICFG.ICFG_ZERO_CRGE"), QStringLiteral("ICFG.ICFG_INT_SPLT"),
-           QStringLiteral("ICFG.ICFG_ZDCO_ID")},
+    sweep("switches", SweptColumns("ServerRowSweep.InterfaceSwitchesOfIcfg", QStringLiteral("ICFG")),
           QStringLiteral("ICFG_ID = 1"), run);
     expectSent({QStringLiteral("GuestIn"), QStringLiteral("WakeupSet")});
 }
@@ -487,14 +455,48 @@ TEST_P(ServerRowSweep, InterfaceSwitchesOfIcfg)
 TEST_P(ServerRowSweep, InterfaceSwitchesOfIdrv)
 {
     const auto run = [this] { switchesRun(); };
-    sweep("switches",
-          {QStringLiteral("IDRV.IDRV_ACCT_TYPE"), QStringLiteral("IDRV.IDRV_VM_NOTIFY"),
-           QStringLiteral("IDRV.IDRV_NO_POST"), QStringLiteral("IDRV.IDRV_CREDLMT"), QStringLiteral("IDRV.IDRV_VIP_CT"),
-           QStringLiteral("IDRV.IDRV_IHST"), QStringLiteral("IDRV.IDRV_CAS"), QStringLiteral("IDRV.IDRV_VCKO"),
-           QStringLiteral("IDRV.IDRV_TR2_NUM"), QStringLiteral("IDRV.IDRV_DIAL_MSK"),
-           QStringLiteral("IDRV.IDRV_IRND_TYPE")},
+    sweep("switches", SweptColumns("ServerRowSweep.InterfaceSwitchesOfIdrv", QStringLiteral("IDRV")),
           QStringLiteral("IDRV_ICFG_ID = 1"), run);
     expectSent({QStringLiteral("GuestIn"), QStringLiteral("WakeupSet")});
+}
+
+// A call posted by extension with its dialled digits, under the
+// extension's own mask: every run books the call and records its digits,
+// as many as were dialled.
+TEST_P(ServerRowSweep, DialledDigits)
+{
+    exec(QStringLiteral("UPDATE IDRV SET IDRV_IHST = 90 WHERE IDRV_ICFG_ID = 1"));
+    goAliveWithReservations();
+    int recorded = 0;
+    sweep("dialled", SweptColumns("ServerRowSweep.DialledDigits", QStringLiteral("IRMS")),
+          QStringLiteral("IRMS_ID = 1"), [&] {
+              exec(QStringLiteral("DELETE FROM IHST"));
+              posting(QStringLiteral("RoomNum=\"101\" RequestType=\"16\" TotalAmount=\"120\" "
+                                     "DialedDigits=\"0049301234\""));
+              loop.advance(100);
+              recorded += value(QStringLiteral("SELECT COUNT(*) V FROM IHST WHERE LENGTH(IHST_DIAL_NUM) = 10")).toInt();
+          });
+    EXPECT_EQ(recorded, RowEdgeValues().size()) << "a call's dialled digits were not recorded\n" << reports();
+}
+
+// A device's bill request with its items (bill mode 9: items by their
+// check, those flagged 0 left out) on the bill items' numbers: every run
+// answers with the bill's balance.
+TEST_P(ServerRowSweep, BillRequests)
+{
+    exec(QStringLiteral("UPDATE ICFG SET ICFG_CMD_BIL = 9 WHERE ICFG_ID = 1"));
+    goAliveWithReservations();
+    exec(QStringLiteral("INSERT INTO Y6_QOR_GETBILLITEMYRES (RESERVATION_ID, ROOMNUMBER, ITEMAMOUNT, ITEMDISPLAYFLAG,"
+                        " POS_CHECKNR) VALUES (5001, '101', 12.5, 1, 'sweep'), (5001, '101', 2.5, 1, NULL)"));
+    int runs = 0;
+    sweep("bill", SweptColumns("ServerRowSweep.BillRequests", QStringLiteral("Y6_QOR_GETBILLITEMYRES")),
+          QStringLiteral("POS_CHECKNR = 'sweep'"), [&] {
+              ++runs;
+              fromDevice(
+                  QStringLiteral("<GuestBillRequest xmlns=\"x-schema:GuestBillRequestSchema_I\" GuestNum=\"5001\"/>"));
+              loop.advance(100);
+          });
+    EXPECT_EQ(seen.value(QStringLiteral("GuestBillBalance")), runs) << "a bill request went unanswered\n" << reports();
 }
 
 INSTANTIATE_TEST_SUITE_P(Embedded, ServerRowSweep, testing::Values(SqlBackend::Sqlite), BackendNamer());
@@ -506,11 +508,15 @@ INSTANTIATE_TEST_SUITE_P(Embedded, ServerRowSweep, testing::Values(SqlBackend::S
 class PostingRowSweep : public SvrLookupTest
 {
 protected:
-    void sweep(const char *entry, const QString &table, const QStringList &columns, const QString &row,
+    // Each column of the table that the list gives the entry (test) takes
+    // each edge value in the one row that `row` inserts; `run` then drives
+    // the lookup.
+    void sweep(const char *entry, const char *test, const QString &table, const QString &row,
                const std::function<void()> &run)
     {
-        for (const QString &column : columns) {
-            for (const QString &value : EdgeValues()) {
+        for (const QString &swept : SweptColumns(test, table)) {
+            const QString column = swept.section(u'.', 1);
+            for (const QString &value : RowEdgeValues()) {
                 Announce(entry, table + u'.' + column, value);
                 SCOPED_TRACE((column + QStringLiteral(" = ") + value).toStdString());
                 exec(QStringLiteral("DELETE FROM ") + table);
@@ -548,7 +554,7 @@ TEST_P(PostingRowSweep, Rounding)
     for (qint32 type = 1; type <= 5; ++type) {
         config.mlIrndType = type;
         int rounded = 0;
-        sweep("rounding", QStringLiteral("IRND"), {QStringLiteral("IRND_DIGITS"), QStringLiteral("IRND_PRECISION")},
+        sweep("rounding", "PostingRowSweep.Rounding", QStringLiteral("IRND"),
               QStringLiteral(
                   "INSERT INTO IRND (IRND_ID, IRND_ICFG_ID, IRND_DIGITS, IRND_PRECISION) VALUES (1, 1, 0, 4e14)"),
               [&] {
@@ -599,21 +605,53 @@ TEST_P(PostingRowSweep, Tariffs)
     };
     exec(QStringLiteral("INSERT INTO ICTT (ICTT_ID, ICTT_ICFG_ID, ICTT_UNIT_0, ICTT_PRICE_0) VALUES (7, 1, -1, 100)"));
     // A call-accounting row and a plain one beside it.
-    sweep("tariffs", QStringLiteral("ICTS"),
-          {QStringLiteral("ICTS_CAS_TIME"), QStringLiteral("ICTS_CAS_GRACE"), QStringLiteral("ICTS_CAS_TYPE"),
-           QStringLiteral("ICTS_VIP"), QStringLiteral("ICTS_PCAS_PRICE"), QStringLiteral("ICTS_ICTT_ID")},
+    sweep("tariffs", "PostingRowSweep.Tariffs", QStringLiteral("ICTS"),
           QStringLiteral("INSERT INTO ICTS (ICTS_ID, ICTS_ICFG_ID, ICTS_ICTT_ID, ICTS_CAS_TYPE, ICTS_CAS_TIME, "
                          "ICTS_CAS_GRACE) VALUES (1, 1, 7, 4, 60, 10), (2, 1, 7, NULL, NULL, NULL)"),
           run);
     EXPECT_GT(plain, 0) << "no plain tariff was ever found";
     EXPECT_GT(units, 0) << "no call was ever given its units";
     priced = 0;
-    sweep("tariffs", QStringLiteral("ICTT"),
-          {QStringLiteral("ICTT_UNIT_0"), QStringLiteral("ICTT_PRICE_0"), QStringLiteral("ICTT_UNIT_1")},
+    sweep("tariffs", "PostingRowSweep.Tariffs", QStringLiteral("ICTT"),
           QStringLiteral("INSERT INTO ICTT (ICTT_ID, ICTT_ICFG_ID, ICTT_UNIT_0, ICTT_PRICE_0, ICTT_UNIT_1) VALUES "
                          "(7, 1, 3, 100, -1)"),
           run);
     EXPECT_GT(priced, 0) << "no call was ever priced";
+}
+
+// A call's discount by ICTD through its view: the share of the amount and
+// the days of its window (a weekday range, or every day without one).
+TEST_P(PostingRowSweep, Discounts)
+{
+    ASSERT_EQ(SvrViewSql::SendViews(comm, {SvrViewSql::GetDiscViewSql()}), 0);
+    int found = 0;
+    sweep("discounts", "PostingRowSweep.Discounts", QStringLiteral("ICTD"),
+          QStringLiteral("INSERT INTO ICTD (ICTD_ID, ICTD_ICFG_ID, ICTD_ICTT_ID, ICTD_DISC, ICTD_DAY) VALUES "
+                         "(1, 1, 7, 50, NULL)"),
+          [&] {
+              SvrPostSplit split;
+              split.IcttId = Variant(qint32(7));
+              split.CallDateTime = Variant::fromDateTime(QDateTime(QDate(2026, 12, 19), QTime(10, 0)));
+              ActionValue rec = posting("1234");
+              Tolerant([&] { found += SvrTariffs::GetIctd(ctx(), rec, split) ? 1 : 0; });
+          });
+    EXPECT_GT(found, 0) << "no call's discount was ever found";
+}
+
+// A key request's options by IDLR: the position of each option in the
+// key's options and the priority among the rows of one position.
+TEST_P(PostingRowSweep, KeyOptions)
+{
+    int set = 0;
+    sweep("key options", "PostingRowSweep.KeyOptions", QStringLiteral("IDLR"),
+          QStringLiteral("INSERT INTO IDLR (IDLR_ID, IDLR_ICFG_ID, IDLR_XPDA_QOR_CODE, IDLR_KEY_CODE_POS, "
+                         "IDLR_KEY_CODE_VAL, IDLR_PRIORITY) VALUES (1, 1, '3', 2, 'A', 1), (2, 1, '3', 2, 'B', 0)"),
+          [&] {
+              ActionValue rec = GlobalAction(QStringLiteral("Qor_Out_Action_KeyRequest"));
+              PutAttr(rec, "KeyOptions", Variant(QStringLiteral("3")));
+              Tolerant([&] { set += SvrKeyCoders::GetIDLR(ctx(), rec) ? 1 : 0; });
+          });
+    EXPECT_GT(set, 0) << "no key's options were ever set";
 }
 
 INSTANTIATE_TEST_SUITE_P(Embedded, PostingRowSweep, testing::Values(SqlBackend::Sqlite), BackendNamer());
