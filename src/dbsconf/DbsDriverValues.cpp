@@ -47,12 +47,12 @@ void DbsDriverValues::wakeUp(DbsColumnValues &values, const QString &column, QSt
               << QStringLiteral("3 WakeUp trials = 2") << QStringLiteral("4 WakeUp trials = 3");
     } else {
         // Handled outside: the trials share the time-out. The stored
-        // retries and the first call make the trials, a 16-bit count; a
-        // count beyond it, however far, opens no list. A cell that is no
-        // number stores no retries.
+        // retries are read as a 16-bit number, one that has no place in it
+        // or is no number counting as none; the trials, those and the first
+        // call, are a 16-bit count too, so 32767 retries open no list.
         const auto stored = DbsValueItem::number(values.cell(QStringLiteral("IDRV_WAK_RETNUM")));
         const std::optional<qint16> trials
-            = CheckedAdd<qint16>(stored ? RoundToIntegerWithin<qint32>(*stored).value_or(0) : 0, 1);
+            = CheckedAdd<qint16>(stored ? RoundToInteger<qint16>(*stored).value_or(0) : 0, 1);
         if (external && !trials)
             throw DbsColumnValues::LookupError{QStringLiteral("Too many WakeUp trials in IDRV_WAK_RETNUM")};
         for (const auto &[minutes, seconds] :

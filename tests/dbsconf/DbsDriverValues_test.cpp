@@ -168,9 +168,9 @@ TEST_P(DbsDriverValuesTest, WakeUpRetriesFollowTheConfigurationsHandling)
 }
 
 // With external handling the time-outs count the trials, the stored
-// retries and the first call, a 16-bit number: a cell whose trials have no
-// place in it opens no list, whatever its width, and one that fits counts
-// its trials as stored.
+// retries read as a 16-bit number (one beyond it, or no number, counts as
+// no retries) and the first call; the count is a 16-bit number as well, so
+// 32767 retries, whose trials have no place in it, open no list.
 TEST_P(DbsDriverValuesTest, WakeUpTimeOutsCountTrialsThatFitSixteenBits)
 {
     schemas({{QStringLiteral("WakeupSetSchema_O"), {QStringLiteral("RoomNum")}}});
@@ -182,18 +182,21 @@ TEST_P(DbsDriverValuesTest, WakeUpTimeOutsCountTrialsThatFitSixteenBits)
         const char *first;
     } cases[] = {
         {"0", "WakeUp TimeOut (1min.)  = 60"},
+        {"2", "WakeUp TimeOut (3min.)  = 60"},
         {"-1", "WakeUp TimeOut (0min.)  = 60"},
         {"32766", "WakeUp TimeOut (32767min.)  = 60"},
         {"32767", nullptr},
-        {"-32769", "WakeUp TimeOut (-32768min.)  = 60"},
-        {"-32770", nullptr},
-        {"2147483647", nullptr},
-        {"2147483648", nullptr},
-        {"-2147483648", nullptr},
-        {"-2147483649", nullptr},
-        {"9223372036854775807", nullptr},
-        {"-9223372036854775808", nullptr},
-        {"1e19", nullptr},
+        {"32768", "WakeUp TimeOut (1min.)  = 60"},
+        {"-32768", "WakeUp TimeOut (-32767min.)  = 60"},
+        {"-32769", "WakeUp TimeOut (1min.)  = 60"},
+        {"2147483647", "WakeUp TimeOut (1min.)  = 60"},
+        {"2147483648", "WakeUp TimeOut (1min.)  = 60"},
+        {"-2147483648", "WakeUp TimeOut (1min.)  = 60"},
+        {"-2147483649", "WakeUp TimeOut (1min.)  = 60"},
+        {"9223372036854775807", "WakeUp TimeOut (1min.)  = 60"},
+        {"-9223372036854775808", "WakeUp TimeOut (1min.)  = 60"},
+        {"1e19", "WakeUp TimeOut (1min.)  = 60"},
+        {"many", "WakeUp TimeOut (1min.)  = 60"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.retries);
