@@ -51,6 +51,16 @@ protected:
         return rec;
     }
 
+    // A call of 80 from room 101's extension to 0049301234.
+    ActionValue callFrom101()
+    {
+        return posting("Qor_In_Action_PostSimple", {{"RoomNum", Variant(QStringLiteral("101"))},
+                                                    {"RequestType", Variant(qint32(16))},
+                                                    {"PostType", Variant(QStringLiteral("C"))},
+                                                    {"TotalAmount", Variant(QStringLiteral("80"))},
+                                                    {"DialedDigits", Variant(QStringLiteral("0049301234"))}});
+    }
+
     qint32 count(const QString &sql)
     {
         EXPECT_TRUE(comm.Query(sql)) << sql.toStdString();
@@ -466,11 +476,7 @@ TEST_P(SvrPostingHandlersTest, TheLastDialledDigitsAreMasked)
 {
     config.miDialMsk = 3;
     SvrPostingHandlers h = handlers();
-    ActionValue rec = posting("Qor_In_Action_PostSimple", {{"RoomNum", Variant(QStringLiteral("101"))},
-                                                           {"RequestType", Variant(qint32(16))},
-                                                           {"PostType", Variant(QStringLiteral("C"))},
-                                                           {"TotalAmount", Variant(QStringLiteral("80"))},
-                                                           {"DialedDigits", Variant(QStringLiteral("0049301234"))}});
+    ActionValue rec = callFrom101();
     h.PostSimple_I(rec);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) N FROM IHST WHERE IHST_DIAL_NUM = '0049301XXX'")), 1);
 }
@@ -496,11 +502,7 @@ TEST_P(SvrPostingHandlersTest, TheExtensionsMaskKeepsTheFirstDigitsLessTheMask)
         exec(QStringLiteral("DELETE FROM IHST"));
         exec(QStringLiteral("UPDATE IRMS SET IRMS_DIAL_MSK = '%1' WHERE IRMS_EXT_NUM = '101'")
                  .arg(QLatin1String(c.mask)));
-        ActionValue rec = posting("Qor_In_Action_PostSimple", {{"RoomNum", Variant(QStringLiteral("101"))},
-                                                               {"RequestType", Variant(qint32(16))},
-                                                               {"PostType", Variant(QStringLiteral("C"))},
-                                                               {"TotalAmount", Variant(QStringLiteral("80"))},
-                                                               {"DialedDigits", Variant(QStringLiteral("0049301234"))}});
+        ActionValue rec = callFrom101();
         h.PostSimple_I(rec);
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) N FROM IHST WHERE IHST_DIAL_NUM = '%1'")
                             .arg(QLatin1String(c.dialled))),
