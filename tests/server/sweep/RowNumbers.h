@@ -213,6 +213,15 @@ inline const std::vector<RowNumber> &RowNumbers()
     return numbers;
 }
 
+// The tables whose every column the database editor's row sweep fills at
+// every edge value; a number the editor reads from one of them needs no
+// row of its own in the list.
+inline const QStringList &EditorSweptTables()
+{
+    static const QStringList tables;
+    return tables;
+}
+
 // The columns (TABLE.COLUMN) that the entry fills in the table, in the
 // list's order.
 inline QStringList SweptColumns(const char *entry, const QString &table)
