@@ -615,8 +615,8 @@ TEST_F(TcpRoadTest, TheSocketsEventsGoOnWhenTheDatabaseFailsUnderThemAndTheHosts
         QTcpSocket *peer = nullptr;
         if (c.road == Road::ClosedByTheServer) {
             loop.advance(200);
-            ASSERT_TRUE(until([&] { return listener.hasPendingConnections() || listener.waitForNewConnection(0); },
-                              5000));
+            ASSERT_TRUE(
+                until([&] { return listener.hasPendingConnections() || listener.waitForNewConnection(0); }, 5000));
             peer = listener.nextPendingConnection();
             ASSERT_TRUE(until([&] { return !states.empty() && states.back() == 0; }, 5000));
             server->down = true;
