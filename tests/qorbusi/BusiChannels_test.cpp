@@ -14,6 +14,7 @@
 #include "core/RegionalSettings.h"
 #include "qorbusi/BusiErrorClass.h"
 #include "qorbusi/BusiInterfaceConfig.h"
+#include "qorbusi/BusiStateTexts.h"
 #include "qorbusi/CommMsqDbsClass.h"
 #include "qorbusi/CommTcpClass.h"
 #include "qorbusi/CommWsDbsClass.h"
@@ -396,6 +397,34 @@ TEST_F(RaisingHostChannelTest, TheDropOfAnOverLongRecordLeavesTheRecordsOfItsArr
     raiseOn.clear();
     EXPECT_EQ(records, QStringList{QStringLiteral("<LinkAlive UserID=\"2\"/>")});
     expectHostFailureUnder(QStringLiteral("CommTcp/moTcp_DataArrival"));
+    EXPECT_EQ(channel.State(), 0);
+    channel.Closed(-1);
+}
+
+// A link description over the wire that brings a key of its own is
+// reported, and the key of the interface tables takes its place. A host
+// handler that raises on that report, in the receive event, leaves the
+// record's handling going on: the wire's key is never kept, and the link
+// starts anew on the description.
+TEST_F(RaisingHostChannelTest, AWireKeyIsReplacedByTheTablesAlsoWhenTheHostRaisesOnItsReport)
+{
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+    feature = QStringLiteral("TCP/2/2/1");
+    parse.ReadTableRec(QStringLiteral("<LinkDescription FktLogo=\"EFT\" Cryptogram=\"TABLEKEY\"/>"));
+    CommTcpClass channel(services);
+    QTcpSocket *peer = connectChannel(listener, channel);
+    ASSERT_NE(peer, nullptr);
+    parse.SetLinkState(LinkAlive);
+    raiseOn = QStringLiteral("ParseXmlClass/ReadRec");
+    peer->write("<LinkDescription FktLogo=\"EFT\" Cryptogram=\"WIREKEY\"/>\x04");
+    peer->flush();
+    EXPECT_NO_THROW(EXPECT_TRUE(until([&] { return error.Number() != 0; }, 5000)));
+    raiseOn.clear();
+    expectHostFailureUnder(QStringLiteral("ParseXmlClass/ReadRec"));
+    EXPECT_EQ(parse.moLinkDescription().GetAttrNameVal(QStringLiteral("Cryptogram")).toString(),
+              QStringLiteral("TABLEKEY"));
+    EXPECT_EQ(parse.LinkState(), qint16(LinkStart));
     EXPECT_EQ(channel.State(), 0);
     channel.Closed(-1);
 }
