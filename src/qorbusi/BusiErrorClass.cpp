@@ -2,6 +2,9 @@
 #include "qorbusi/BusiErrorClass.h"
 
 #include "core/QorErrorModule.h"
+#include "core/RunGuarded.h"
+
+#include <utility>
 
 namespace qor::busi {
 
@@ -48,9 +51,56 @@ bool BusiErrorClass::SetError(qint32 piNumber, const QString &psSorce, const QSt
     m_action = psAction;
     if (piNumber == 0)
         return false;
-    if (!m_eventsOff && m_onOccurred)
+    if (m_eventsOff || !m_onOccurred)
+        return true;
+    if (m_roads == 0) {
         m_onOccurred(m_number, pbMsgBox);
+        return true;
+    }
+    const QString source = m_source;
+    if (const std::optional<RaisedError> failure = RunGuarded([&] { m_onOccurred(m_number, pbMsgBox); }))
+        storeInTurn(failure->number(), source, failure->description());
     return true;
+}
+
+void BusiErrorClass::storeInTurn(qint32 number, const QString &source, const QString &description)
+{
+    m_number = number;
+    m_source = source;
+    m_description = description;
+    m_action.clear();
+    if (number != 0 && !m_eventsOff && m_onOccurred)
+        RunGuarded([&] { m_onOccurred(m_number, false); });
+}
+
+void BusiErrorClass::Guarded(const QString &source, const std::function<void()> &step)
+{
+    if (const std::optional<RaisedError> failure = RunGuarded(step))
+        storeInTurn(failure->number(), source, failure->description());
+}
+
+BusiErrorClass::EventLoopRoad::EventLoopRoad(BusiErrorClass *error) : m_error(error)
+{
+    if (m_error)
+        ++m_error->m_roads;
+}
+
+BusiErrorClass::EventLoopRoad::~EventLoopRoad()
+{
+    if (m_error)
+        --m_error->m_roads;
+}
+
+BusiErrorClass::OwnerCall::OwnerCall(BusiErrorClass *error) : m_error(error)
+{
+    if (m_error)
+        m_roads = std::exchange(m_error->m_roads, 0);
+}
+
+BusiErrorClass::OwnerCall::~OwnerCall()
+{
+    if (m_error)
+        m_error->m_roads = m_roads;
 }
 
 QString SystemErrText(qint32 number, const QString &description)

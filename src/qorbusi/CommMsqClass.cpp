@@ -70,10 +70,21 @@ bool CommMsqClass::Init(const QString &psOutName, const QString &psInName, Parse
     m_outName = psOutName;
     m_inName = psInName;
     m_client = std::make_unique<MqttQueueClient>(m_settings);
-    m_client->onArrived = [this](const QueueMessage &message) { arrived(message); };
-    m_client->onArrivedError = [this](int code, const QString &text) { arrivedError(code, text); };
+    // Every report of these roads is guarded: the event loop runs them.
+    const auto road = [this] { return BusiErrorClass::EventLoopRoad(m_parse ? m_parse->QorError() : nullptr); };
+    m_client->onArrived = [this, road](const QueueMessage &message) {
+        const auto onLoop = road();
+        arrived(message);
+    };
+    m_client->onArrivedError = [this, road](int code, const QString &text) {
+        const auto onLoop = road();
+        arrivedError(code, text);
+    };
     m_timer = EventLoop::current().createTimer();
-    m_timer->setTickHandler([this] { onTick(); });
+    m_timer->setTickHandler([this, road] {
+        const auto onLoop = road();
+        onTick();
+    });
     return true;
 }
 

@@ -1,10 +1,13 @@
 // The workstation's TCP channel to the interface server.
 #include "qorbusi/CommTcpClass.h"
 
+#include "core/EventLoop.h"
 #include "core/LowDelay.h"
 #include "core/QorErrorModule.h"
 #include "core/RecordFields.h"
+#include "core/RunGuarded.h"
 #include "core/Rounding.h"
+#include "core/Timer.h"
 #include "core/ValueTests.h"
 #include "qorbusi/BusiErrorClass.h"
 #include "qorbusi/BusiStateTexts.h"
@@ -20,7 +23,6 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <QTime>
-#include <QTimer>
 
 #include <cmath>
 
@@ -95,7 +97,7 @@ CommTcpClass::CommTcpClass(BusiLinkServices services) : m_services(std::move(ser
 
 CommTcpClass::~CommTcpClass()
 {
-    delete m_timer;
+    m_timer.reset();
     if (m_socket) {
         // The channel's own end, going away with its owner, tells nobody:
         // the owner's parts may be gone already.
@@ -109,25 +111,31 @@ bool CommTcpClass::Init(const QString &psOutName, const QString &psInName, Parse
 {
     m_parse = poParse;
     if (!m_timer) {
-        m_timer = new QTimer;
-        QObject::connect(m_timer, &QTimer::timeout, [this] { onTick(); });
+        m_timer = EventLoop::current().createTimer();
+        m_timer->setTickHandler([this] { onLoop(QStringLiteral("CommTcp/moSyncTimer_Tick"), [this] { onTick(); }); });
     }
     if (!m_socket) {
         m_socket = new QTcpSocket;
         KeepLowDelay(m_socket.data());
-        QObject::connect(m_socket, &QTcpSocket::connected, [this] { State(); });
+        QObject::connect(m_socket, &QTcpSocket::connected,
+                         [this] { onLoop(QStringLiteral("CommTcp/moTcp_Connect"), [this] { State(); }); });
         QObject::connect(m_socket, &QTcpSocket::errorOccurred, [this](QAbstractSocket::SocketError) {
-            // The next ticks connect again; the error itself is no report.
-            if (m_socket->state() != QAbstractSocket::UnconnectedState)
-                m_socket->abort();
-            State();
+            onLoop(QStringLiteral("CommTcp/moTcp_Error"), [this] {
+                // The next ticks connect again; the error itself is no report.
+                if (m_socket && m_socket->state() != QAbstractSocket::UnconnectedState)
+                    m_socket->abort();
+                State();
+            });
         });
-        QObject::connect(m_socket, &QTcpSocket::disconnected, [this] { State(); });
+        QObject::connect(m_socket, &QTcpSocket::disconnected,
+                         [this] { onLoop(QStringLiteral("CommTcp/moTcp_Close"), [this] { State(); }); });
         QObject::connect(m_socket, &QTcpSocket::readyRead, [this] { m_reader.announce(); });
         // Qt does not emit readyRead while its handler runs, but reports each
         // read from the system here.
         QObject::connect(m_socket, &QTcpSocket::channelReadyRead, [this](int) { m_reader.noteArrival(); });
-        QObject::connect(m_socket, &QTcpSocket::bytesWritten, [this](qint64) { onBytesWritten(); });
+        QObject::connect(m_socket, &QTcpSocket::bytesWritten, [this](qint64) {
+            onLoop(QStringLiteral("CommTcp/moTcp_SendComplete"), [this] { onBytesWritten(); });
+        });
     }
     m_options = ReadOptions(m_services.busiFeature ? m_services.busiFeature(QStringLiteral("TCP/")) : QString());
     m_host = psOutName;
@@ -165,7 +173,7 @@ bool CommTcpClass::Connect()
     // The interfaces of one workstation make their first attempts one after
     // another.
     m_timer->setInterval(qMax(1, pos) * 200);
-    m_timer->start();
+    m_timer->setEnabled(true);
     const qint32 state = State();
     return state == CommSync || state == CommAsyn;
 }
@@ -194,7 +202,7 @@ void CommTcpClass::closeSocket(int waitMs)
 bool CommTcpClass::Closed(qint32 piCommState)
 {
     if (m_timer)
-        m_timer->stop();
+        m_timer->setEnabled(false);
     if (!m_socket)
         return true;
     // A pending attempt gets at most one timer period; a connection that
@@ -308,8 +316,25 @@ qint64 CommTcpClass::bytesWaiting() const
     return m_socket ? m_socket->bytesAvailable() : 0;
 }
 
+void CommTcpClass::onLoop(const QString &source, const std::function<void()> &step)
+{
+    BusiErrorClass *error = m_parse ? m_parse->QorError() : nullptr;
+    const BusiErrorClass::EventLoopRoad road(error);
+    if (m_parse)
+        m_parse->guarded(source, step);
+    else
+        RunGuarded(step);
+}
+
 void CommTcpClass::onReadyRead()
 {
+    onLoop(QStringLiteral("CommTcp/moTcp_DataArrival"), [this] { readArrival(); });
+}
+
+void CommTcpClass::readArrival()
+{
+    if (!m_socket)
+        return;
     bool dropped = false;
     const QStringList records = m_splitter.feed(m_socket->readAll(), dropped);
     // The records complete in this arrival are handed on whatever the

@@ -13,8 +13,14 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
+
 class QTcpSocket;
-class QTimer;
+
+namespace qor {
+class Timer;
+}
 
 namespace qor::busi {
 
@@ -60,8 +66,13 @@ public:
     const Options &options() const { return m_options; }
 
 private:
+    // Runs a road of the event loop (the timer's tick, a socket's event):
+    // every report on it is guarded, and what the road itself raises is
+    // reported under source and goes no further.
+    void onLoop(const QString &source, const std::function<void()> &step);
     void onTick();
     void onReadyRead();
+    void readArrival();
     qint64 bytesWaiting() const;
     void onBytesWritten();
     void closeSocket(int waitMs);
@@ -74,7 +85,7 @@ private:
     QString m_host;
     quint16 m_port = 0;
     QPointer<QTcpSocket> m_socket;
-    QPointer<QTimer> m_timer;
+    std::unique_ptr<Timer> m_timer;
     Splitter m_splitter;
     bool m_sendComplete = false;
     qint32 m_notSyncMs = 0;

@@ -92,12 +92,12 @@ void ParseBusiClass::OnChangeCommState(qint32 piCommState)
 
 void ParseBusiClass::guarded(const QString &source, const std::function<void()> &step)
 {
-    const std::optional<RaisedError> failure = RunGuarded(step);
-    if (!failure || !m_error)
-        return;
     // The report reaches the owner's handlers too; one that fails in turn
     // still leaves the error stored.
-    RunGuarded([&] { m_error->SetError(failure->number(), source, failure->description()); });
+    if (m_error)
+        m_error->Guarded(source, step);
+    else
+        RunGuarded(step);
 }
 
 void ParseBusiClass::reportStateError(const QString &name, bool trailingBlank)

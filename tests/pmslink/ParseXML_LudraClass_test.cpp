@@ -351,6 +351,37 @@ TEST_F(LudraDriverTest, MalformedInputGetsNumberedErrorsAndTheLinkGoesOn)
     EXPECT_EQ(sink.received.size(), 2);
 }
 
+// An action that its schema names but that does not hold to it is not
+// dropped without a word: the loading of the incoming document refuses it,
+// reported with the validation's text and no event for it, and the link
+// takes the next record.
+TEST_F(LudraDriverTest, AnActionThatDoesNotHoldToItsSchemaIsReportedAndNotHandedOn)
+{
+    start();
+    addBoth(XdrSchema(QStringLiteral("RoomStatusSchema_I"), QStringLiteral("RoomStatus"), {QStringLiteral("RoomNum")}));
+    const struct
+    {
+        const char *record;
+        const char *text;
+    } cases[] = {
+        {"<RoomStatus xmlns=\"x-schema:RoomStatusSchema_I\" Other=\"1\"/>", "'Other'"},
+        {"<RoomStatus xmlns=\"x-schema:RoomStatusSchema_I\" RoomNum=\"1\"><X/></RoomStatus>", "'X'"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.record);
+        sink.errors.clear();
+        sink.received.clear();
+        driver->Received(QString::fromUtf8(c.record));
+        EXPECT_TRUE(sink.received.isEmpty());
+        ASSERT_EQ(sink.errors.size(), 1u);
+        EXPECT_EQ(sink.errors[0].number, qint32(Xml_Parse));
+        EXPECT_EQ(sink.errors[0].source, QStringLiteral("ParseXML_LudraClass/Received"));
+        EXPECT_TRUE(sink.errors[0].descr.contains(QString::fromUtf8(c.text))) << sink.errors[0].descr.toStdString();
+        driver->Received(QStringLiteral("<RoomStatus xmlns=\"x-schema:RoomStatusSchema_I\" RoomNum=\"2\"/>"));
+        EXPECT_EQ(sink.received.size(), 1);
+    }
+}
+
 TEST_F(LudraDriverTest, KeyPoolLinkOffersAPoolKeyAndCardLinkWithoutKeyWaits)
 {
     InitFktLogoList();

@@ -232,8 +232,9 @@ TEST_F(LinkCardDataTest, TheExpiryDateTravelsInTheOrderOfItsLink)
         {Xml, QStringLiteral("2612"), QStringLiteral("2612")},
         {Ludra, QStringLiteral("1226"), QStringLiteral("1226")},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.link.name);
+    // Each link's row stands on its own: a row that stops at a failed
+    // step leaves the other links checked.
+    const auto check = [](const Case &c) {
         const std::unique_ptr<CardLink> link = c.link.open();
         ASSERT_NE(link->session().CryptKind, CryptKind_None);
         link->clear();
@@ -252,6 +253,10 @@ TEST_F(LinkCardDataTest, TheExpiryDateTravelsInTheOrderOfItsLink)
         ASSERT_EQ(link->sink().received.size(), 1);
         EXPECT_EQ(AttrOf(link->sink().received.front(), QStringLiteral("ExpyDate")), c.toController)
             << link->sink().received.front().toStdString();
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.link.name);
+        check(c);
     }
 }
 

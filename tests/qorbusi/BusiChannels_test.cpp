@@ -6,12 +6,15 @@
 #include "support/Printers.h"
 #include "support/SocketProbe.h"
 #include "support/TestWaits.h"
+#include "support/VirtualTime.h"
 
 #include "core/CryptKeys.h"
 #include "core/CryptMethods.h"
 #include "core/QorErrorModule.h"
 #include "core/RegionalSettings.h"
 #include "qorbusi/BusiErrorClass.h"
+#include "qorbusi/BusiInterfaceConfig.h"
+#include "qorbusi/BusiStateTexts.h"
 #include "qorbusi/CommMsqDbsClass.h"
 #include "qorbusi/CommTcpClass.h"
 #include "qorbusi/CommWsDbsClass.h"
@@ -398,6 +401,34 @@ TEST_F(RaisingHostChannelTest, TheDropOfAnOverLongRecordLeavesTheRecordsOfItsArr
     channel.Closed(-1);
 }
 
+// A link description over the wire that brings a key of its own is
+// reported, and the key of the interface tables takes its place. A host
+// handler that raises on that report, in the receive event, leaves the
+// record's handling going on: the wire's key is never kept, and the link
+// starts anew on the description.
+TEST_F(RaisingHostChannelTest, AWireKeyIsReplacedByTheTablesAlsoWhenTheHostRaisesOnItsReport)
+{
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+    feature = QStringLiteral("TCP/2/2/1");
+    parse.ReadTableRec(QStringLiteral("<LinkDescription FktLogo=\"EFT\" Cryptogram=\"TABLEKEY\"/>"));
+    CommTcpClass channel(services);
+    QTcpSocket *peer = connectChannel(listener, channel);
+    ASSERT_NE(peer, nullptr);
+    parse.SetLinkState(LinkAlive);
+    raiseOn = QStringLiteral("ParseXmlClass/ReadRec");
+    peer->write("<LinkDescription FktLogo=\"EFT\" Cryptogram=\"WIREKEY\"/>\x04");
+    peer->flush();
+    EXPECT_NO_THROW(EXPECT_TRUE(until([&] { return error.Number() != 0; }, 5000)));
+    raiseOn.clear();
+    expectHostFailureUnder(QStringLiteral("ParseXmlClass/ReadRec"));
+    EXPECT_EQ(parse.moLinkDescription().GetAttrNameVal(QStringLiteral("Cryptogram")).toString(),
+              QStringLiteral("TABLEKEY"));
+    EXPECT_EQ(parse.LinkState(), qint16(LinkStart));
+    EXPECT_EQ(channel.State(), 0);
+    channel.Closed(-1);
+}
+
 // A listener whose queue of connections not yet accepted is full drops
 // every further attempt unanswered: the channel's connection stays being
 // made.
@@ -433,6 +464,207 @@ TEST_F(RaisingHostChannelTest, TheStillConnectingReportLeavesTheTickGoingOn)
     EXPECT_EQ(states, (std::vector<qint32>{-1, -1}));
     channel.Closed(-1);
     ::close(full);
+}
+
+// A PMS database that stops answering: while it is down its connection
+// test and its statements fail, as a lost database's do.
+class LosableDbsServer : public SqlDbsServer
+{
+public:
+    using SqlDbsServer::SqlDbsServer;
+    bool connectionTest(bool &connected) override
+    {
+        connected = false;
+        return !down && SqlDbsServer::connectionTest(connected);
+    }
+    bool open(const QString &statement, const QList<BusiSqlParam> &params,
+              std::unique_ptr<BusiResultSet> &result) override
+    {
+        return !down && SqlDbsServer::open(statement, params, result);
+    }
+    bool down = false;
+};
+
+// The TCP channel wired as a connection wires it (the interface's status
+// and the options read again from the database), on the virtual clock, with
+// a host whose error handler raises on every report while raising is set.
+// The event loop runs the channel's tick and its socket events: nobody of
+// the host's own is above them to take what the handler raises.
+class TcpRoadTest : public qortest::VirtualTimeTest
+{
+protected:
+    void SetUp() override
+    {
+        database = qorbusitest::OpenTestDatabase(QStringLiteral("QSQLITE"));
+        ASSERT_TRUE(database && database->ok());
+        QSqlQuery q(QSqlDatabase::database(database->connectionName()));
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE ICFG (ICFG_ID INTEGER PRIMARY KEY, ICFG_STATUS INTEGER)")));
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO ICFG VALUES (7, 0)")));
+        server = std::make_unique<LosableDbsServer>(database->connectionName());
+        dbs.Init(server.get(), &error);
+        config.setQorNum(7);
+        error.setOccurredHandler([this](qint32, bool) {
+            sources << error.Sorce();
+            if (raising)
+                throw std::runtime_error("the host's handler failed");
+        });
+        ParseBusiClass::Events events;
+        events.changeCommState = [this](qint32 s) { states.push_back(s); };
+        events.onComm = [this](const QString &r) { records << r; };
+        parse.Init(&error, events);
+        parse.SetLinkAllow(0);
+        services.dbs = &dbs;
+        services.qorNum = [] { return 7; };
+        services.activeQorPos = [] { return 1; };
+        services.icfgStatus = [this] { return config.GetIcfgStatus(true); };
+        services.busiFeature = [this](const QString &) {
+            config.Read();
+            return feature;
+        };
+    }
+
+    // Lets the socket's events run (real time, the clock stands) until the
+    // condition holds.
+    template <typename F> static bool until(F condition, int ms)
+    {
+        const QDeadlineTimer deadline(qortest::WaitBound(ms));
+        while (!condition() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return condition();
+    }
+
+    // The handler's failure on the last report is stored under that
+    // report's source.
+    void expectHostFailureUnder(const QString &source)
+    {
+        EXPECT_EQ(error.Number(), qint32(Err_Global));
+        EXPECT_EQ(error.Sorce(), source);
+        EXPECT_EQ(error.Description(), QStringLiteral("the host's handler failed"));
+    }
+
+    std::unique_ptr<qorbusitest::TestDatabase> database;
+    std::unique_ptr<LosableDbsServer> server;
+    BusiErrorClass error;
+    CommWsDbsClass dbs;
+    BusiInterfaceConfig config{dbs, error};
+    ParseBusiClass parse;
+    BusiLinkServices services;
+    QString feature = QStringLiteral("TCP/2/4");
+    bool raising = false;
+    QStringList sources;
+    std::vector<qint32> states;
+    QStringList records;
+};
+
+const QString StateSource = QStringLiteral("CommDbs/State");
+const QString QuerySource = QStringLiteral("CommDbs/Query/DbsServer");
+
+// A database lost while the link is not in Sync gives reports at every tick
+// (its state, the interface's status, the options read again): what the
+// host's handler raises on them is reported in turn under their own source,
+// never leaves the tick, and the ticks go on to the state told again after
+// the report period and, with the database back, to the connection and
+// the records that come over it.
+TEST_F(TcpRoadTest, TheTickGoesOnWhenTheDatabaseFailsUnderItAndTheHostsHandlerRaises)
+{
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+    CommTcpClass channel(services);
+    ASSERT_TRUE(channel.Init(QStringLiteral("127.0.0.1"), QString::number(listener.serverPort()), &parse, nullptr));
+    EXPECT_EQ(channel.options().reportMs, 4000);
+    ASSERT_TRUE(channel.Connect());
+    ASSERT_EQ(states, std::vector<qint32>{-1});
+
+    server->down = true;
+    raising = true;
+    // The first tick comes after 200 ms (the interface is the first active).
+    EXPECT_NO_THROW(loop.advance(200));
+    EXPECT_TRUE(sources.contains(StateSource)) << sources.join(u',').toStdString();
+    EXPECT_TRUE(sources.contains(QuerySource)) << sources.join(u',').toStdString();
+    expectHostFailureUnder(QuerySource);
+    // The tick went on past the report of the state: the change was told.
+    EXPECT_EQ(states, (std::vector<qint32>{-1, -2}));
+
+    // Every further tick reports the lost database again and goes on; the
+    // second tick after this one is past the report period and tells the
+    // state again.
+    for (int tick = 0; tick < 2; ++tick) {
+        SCOPED_TRACE(tick);
+        sources.clear();
+        EXPECT_NO_THROW(loop.advance(2000));
+        EXPECT_TRUE(sources.contains(StateSource)) << sources.join(u',').toStdString();
+    }
+    EXPECT_EQ(states, (std::vector<qint32>{-1, -2, -2}));
+
+    // The database is back: the next tick connects and the server's
+    // records reach the host.
+    server->down = false;
+    raising = false;
+    EXPECT_NO_THROW(loop.advance(2000));
+    ASSERT_TRUE(until([&] { return listener.hasPendingConnections() || listener.waitForNewConnection(0); }, 5000));
+    QTcpSocket *peer = listener.nextPendingConnection();
+    ASSERT_NE(peer, nullptr);
+    ASSERT_TRUE(until([&] { return !states.empty() && states.back() == 0; }, 5000));
+    peer->write("<LinkAlive UserID=\"2\"/>\x04");
+    peer->flush();
+    EXPECT_TRUE(until([&] { return !records.isEmpty(); }, 5000));
+    EXPECT_EQ(records, QStringList{QStringLiteral("<LinkAlive UserID=\"2\"/>")});
+    channel.Closed(-1);
+}
+
+// The socket's events ask the state too, each from the event loop: the
+// database's report met by a raising handler is reported in turn under its
+// source, and the event goes on to tell the state it found.
+TEST_F(TcpRoadTest, TheSocketsEventsGoOnWhenTheDatabaseFailsUnderThemAndTheHostsHandlerRaises)
+{
+    enum class Road { Connected, Refused, ClosedByTheServer };
+    const struct
+    {
+        const char *name;
+        Road road;
+        qint32 told;
+    } cases[] = {
+        {"connected", Road::Connected, 0},
+        {"refused", Road::Refused, -2},
+        {"closed by the server", Road::ClosedByTheServer, -2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        server->down = false;
+        raising = false;
+        states.clear();
+        QTcpServer listener;
+        ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+        const quint16 port = listener.serverPort();
+        if (c.road == Road::Refused)
+            listener.close();
+        CommTcpClass channel(services);
+        ASSERT_TRUE(channel.Init(QStringLiteral("127.0.0.1"), QString::number(port), &parse, nullptr));
+        ASSERT_TRUE(channel.Connect());
+        QTcpSocket *peer = nullptr;
+        if (c.road == Road::ClosedByTheServer) {
+            loop.advance(200);
+            ASSERT_TRUE(
+                until([&] { return listener.hasPendingConnections() || listener.waitForNewConnection(0); }, 5000));
+            peer = listener.nextPendingConnection();
+            ASSERT_TRUE(until([&] { return !states.empty() && states.back() == 0; }, 5000));
+            server->down = true;
+            raising = true;
+            sources.clear();
+            peer->close();
+        } else {
+            // The tick starts the attempt; its outcome is the socket's event.
+            loop.advance(200);
+            server->down = true;
+            raising = true;
+            sources.clear();
+        }
+        EXPECT_NO_THROW(EXPECT_TRUE(until([&] { return sources.contains(StateSource); }, 5000)));
+        EXPECT_NO_THROW(EXPECT_TRUE(until([&] { return !states.empty() && states.back() == c.told; }, 5000)));
+        expectHostFailureUnder(StateSource);
+        raising = false;
+        channel.Closed(-1);
+    }
 }
 
 TEST_F(ChannelTest, AnAddressThatIsNoPortIsReported)

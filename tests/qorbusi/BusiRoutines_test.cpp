@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 using namespace qor;
 using namespace qor::busi;
 
@@ -149,6 +151,48 @@ TEST(BusiErrorClass, StoresAnnouncesAndFormats)
     EXPECT_EQ(error.Description(), QStringLiteral("The EventOff is already=\"True\""));
     EXPECT_EQ(error.Action(), QStringLiteral("EventOff not changed!"));
     EXPECT_EQ(raised, 2);
+}
+
+// On a road of the event loop nothing of the owner's own is above a report:
+// what the owner's handler raises on it is stored and announced in turn
+// under the report's source (what that raises goes no further) and the road
+// goes on. A call of the owner's made inside the road is the owner's again:
+// the raise travels up that call.
+TEST(BusiErrorClass, ARaiseOnAReportOfAnEventLoopRoadStaysThereButACallOfTheOwnersInsideItGetsIt)
+{
+    BusiErrorClass error;
+    QStringList announced;
+    error.setOccurredHandler([&](qint32, bool) {
+        announced << error.Sorce() + u':' + error.Description();
+        throw std::runtime_error("the host's handler failed");
+    });
+    const QString lost = QStringLiteral("CommDbs/State:lost");
+    const QString failed = QStringLiteral("CommDbs/State:the host's handler failed");
+    EXPECT_THROW(error.SetError(Comm_State, QStringLiteral("CommTcp/Send"), QStringLiteral("refused")),
+                 std::runtime_error);
+    {
+        const BusiErrorClass::EventLoopRoad road(&error);
+        announced.clear();
+        EXPECT_NO_THROW(EXPECT_TRUE(error.SetError(DataBase_Global, QStringLiteral("CommDbs/State"),
+                                                   QStringLiteral("lost"), QStringLiteral("an action"))));
+        EXPECT_EQ(announced, (QStringList{lost, failed}));
+        EXPECT_EQ(error.Number(), qint32(Err_Global));
+        EXPECT_EQ(error.Sorce(), QStringLiteral("CommDbs/State"));
+        EXPECT_EQ(error.Description(), QStringLiteral("the host's handler failed"));
+        EXPECT_EQ(error.Action(), QString());
+        {
+            const BusiErrorClass::OwnerCall call(&error);
+            EXPECT_THROW(error.SetError(Comm_State, QStringLiteral("CommTcp/Send"), QStringLiteral("refused")),
+                         std::runtime_error);
+            EXPECT_EQ(error.Sorce(), QStringLiteral("CommTcp/Send"));
+        }
+        // Back on the road once the call has returned.
+        announced.clear();
+        EXPECT_NO_THROW(error.SetError(DataBase_Global, QStringLiteral("CommDbs/State"), QStringLiteral("lost")));
+        EXPECT_EQ(announced, (QStringList{lost, failed}));
+    }
+    EXPECT_THROW(error.SetError(DataBase_Global, QStringLiteral("CommDbs/State"), QStringLiteral("lost")),
+                 std::runtime_error);
 }
 
 } // namespace

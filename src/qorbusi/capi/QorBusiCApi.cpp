@@ -118,6 +118,9 @@ qor::Variant toVariant(const qb_value *value)
 // the failure as it was raised, the error of the host's call.
 template <typename Result, typename Body> Result answer(qb_busi *busi, const char *member, Result failed, Body body)
 {
+    // Also when a handler of the host calls it from inside an event-loop
+    // road, the member is the host's own call.
+    const qor::busi::BusiErrorClass::OwnerCall call(busi ? &busi->connection.QorError() : nullptr);
     return qor::GuardedResult(failed, body, [&](const qor::RaisedError &failure) {
         if (busi)
             busi->connection.ReportFailure(QLatin1String(member), failure);
@@ -127,6 +130,7 @@ template <typename Result, typename Body> Result answer(qb_busi *busi, const cha
 template <typename Result, typename Body>
 Result answerAsRaised(qb_busi *busi, const char *member, Result failed, Body body)
 {
+    const qor::busi::BusiErrorClass::OwnerCall call(busi ? &busi->connection.QorError() : nullptr);
     return qor::GuardedResult(failed, body, [&](const qor::RaisedError &failure) {
         if (busi)
             busi->connection.QorError().SetError(

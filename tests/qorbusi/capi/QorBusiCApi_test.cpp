@@ -43,6 +43,8 @@ struct Host
     std::vector<std::string> sent;
     // The workstation settings the host answers.
     std::map<std::string, std::string> settings;
+    // Run by the host's handler of a new channel state.
+    std::function<void(int32_t)> onCommState;
 
     void maybeFail()
     {
@@ -75,8 +77,10 @@ void onGetReply(void *user, const char *, const char *xml)
     hostOf(user).maybeFail();
 }
 
-void onCommState(void *user, int32_t)
+void onCommState(void *user, int32_t state)
 {
+    if (hostOf(user).onCommState)
+        hostOf(user).onCommState(state);
     hostOf(user).maybeFail();
 }
 
@@ -237,6 +241,26 @@ protected:
                                 "IMSQ_PORT INTEGER, IMSQ_MQ_NAME VARCHAR(80))"),
                  QStringLiteral("INSERT INTO IMSQ VALUES (1, 2, 'SRV1', 0, 'T')"),
                  QStringLiteral("UPDATE ICFG SET ICFG_CMD_CC = 0")});
+    }
+
+    // Interface 2 on the TCP channel to a loopback listener whose
+    // connections the system accepts without anyone reading them, without
+    // the connection authorisation; the listener's socket, -1 when none.
+    int useTcpChannel()
+    {
+        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof at;
+        if (listener < 0 || ::bind(listener, reinterpret_cast<const sockaddr *>(&at), sizeof at) != 0
+            || ::listen(listener, 4) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr *>(&at), &length) != 0)
+            return -1;
+        execute({QStringLiteral("CREATE TABLE IMSQ (IMSQ_ID INTEGER, IMSQ_ICFG_ID INTEGER, IMSQ_PC_QOR VARCHAR(80), "
+                                "IMSQ_PORT INTEGER, IMSQ_MQ_NAME VARCHAR(80))"),
+                 QStringLiteral("INSERT INTO IMSQ VALUES (1, 2, 'SRV1', %1, '127.0.0.1')").arg(ntohs(at.sin_port)),
+                 QStringLiteral("UPDATE ICFG SET ICFG_CMD_CC = 0")});
+        return listener;
     }
 
     // The session key of the library's last announcement.
@@ -549,6 +573,82 @@ TEST_F(CApiTest, ARaiseBeforeTheChannelOpensAnswersTheResultReachedSoFar)
         EXPECT_TRUE(host.sent.empty());
         EXPECT_EQ(qb_get_comm_state(busi), -2);
     }
+}
+
+// The TCP channel tells Sync from its socket's event, on the event loop. A
+// member that the host's handler calls there is still the host's own call:
+// what the host's error handler raises on the member's report travels up
+// the member and becomes its error, as in any other call of the host.
+TEST_F(CApiTest, AMemberThatTheHostCallsFromAnEventOfTheChannelKeepsWhatTheHostRaisesOnItsReport)
+{
+    const int listener = useTcpChannel();
+    ASSERT_GE(listener, 0);
+    qb_busi *busi = handle();
+    const QByteArray name = file.toUtf8();
+    ASSERT_EQ(qb_open_database(busi, "QSQLITE", name.constData(), nullptr), 1);
+
+    bool called = false;
+    int answer = -1;
+    int32_t number = 0;
+    std::string source;
+    std::string description;
+    host.onCommState = [&](int32_t state) {
+        if (state != 0 || called)
+            return;
+        called = true;
+        // The error events are on already: the member reports that.
+        host.failingError = int32_t(0x800400BBu);
+        answer = qb_set_err_event_off(busi, 0);
+        host.failingError = 0;
+        number = qb_err_number(busi);
+        source = qb_err_source(busi);
+        description = qb_err_description(busi);
+    };
+    ASSERT_EQ(qb_connect(busi, 2), 1) << qb_err_description(busi);
+    for (int i = 0; i < 500 && !called; ++i) {
+        qb_process_events();
+        ::usleep(10000);
+    }
+    host.onCommState = {};
+    ::close(listener);
+    ASSERT_TRUE(called);
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(number, int32_t(0x800400BBu));
+    EXPECT_EQ(source, "QorBusi/SetErrEventOff/");
+    EXPECT_EQ(description, "the host's handler failed");
+}
+
+// The connection's own handling of Sync, told from the channel's socket
+// event, reads the interface tables; a table that is missing there is
+// reported, and what the host's error handler raises on that report stays
+// with it: the handling goes on and the host still hears Sync.
+TEST_F(CApiTest, AHostWhoseErrorHandlerRaisesOnTheReportsOfTheChannelsSyncStillHearsIt)
+{
+    const int listener = useTcpChannel();
+    ASSERT_GE(listener, 0);
+    qb_busi *busi = handle();
+    const QByteArray name = file.toUtf8();
+    ASSERT_EQ(qb_open_database(busi, "QSQLITE", name.constData(), nullptr), 1);
+    std::vector<int32_t> states;
+    host.onCommState = [&](int32_t state) { states.push_back(state); };
+    ASSERT_EQ(qb_connect(busi, 2), 1) << qb_err_description(busi);
+    host.failures = 0;
+    host.failingError = int32_t(0x80040028u);
+    int32_t shown = -2;
+    for (int i = 0; i < 500 && shown != 0; ++i) {
+        EXPECT_NO_THROW(qb_process_events());
+        shown = qb_get_comm_state(busi);
+        ::usleep(10000);
+    }
+    for (int i = 0; i < 20; ++i)
+        qb_process_events();
+    host.failingError = 0;
+    host.onCommState = {};
+    ::close(listener);
+    EXPECT_GE(host.failures, 1);
+    EXPECT_EQ(shown, 0);
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.back(), 0);
 }
 
 } // namespace
