@@ -45,10 +45,20 @@ qint32 IntOf(const Variant &value, qint32 fallback = 0)
 
 // A call's IWKC_RETRY at the width the table keeps it, 64 bits; a number
 // beyond them is held to their end on its side, so a finished call stays
-// finished and a pending one pending. No number counts as 0.
+// finished and a pending one pending. A stored number that is not whole
+// (the embedded database keeps one in the INTEGER column) counts by its
+// whole part toward minus infinity: the count is 0 or more exactly when
+// the statements' "IWKC_RETRY >= 0" holds for the stored number, so a row
+// the code takes for pending is one the statements select and update, and
+// one retry is left only where a whole one is (0.5 leaves none, -0.25 is
+// finished). A missing retry satisfies no comparison of the database: a
+// finished call. A text that is no number counts as 0, pending, as the
+// embedded database ranks a text above every number.
 qint64 RetryOf(const Variant &value)
 {
-    return RoundToIntegerWithin<qint64>(value).value_or(0);
+    if (value.kind() == Variant::Kind::Null || value.kind() == Variant::Kind::Empty)
+        return -1;
+    return FloorToIntegerWithin<qint64>(value).value_or(0);
 }
 
 // The call's start from yymmdd and hhnnss as every action's date and time
