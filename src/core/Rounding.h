@@ -5,7 +5,8 @@
 // has a cap, RoundToIntegerOrOverflow where one too large is an overflow
 // error, TruncateToInteger where only the whole part counts,
 // FloorToIntegerWithin where a count must agree with the comparisons a
-// database makes of the stored number), so that one
+// database makes of the stored number, WholeToInteger where only a whole
+// number is the code a statement compares), so that one
 // value never turns into two numbers in two places and a value beyond the
 // integer's width is a failure, never a cast out of range. Each takes a
 // double or a Variant (a number, a Boolean, or a text read as a number by
@@ -115,6 +116,18 @@ std::optional<T> FloorToIntegerWithin(double value, T low = std::numeric_limits<
     return T(whole);
 }
 
+// value as T only when it is a whole number that T holds; nothing for a
+// fraction, NaN, an infinity or a number beyond T. For a code a statement
+// compares as a number ("= 5", "= 1"): a stored 4.6 is no 5 there, and it
+// is none here either, where rounding would make it one.
+template <typename T> std::optional<T> WholeToInteger(double value)
+{
+    static_assert(std::is_integral_v<T> && !std::is_same_v<T, bool>);
+    if (!std::isfinite(value) || std::trunc(value) != value)
+        return std::nullopt;
+    return RoundToInteger<T>(value);
+}
+
 // The Variant forms. A value that is no number (empty, null, a date, a text
 // that does not read as one, an array, an object) gives nothing, as one
 // beyond T does. An integer is fitted as it stands, never through a double,
@@ -168,6 +181,17 @@ std::optional<T> FloorToIntegerWithin(const Variant &value, T low = std::numeric
     if (!HasNumber(value, true))
         return std::nullopt;
     return FloorToIntegerWithin<T>(*value.numericForm(), low, high);
+}
+
+// A whole number as T; nothing for a fraction, a number beyond T or a
+// value that is no number. An integer is fitted as it stands.
+template <typename T> std::optional<T> WholeToInteger(const Variant &value)
+{
+    if (value.kind() == Variant::Kind::Integer)
+        return RoundToInteger<T>(value);
+    if (!HasNumber(value, true))
+        return std::nullopt;
+    return WholeToInteger<T>(*value.numericForm());
 }
 
 // Raises the type-mismatch error (System_IncompatibleType, "Type mismatch"),

@@ -208,6 +208,34 @@ TEST(FloorToIntegerWithin, TheGreatestWholeNumberNotAboveTheValueHeldToTheCaps)
     EXPECT_EQ(FloorToIntegerWithin<qint32>(Variant(QStringLiteral("abc"))), std::nullopt);
 }
 
+// Only a whole number is one: 4.6 is no 5, as a database's "= 5" says.
+TEST(WholeToInteger, OnlyAWholeNumberThatFitsComesBack)
+{
+    const struct
+    {
+        const char *label;
+        Variant value;
+        std::optional<qint16> expected;
+    } cases[] = {
+        {"5", Variant(5.0), 5},
+        {"4.6", Variant(4.6), std::nullopt},
+        {"5.4", Variant(5.4), std::nullopt},
+        {"-0.5", Variant(-0.5), std::nullopt},
+        {"-32768", Variant(-32768.0), -32768},
+        {"32768", Variant(32768.0), std::nullopt},
+        {"integer 7", Variant(qint64(7)), 7},
+        {"integer 2^40", Variant(qint64(1) << 40), std::nullopt},
+        {"text 1", Variant(QStringLiteral("1")), 1},
+        {"text 1.5", Variant(QStringLiteral("1.5")), std::nullopt},
+        {"infinity", Variant(Inf), std::nullopt},
+        {"NaN", Variant(Nan), std::nullopt},
+        {"null", Variant::null(), std::nullopt},
+        {"abc", Variant(QStringLiteral("abc")), std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(WholeToInteger<qint16>(c.value), c.expected) << c.label;
+}
+
 // A value from a record or a row: a number, a Boolean or a numeric text
 // takes the same rule as a double; anything else is no number.
 TEST(RoundToInteger, AValueOrATextTakesTheRuleOfADouble)
