@@ -605,6 +605,45 @@ TEST_P(SvrWakeupTest, ThePendingCallsNonWholeRetryCountsItsWholeRetries)
     }
 }
 
+// A start the embedded database keeps as a day number between -1 and 0
+// is a time of 30 December 1899 that no statement names by its date (the
+// positive number holds it there): the call is still written, by its id.
+// The check ends it once its window is past; with "WakFixTi" and a retry
+// span reaching back to it, the device's result is recorded in it.
+TEST_P(SvrWakeupTest, ACallWhoseStartIsADayNumberBetweenMinusOneAndZeroIsWritten)
+{
+    if (GetParam() != SqlBackend::Sqlite)
+        GTEST_SKIP() << "PostgreSQL's timestamps hold no day numbers";
+    // Each call is stored after the link start, whose packing would drop
+    // a row this old.
+    const auto store = [this](const char *day, const QString &result) {
+        exec(QStringLiteral("DELETE FROM IWKC"));
+        storeCall(1, QStringLiteral("06:00"), result, 0);
+        exec(QStringLiteral("UPDATE IWKC SET IWKC_START = %1").arg(QLatin1String(day)));
+    };
+    for (const char *day : {"-0.5", "-0.25"}) {
+        SCOPED_TRACE(day);
+        exec(QStringLiteral("UPDATE IDRV SET IDRV_FEATURES = NULL, IDRV_WAK_RETNUM = 0 WHERE IDRV_ICFG_ID = 1"));
+        goAlive();
+        store(day, QString());
+        loop.advance(60000);
+        EXPECT_EQ(resultOf(1), QStringLiteral("UR")) << devices.dump();
+        EXPECT_EQ(retryOf(1), QStringLiteral("-1"));
+
+        exec(QStringLiteral("UPDATE IDRV SET IDRV_FEATURES = 'WakFixTi|WakFixRy', IDRV_WAK_RETNUM = 2147483647,"
+                            " IDRV_WAK_RETTIME = 2147483647 WHERE IDRV_ICFG_ID = 1"));
+        goAlive();
+        store(day, QStringLiteral("NR"));
+        devices.mon.clear();
+        fromDevice(QStringLiteral("<WakeupResult xmlns=\"x-schema:WakeupResultSchema_I\" RoomNum=\"101\" "
+                                  "Date=\"261219\" Time=\"060000\" AnswerStat=\"NG\"/>"));
+        EXPECT_EQ(resultOf(1), QStringLiteral("NG")) << devices.dump();
+        EXPECT_EQ(retryOf(1), QStringLiteral("-1"));
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) V FROM IWKC")), QStringLiteral("1"));
+        EXPECT_TRUE(devices.monHas(QStringLiteral("correction of WakeTime=\"30.12.1899"))) << devices.dump();
+    }
+}
+
 TEST_P(SvrWakeupTest, WithWakFixTiAResultForANearbyTimeCorrectsTheStoredCall)
 {
     exec(QStringLiteral("UPDATE IDRV SET IDRV_FEATURES = 'WakFixTi' WHERE IDRV_ICFG_ID = 1"));
