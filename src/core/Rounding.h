@@ -3,7 +3,10 @@
 // 2, 3.5 gives 4, -2.5 gives -2). Every conversion of a numeric value to an
 // integer goes through RoundToInteger (RoundToIntegerWithin where the value
 // has a cap, RoundToIntegerOrOverflow where one too large is an overflow
-// error, TruncateToInteger where only the whole part counts), so that one
+// error, TruncateToInteger where only the whole part counts,
+// FloorToIntegerWithin where a count must agree with the comparisons a
+// database makes of the stored number, WholeToInteger where only a whole
+// number is the code a statement compares), so that one
 // value never turns into two numbers in two places and a value beyond the
 // integer's width is a failure, never a cast out of range. Each takes a
 // double or a Variant (a number, a Boolean, or a text read as a number by
@@ -92,6 +95,39 @@ template <typename T> std::optional<T> TruncateToInteger(double value)
     return T(whole);
 }
 
+// The greatest whole number not above value, held to [low, high] (by
+// default the range of T): a value beyond a cap, an infinity included,
+// takes the cap; nothing for NaN. Unlike rounding it keeps the sign tests
+// of the stored number: floor(x) >= 0 exactly when x >= 0, and floor(x) >
+// n exactly when x >= n + 1, so a count read this way is on the same side
+// of 0 as the number a database compares.
+template <typename T>
+std::optional<T> FloorToIntegerWithin(double value, T low = std::numeric_limits<T>::min(),
+                                      T high = std::numeric_limits<T>::max())
+{
+    static_assert(std::is_integral_v<T> && !std::is_same_v<T, bool>);
+    if (std::isnan(value))
+        return std::nullopt;
+    const double whole = std::floor(value);
+    if (whole <= double(low))
+        return low;
+    if (whole >= double(high))
+        return high;
+    return T(whole);
+}
+
+// value as T only when it is a whole number that T holds; nothing for a
+// fraction, NaN, an infinity or a number beyond T. For a code a statement
+// compares as a number ("= 5", "= 1"): a stored 4.6 is no 5 there, and it
+// is none here either, where rounding would make it one.
+template <typename T> std::optional<T> WholeToInteger(double value)
+{
+    static_assert(std::is_integral_v<T> && !std::is_same_v<T, bool>);
+    if (!std::isfinite(value) || std::trunc(value) != value)
+        return std::nullopt;
+    return RoundToInteger<T>(value);
+}
+
 // The Variant forms. A value that is no number (empty, null, a date, a text
 // that does not read as one, an array, an object) gives nothing, as one
 // beyond T does. An integer is fitted as it stands, never through a double,
@@ -132,6 +168,30 @@ std::optional<T> RoundToIntegerWithin(const Variant &value, T low = std::numeric
     if (!HasNumber(value, true))
         return std::nullopt;
     return RoundToIntegerWithin<T>(*value.numericForm(), low, high);
+}
+
+// The floor of a number held to the caps; an integer is held as it stands,
+// never through a double. Nothing for a value that is no number.
+template <typename T>
+std::optional<T> FloorToIntegerWithin(const Variant &value, T low = std::numeric_limits<T>::min(),
+                                      T high = std::numeric_limits<T>::max())
+{
+    if (value.kind() == Variant::Kind::Integer)
+        return RoundToIntegerWithin<T>(value, low, high);
+    if (!HasNumber(value, true))
+        return std::nullopt;
+    return FloorToIntegerWithin<T>(*value.numericForm(), low, high);
+}
+
+// A whole number as T; nothing for a fraction, a number beyond T or a
+// value that is no number. An integer is fitted as it stands.
+template <typename T> std::optional<T> WholeToInteger(const Variant &value)
+{
+    if (value.kind() == Variant::Kind::Integer)
+        return RoundToInteger<T>(value);
+    if (!HasNumber(value, true))
+        return std::nullopt;
+    return WholeToInteger<T>(*value.numericForm());
 }
 
 // Raises the type-mismatch error (System_IncompatibleType, "Type mismatch"),

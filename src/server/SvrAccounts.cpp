@@ -2,6 +2,7 @@
 #include "server/SvrAccounts.h"
 
 #include "core/QorErrorModule.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "layers/CommMainClass.h"
 #include "layers/ParseMainClass.h"
@@ -107,7 +108,9 @@ bool SvrAccounts::GetIacc(const SvrLookupContext &ctx, const Variant &payMeth, c
     account.DestType = row.destType;
     account.DestId = row.destId;
     account.IdcoPostType = row.postType;
-    if (row.destType.integerValue() == 0) {
+    // The room's type is the whole 0 that the room payment methods are
+    // listed by ("IACC_DEST_TYPE = 0"); a fraction is no room type.
+    if (WholeToInteger<qint32>(row.destType) == 0) {
         account.AcctType = Variant(qint32(0));
         return false;
     }

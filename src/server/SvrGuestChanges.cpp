@@ -5,6 +5,7 @@
 #include "actions/XmlLogicModule.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "layers/CommMainClass.h"
 #include "monitor/MonLineTags.h"
@@ -122,7 +123,9 @@ void SvrGuestChanges::fillRoomRights(ActionValue &working) const
         if (HasRealValue(Ctx::attr(working, attribute)) || !SchemaHasAttr(m_ctx.towardsDevices(), schema, attribute))
             continue;
         const Variant allowed = db.ReadField(Variant(QStringLiteral("AL_") + code));
-        const qint32 al = Ctx::whole(allowed, -1);
+        // A right is one of its codes only as a whole number, as the
+        // statements that look for rooms with a right of 5 compare it.
+        const qint32 al = WholeToInteger<qint32>(allowed).value_or(-1);
         if (al == 5)
             Ctx::setAttr(working, attribute, StripStar(db.ReadField(Variant(QStringLiteral("ST_") + code))));
         else if (al == 2)

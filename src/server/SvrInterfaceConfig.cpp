@@ -180,8 +180,12 @@ bool SvrInterfaceConfig::GetICFG(CommMainClass &comm, qint32 &qorNum)
 
     mvXcedLoginname = Variant();
     if (HasNumber(mvIcfgXcedId)) {
-        if (comm.Query(QStringLiteral("SELECT XCED_LOGINNAME FROM XCED WHERE XCED_QORONLY=1 AND XCED_ID=%1")
-                           .arg(int32Of(mvIcfgXcedId, QStringLiteral("ICFG_XCED_ID")))))
+        // A reference that is no whole number names no XCED row: the
+        // configuration error below, never the row of a rounded number.
+        const qint32 xced = int32Of(mvIcfgXcedId, QStringLiteral("ICFG_XCED_ID"));
+        if (WholeToInteger<qint32>(mvIcfgXcedId)
+            && comm.Query(QStringLiteral("SELECT XCED_LOGINNAME FROM XCED WHERE XCED_QORONLY=1 AND XCED_ID=%1")
+                              .arg(xced)))
             mvXcedLoginname = comm.ReadField(Variant(QStringLiteral("XCED_LOGINNAME")));
     }
     if (!HasValue(mvXcedLoginname))

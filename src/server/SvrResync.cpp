@@ -125,7 +125,9 @@ SvrResync::Row SvrResync::ReadResyncRow(qint32 slot) const
 {
     CommMainClass &db = m_ctx.comm();
     Row row;
-    row.status = Ctx::whole(db.ReadField(Variant(QStringLiteral("GuestResStatus")), slot));
+    // In house (1) only as the whole number the statements select by
+    // ("GUESTRESSTATUS = 1", "CHKIN = 1"); any other number is not in house.
+    row.status = WholeToInteger<qint32>(db.ReadField(Variant(QStringLiteral("GuestResStatus")), slot)).value_or(0);
     row.ext = db.ReadField(Variant(QStringLiteral("ExtNum")), slot).toString().trimmed();
     row.reservation = db.ReadField(Variant(QStringLiteral("ReservationNumber")), slot).toString().trimmed();
     row.guest = db.ReadField(Variant(QStringLiteral("GuestNumber")), slot).toString().trimmed();
@@ -151,7 +153,9 @@ void SvrResync::SetRoomRight(const QString &code, qint32 fallback, bool hard, Ac
         return;
     CommMainClass &db = m_ctx.comm();
     const Variant allowed = db.ReadField(Variant(QStringLiteral("AL_") + code), slot);
-    const std::optional<qint32> rule = RoundToInteger<qint32>(allowed);
+    // One of the right's codes only as a whole number, as the statements
+    // that look for rooms with a right of 5 compare it.
+    const std::optional<qint32> rule = WholeToInteger<qint32>(allowed);
     if (!rule)
         return;
     switch (*rule) {
@@ -431,11 +435,11 @@ void SvrResync::walk()
                 Ctx::setAttr(e, QStringLiteral("RoomStatus"), (f & 128) ? column("ST_RS") : column("PMS_ST_RS"));
             const qint32 noPost = Ctx::whole(Ctx::attr(lists.guestIn[n], QStringLiteral("NoPost")));
             if ((noPost & config.miNoPost) == 1 && hard) {
-                if (HasValue(Ctx::attr(e, QStringLiteral("ClassofService"))) && Ctx::whole(column("AL_COS")) == 5)
+                if (HasValue(Ctx::attr(e, QStringLiteral("ClassofService"))) && WholeToInteger<qint32>(column("AL_COS")) == 5)
                     Ctx::setAttr(e, QStringLiteral("ClassofService"), Variant(qint32(0)));
-                if (HasValue(Ctx::attr(e, QStringLiteral("Tvright"))) && Ctx::whole(column("AL_TV")) == 5)
+                if (HasValue(Ctx::attr(e, QStringLiteral("Tvright"))) && WholeToInteger<qint32>(column("AL_TV")) == 5)
                     Ctx::setAttr(e, QStringLiteral("Tvright"), Variant(qint32(Present(lists.guestOut[n]) ? 0 : 1)));
-                if (HasValue(Ctx::attr(e, QStringLiteral("MinibarRights"))) && Ctx::whole(column("AL_MR")) == 5)
+                if (HasValue(Ctx::attr(e, QStringLiteral("MinibarRights"))) && WholeToInteger<qint32>(column("AL_MR")) == 5)
                     Ctx::setAttr(e, QStringLiteral("MinibarRights"), Variant(qint32(0)));
             }
         });

@@ -45,10 +45,33 @@ qint32 IntOf(const Variant &value, qint32 fallback = 0)
 
 // A call's IWKC_RETRY at the width the table keeps it, 64 bits; a number
 // beyond them is held to their end on its side, so a finished call stays
-// finished and a pending one pending. No number counts as 0.
+// finished and a pending one pending. A stored number that is not whole
+// (the embedded database keeps one in the INTEGER column) counts by its
+// whole part toward minus infinity: the count is 0 or more exactly when
+// the statements' "IWKC_RETRY >= 0" holds for the stored number, so a row
+// the code takes for pending is one the statements select and update, and
+// one retry is left only where a whole one is (0.5 leaves none, -0.25 is
+// finished). A missing retry satisfies no comparison of the database: a
+// finished call. A text that is no number counts as 0, pending, as the
+// embedded database ranks a text above every number.
 qint64 RetryOf(const Variant &value)
 {
-    return RoundToIntegerWithin<qint64>(value).value_or(0);
+    if (value.kind() == Variant::Kind::Null || value.kind() == Variant::Kind::Empty)
+        return -1;
+    return FloorToIntegerWithin<qint64>(value).value_or(0);
+}
+
+// Whether the statements find a row by its stored start. The embedded
+// database keeps a start as a day number, and one between -1 and 0 holds
+// the time of 30 December 1899 that the positive number holds as well: the
+// start a statement names (TO_Date) is the positive one, which the stored
+// number is not. Such a row is written by its id alone.
+bool StartFindsRow(const Variant &stored)
+{
+    if (stored.kind() != Variant::Kind::Date && stored.kind() != Variant::Kind::Double)
+        return true;
+    const double day = stored.doubleValue();
+    return !(day < 0 && day > -1);
 }
 
 // The call's start from yymmdd and hhnnss as every action's date and time
@@ -250,8 +273,10 @@ bool SvrWakeupHandlers::IwkcChk()
         row.result = StripStar(db.ReadField(Variant(QStringLiteral("IWKC_RESULT")))).toString().trimmed();
         row.retry = RetryOf(db.ReadField(Variant(QStringLiteral("IWKC_RETRY"))));
         row.record = Ctx::newRecord(QStringLiteral("Qor_Out_Action_WakeupSet"));
-        const QDateTime start = Ctx::readDateTime(db.ReadField(Variant(QStringLiteral("IWKC_START"))));
+        const Variant stored = db.ReadField(Variant(QStringLiteral("IWKC_START")));
+        const QDateTime start = Ctx::readDateTime(stored);
         row.start = start.isValid() ? start.addMSecs(-start.time().msec()) : QDateTime();
+        row.byId = !StartFindsRow(stored);
         Ctx::setAttr(row.record, kDate, Variant(start.isValid() ? YyMmDd(start) : QString()));
         Ctx::setAttr(row.record, kTime, Variant(start.isValid() ? HhNnSs(start) : QString()));
         Ctx::setAttr(row.record, QStringLiteral("GuestGroupNum"), db.ReadField(Variant(QStringLiteral("IWKC_GRP_ID"))));
@@ -290,7 +315,7 @@ void SvrWakeupHandlers::evaluate(Row &row)
     bool valid = start.isValid();
     bool send = valid;
     bool writeBack = HasValue(row.roomId);
-    const Variant onlyRow = valid ? Variant() : row.id;
+    const Variant onlyRow = valid && !row.byId ? Variant() : row.id;
     QDateTime next;
     if (valid && wakeMode() == 2) {
         // Wake-up mode 2: the devices keep the calls, a stored one is due
@@ -419,7 +444,8 @@ bool SvrWakeupHandlers::SetIwkcResult(ActionValue &record, const Variant &irmsId
     const QString date = Ctx::attr(record, kDate).toString();
     const QString time = Ctx::attr(record, kTime).toString();
     const bool timed = !date.trimmed().isEmpty() && !time.trimmed().isEmpty();
-    if (timed) {
+    // A row named by its id is that call whatever start it holds.
+    if (timed && !HasValue(iwkcId)) {
         where += QStringLiteral(" AND IWKC_START = ") + Ctx::dateTime(start.isValid() ? start : StartOf(date, time));
     }
     if (HasValue(iwkcId))
@@ -575,8 +601,10 @@ bool SvrWakeupHandlers::WakeupResult_I(ActionValue &record)
     const QDateTime now = m_ctx.now();
     const QString answerStat = Ctx::attr(own, QStringLiteral("AnswerStat")).toString().trimmed();
     const QDateTime wake = StartOf(Ctx::attr(own, kDate).toString(), Ctx::attr(own, kTime).toString());
-    // The call's start, the stored one once it is corrected.
+    // The call's start, the stored one once it is corrected; the row's id
+    // when the statements cannot find it by that start.
     QDateTime start = wake;
+    Variant foundId;
     const QString base = QStringLiteral("SELECT * FROM IWKC WHERE IWKC_ICFG_ID = ") + QString::number(m_ctx.qorNum());
     const QString room = QStringLiteral(" AND IWKC_IRMS_ID = ") + Ctx::number(irmsId, QStringLiteral("IRMS_ID"))
                          + QStringLiteral(" AND (IWKC_RESULT IS NULL OR IWKC_RESULT <> 'OK')");
@@ -605,7 +633,10 @@ bool SvrWakeupHandlers::WakeupResult_I(ActionValue &record)
                                key);
             if (found) {
                 CommMainClass &db = m_ctx.comm();
-                const QDateTime stored = Ctx::readDateTime(db.ReadField(Variant(QStringLiteral("IWKC_START"))));
+                const Variant storedStart = db.ReadField(Variant(QStringLiteral("IWKC_START")));
+                const QDateTime stored = Ctx::readDateTime(storedStart);
+                if (!StartFindsRow(storedStart))
+                    foundId = db.ReadField(Variant(QStringLiteral("IWKC_ID")));
                 if (stored.isValid() && stored != wake) {
                     start = stored;
                     Ctx::setAttr(own, kDate, Variant(YyMmDd(stored)));
@@ -641,7 +672,8 @@ bool SvrWakeupHandlers::WakeupResult_I(ActionValue &record)
         if (answerStat == QLatin1String("OK") && retry > -1)
             retry = -1;
         // The row found may hold no result yet: it is written all the same.
-        SetIwkcResult(own, irmsId, ResultFilter::NotOkOrNone, QString(), answerStat, retry, nullptr, nullptr, start);
+        SetIwkcResult(own, irmsId, ResultFilter::NotOkOrNone, QString(), answerStat, retry, nullptr, nullptr, start,
+                      foundId);
     } else {
         ActionValue set = Ctx::newRecord(QStringLiteral("Qor_Out_Action_WakeupSet"));
         CopyActionRec(own, set);

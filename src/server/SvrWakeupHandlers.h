@@ -53,9 +53,11 @@ public:
     // stored row's, or a day it gave a call without Date), whose yymmdd the
     // record holds: read back by the two-digit rule, a year from 2051 on
     // would be a century back. Without it the record's Date and Time count.
-    // iwkcId, when given, narrows the write to that one row: a stored row
-    // whose start cannot be read has a record without Date and Time, which
-    // would otherwise match every pending call of its room or group.
+    // iwkcId, when given, narrows the write to that one row, whatever start
+    // it holds: a stored row whose start cannot be read has a record
+    // without Date and Time, which would otherwise match every pending call
+    // of its room or group, and one whose stored start no statement names
+    // would match none.
     bool SetIwkcResult(ActionValue &record, const Variant &irmsId, ResultFilter filter, const QString &filterValue,
                        const QString &result, qint64 retry, QStringList *times = nullptr, QStringList *dates = nullptr,
                        const QDateTime &start = QDateTime(), const Variant &iwkcId = Variant());
@@ -87,6 +89,9 @@ private:
         ActionValue record;
         // IWKC_START to the second; no date when the row has none.
         QDateTime start;
+        // The statements cannot find the row by its start: it is written
+        // by its id.
+        bool byId = false;
     };
     // Common start of the device handlers: false when the room may not use
     // the service. start receives the call's start when it gave the action

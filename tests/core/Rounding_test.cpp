@@ -179,6 +179,63 @@ TEST(TruncateToInteger, TheWholePartFitsTheWidthOrNothingComesBack)
         EXPECT_EQ(TruncateToInteger<qint16>(c.value), c.expected) << c.value;
 }
 
+// The floor keeps the side of 0 (and of every whole number) that the value
+// itself is on: -0.25 is below 0 as its floor -1 is, 0.5 is not above 0
+// as its floor 0 is not; halves are no special case.
+TEST(FloorToIntegerWithin, TheGreatestWholeNumberNotAboveTheValueHeldToTheCaps)
+{
+    const struct
+    {
+        double value;
+        std::optional<qint16> expected;
+    } cases[] = {{-1.5, -2},         {-0.5, -1},          {-0.25, -1},        {0.0, 0},
+                 {0.5, 0},           {0.99, 0},           {1.5, 1},           {2.5, 2},
+                 {-2.0, -2},         {32766.5, 32766},    {32767.5, 32767},   {1e19, 32767},
+                 {-32767.5, -32768}, {-32768.5, -32768},  {-1e19, -32768},    {Inf, 32767},
+                 {-Inf, -32768},     {Nan, std::nullopt}};
+    for (const auto &c : cases)
+        EXPECT_EQ(FloorToIntegerWithin<qint16>(c.value), c.expected) << c.value;
+    EXPECT_EQ(FloorToIntegerWithin<qint16>(5.5, 0, 3), 3);
+    EXPECT_EQ(FloorToIntegerWithin<qint16>(-0.5, 0, 3), 0);
+    // The Variant forms: an integer as it stands, 64 bits exact; a number
+    // or numeric text by its floor; anything else nothing.
+    EXPECT_EQ(FloorToIntegerWithin<qint64>(Variant(qint64(9007199254740993))), qint64(9007199254740993));
+    EXPECT_EQ(FloorToIntegerWithin<qint32>(Variant(qint64(1) << 40)), std::numeric_limits<qint32>::max());
+    EXPECT_EQ(FloorToIntegerWithin<qint32>(Variant(-0.5)), -1);
+    EXPECT_EQ(FloorToIntegerWithin<qint32>(Variant(QStringLiteral("-0.25"))), -1);
+    EXPECT_EQ(FloorToIntegerWithin<qint64>(Variant(-1e19)), std::numeric_limits<qint64>::min());
+    EXPECT_EQ(FloorToIntegerWithin<qint32>(Variant::null()), std::nullopt);
+    EXPECT_EQ(FloorToIntegerWithin<qint32>(Variant(QStringLiteral("abc"))), std::nullopt);
+}
+
+// Only a whole number is one: 4.6 is no 5, as a database's "= 5" says.
+TEST(WholeToInteger, OnlyAWholeNumberThatFitsComesBack)
+{
+    const struct
+    {
+        const char *label;
+        Variant value;
+        std::optional<qint16> expected;
+    } cases[] = {
+        {"5", Variant(5.0), 5},
+        {"4.6", Variant(4.6), std::nullopt},
+        {"5.4", Variant(5.4), std::nullopt},
+        {"-0.5", Variant(-0.5), std::nullopt},
+        {"-32768", Variant(-32768.0), -32768},
+        {"32768", Variant(32768.0), std::nullopt},
+        {"integer 7", Variant(qint64(7)), 7},
+        {"integer 2^40", Variant(qint64(1) << 40), std::nullopt},
+        {"text 1", Variant(QStringLiteral("1")), 1},
+        {"text 1.5", Variant(QStringLiteral("1.5")), std::nullopt},
+        {"infinity", Variant(Inf), std::nullopt},
+        {"NaN", Variant(Nan), std::nullopt},
+        {"null", Variant::null(), std::nullopt},
+        {"abc", Variant(QStringLiteral("abc")), std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(WholeToInteger<qint16>(c.value), c.expected) << c.label;
+}
+
 // A value from a record or a row: a number, a Boolean or a numeric text
 // takes the same rule as a double; anything else is no number.
 TEST(RoundToInteger, AValueOrATextTakesTheRuleOfADouble)

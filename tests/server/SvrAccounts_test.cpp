@@ -71,6 +71,25 @@ TEST_P(SvrAccountsTest, TheOutletsOwnRowWinsOverTheGenericRow)
     EXPECT_EQ(SvrAccounts::GetIaccPayMeth(ctx(), 4), QString());
 }
 
+// A destination type that is no whole number is not the room's type 0
+// that the room payment methods are listed by ("IACC_DEST_TYPE = 0"):
+// 0.4 is neither listed nor taken for a room payment, and goes to its
+// account as every other type does.
+TEST_P(SvrAccountsTest, ADestinationTypeThatIsNoWholeNumberIsNoRoomPayment)
+{
+    if (GetParam() != SqlBackend::Sqlite)
+        GTEST_SKIP() << "PostgreSQL's INTEGER column holds whole numbers only";
+    config.miAcctType = 2;
+    exec(QStringLiteral("DELETE FROM IACC"));
+    iacc(21, "9", "NULL", 0, "500");
+    exec(QStringLiteral("UPDATE IACC SET IACC_DEST_TYPE = 0.4 WHERE IACC_ID = 21"));
+    SvrAccount account;
+    EXPECT_TRUE(SvrAccounts::GetIacc(ctx(), Variant(QStringLiteral("9")), Variant(), account));
+    EXPECT_EQ(account.AcctType.integerValue(), 1);
+    EXPECT_TRUE(events.errors.empty());
+    EXPECT_EQ(SvrAccounts::GetIaccPayMeth(ctx(), 0), QString());
+}
+
 TEST_P(SvrAccountsTest, AMethodWithoutARowIsReported)
 {
     config.miAcctType = 1;

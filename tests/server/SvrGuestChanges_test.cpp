@@ -138,6 +138,28 @@ TEST_P(SvrGuestChangesTest, RoomEquipmentWritesOnlyRealStatesAndGoesOnOnlyWithOn
     EXPECT_EQ(value(QStringLiteral("SELECT IRMS_ST_COS V FROM IRMS WHERE IRMS_ID = 1")), QStringLiteral("1"));
 }
 
+// A room's right is one of its codes only as a whole number, as the
+// statements that look for rooms with a right of 5 compare it: a stored
+// 4.6 or 5.4 is no free use, 1.4 no granted right, so the check-in takes
+// none of them from the room (whole, they give 2 and 2).
+TEST_P(SvrGuestChangesTest, ARoomRightThatIsNoWholeNumberIsNoneOfTheRightsCodes)
+{
+    if (GetParam() != SqlBackend::Sqlite)
+        GTEST_SKIP() << "PostgreSQL's INTEGER column holds whole numbers only";
+    goAlive();
+    for (const char *tv : {"4.6", "5.4"}) {
+        SCOPED_TRACE(tv);
+        exec(QStringLiteral("UPDATE IRMS SET IRMS_AL_TV = %1, IRMS_AL_MR = 1.4 WHERE IRMS_ID = 1").arg(QLatin1String(tv)));
+        devices.up.clear();
+        fromWorkstation(checkIn(QStringLiteral("RoomNum=\"101\" GuestNum=\"5001\" DefRef0=\"77\" GuestName=\"Kay\" "
+                                               "GuestShareflag=\"N\"")));
+        ASSERT_EQ(devices.of(QStringLiteral("GuestIn")).size(), 1u) << devices.dump();
+        const QString in = devices.of(QStringLiteral("GuestIn")).front();
+        EXPECT_EQ(AttrOf(in, QStringLiteral("Tvright")), QString()) << in.toStdString();
+        EXPECT_EQ(AttrOf(in, QStringLiteral("MinibarRights")), QString()) << in.toStdString();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, SvrGuestChangesTest, BothBackends(), BackendNamer());
 
 } // namespace

@@ -148,6 +148,25 @@ TEST_P(SvrInterfaceConfigTest, AMissingInterfaceOrUserIsAFatalDatabaseError)
     }
 }
 
+// A user reference that is no whole number names no XCED row: 1.25 is a
+// missing user, never the user 1 that rounding would find.
+TEST_P(SvrInterfaceConfigTest, AUserReferenceThatIsNoWholeNumberIsAMissingUser)
+{
+    if (GetParam() != SqlBackend::Sqlite)
+        GTEST_SKIP() << "PostgreSQL's INTEGER column holds whole numbers only";
+    exec(QStringLiteral("UPDATE ICFG SET ICFG_ACTIVE = 1, ICFG_XCED_ID = 1.25 WHERE ICFG_ID = 1"));
+    exec(QStringLiteral("UPDATE XCED SET XCED_QORONLY = 1 WHERE XCED_ID = 1"));
+    SvrInterfaceConfig config;
+    qint32 qorNum = 1;
+    try {
+        config.GetICFG(comm, qorNum);
+        ADD_FAILURE() << "no error";
+    } catch (const RaisedError &e) {
+        EXPECT_EQ(e.number(), DataBase_NotFoundFatal);
+        EXPECT_EQ(e.description(), QStringLiteral("Invalid ICFG_XCED_ID configuration for ICFG_ID(1) \"Demo interface\""));
+    }
+}
+
 TEST_P(SvrInterfaceConfigTest, AnotherStoredVersionAsksForTheViewsToBeBuilt)
 {
     SvrInterfaceConfig config;

@@ -52,6 +52,36 @@ TEST_P(SvrResyncTest, TheGuestsAndEmptyRoomsGoOutBetweenStartAndEnd)
     EXPECT_EQ(std::find(out.begin(), out.end(), QStringLiteral("101")), out.end());
 }
 
+// A reservation is in house only with the whole status 1 that the
+// checked-in resynchronisation selects by: 1.25 is not, so the full one
+// sends no check-in for it either and the room goes out as empty.
+TEST_P(SvrResyncTest, AStatusThatIsNoWholeNumberIsNotInHouse)
+{
+    goAliveWithReservations();
+    replaceReservations(QStringLiteral("GUESTRESSTATUS"), QStringLiteral("1.25"));
+    resync(8 + 256);
+    EXPECT_TRUE(devices.of(QStringLiteral("GuestIn")).empty()) << devices.dump();
+    std::vector<QString> out;
+    for (const QString &xml : devices.of(QStringLiteral("GuestOut")))
+        out.push_back(AttrOf(xml, QStringLiteral("RoomNum")));
+    EXPECT_NE(std::find(out.begin(), out.end(), QStringLiteral("101")), out.end()) << devices.dump();
+}
+
+// The room's rights in a resynchronisation: a stored right that is no
+// whole number is none of the codes (whole, 5 and 1 give 2 and 2).
+TEST_P(SvrResyncTest, ARoomRightThatIsNoWholeNumberIsNoneOfTheRightsCodes)
+{
+    if (GetParam() != SqlBackend::Sqlite)
+        GTEST_SKIP() << "PostgreSQL's INTEGER column holds whole numbers only";
+    goAliveWithReservations();
+    exec(QStringLiteral("UPDATE IRMS SET IRMS_AL_TV = 4.6, IRMS_AL_MR = 1.4 WHERE IRMS_ID = 1"));
+    resync(8 + 256);
+    const auto in = devices.of(QStringLiteral("GuestIn"));
+    ASSERT_EQ(in.size(), 1u) << devices.dump();
+    EXPECT_EQ(AttrOf(in.front(), QStringLiteral("Tvright")), QString()) << in.front().toStdString();
+    EXPECT_EQ(AttrOf(in.front(), QStringLiteral("MinibarRights")), QString()) << in.front().toStdString();
+}
+
 TEST_P(SvrResyncTest, ARequestWhileOneRunsIsDropped)
 {
     goAliveWithReservations();

@@ -499,6 +499,151 @@ TEST_P(SvrWakeupTest, ACallWithRetriesBeyondThirtyTwoBitsIsSentAgainWithOneLess)
     }
 }
 
+// A retry that is no whole number, which the embedded database keeps in
+// its INTEGER column (PostgreSQL's holds whole numbers only), and one that
+// is missing: a call is finished exactly when the stored number is below
+// 0, as the statements compare it, and the new retry is the stored one
+// less 1, to the whole number at or below it. A finished call is found
+// with "WakFixRy" only, and its result is recorded then too; without it a
+// second row records the result and the finished one stays as it is.
+TEST_P(SvrWakeupTest, AResultForACallWhoseRetryIsNoWholeNumberIsRecordedAsTheStoredNumberCompares)
+{
+    const struct
+    {
+        const char *stored;
+        bool finished;
+        const char *retry;
+    } cases[] = {{"-1.5", true, "-3"}, {"-0.5", true, "-2"}, {"-0.25", true, "-2"}, {"NULL", true, "-2"},
+                 {"0.5", false, "-1"}, {"1.5", false, "0"},  {"2.5", false, "1"}};
+    const char *const features[] = {"", "WakFixRy", "WakFixTi", "WakFixTi|WakFixRy"};
+    goAlive();
+    for (const char *feature : features) {
+        exec(QStringLiteral("UPDATE IDRV SET IDRV_FEATURES = '%1' WHERE IDRV_ICFG_ID = 1").arg(QLatin1String(feature)));
+        // The driver options are read when the link starts.
+        goAlive();
+        const bool fixRy = QLatin1String(feature).contains(QLatin1String("WakFixRy"));
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(feature) + " " + c.stored);
+            if (GetParam() != SqlBackend::Sqlite && QLatin1String(c.stored) != QLatin1String("NULL"))
+                continue;
+            exec(QStringLiteral("DELETE FROM IWKC"));
+            storeCall(1, QStringLiteral("06:00"), QStringLiteral("NR"), 0);
+            exec(QStringLiteral("UPDATE IWKC SET IWKC_RETRY = %1").arg(QLatin1String(c.stored)));
+            devices.mon.clear();
+            fromDevice(QStringLiteral("<WakeupResult xmlns=\"x-schema:WakeupResultSchema_I\" RoomNum=\"101\" "
+                                      "Date=\"261219\" Time=\"060000\" AnswerStat=\"NG\"/>"));
+            const bool overwrite
+                = devices.monHas(QStringLiteral("found WakeupResult IWKC_RESULT=\"NR\" overwrite with \"NG\""));
+            if (c.finished && !fixRy) {
+                EXPECT_EQ(resultOf(1), QStringLiteral("NR")) << devices.dump();
+                EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) V FROM IWKC WHERE IWKC_RESULT = 'NG'")),
+                          QStringLiteral("1"));
+                EXPECT_FALSE(overwrite);
+                continue;
+            }
+            EXPECT_EQ(resultOf(1), QStringLiteral("NG")) << devices.dump();
+            EXPECT_EQ(retryOf(1), QLatin1String(c.retry));
+            EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) V FROM IWKC")), QStringLiteral("1"));
+            // The overwrite notice names a finished call, one that only
+            // "WakFixRy" lets the result reach.
+            EXPECT_EQ(overwrite, c.finished) << devices.dump();
+        }
+    }
+}
+
+// The device's "OK" ends a pending call at -1; a finished one found with
+// "WakFixRy" keeps counting down below it, its non-whole retry too.
+TEST_P(SvrWakeupTest, AnAnsweredCallWhoseRetryIsNoWholeNumberEndsBelowZero)
+{
+    if (GetParam() != SqlBackend::Sqlite)
+        GTEST_SKIP() << "PostgreSQL's INTEGER column holds whole numbers only";
+    exec(QStringLiteral("UPDATE IDRV SET IDRV_FEATURES = 'WakFixRy' WHERE IDRV_ICFG_ID = 1"));
+    goAlive();
+    const struct
+    {
+        const char *stored;
+        const char *retry;
+    } cases[] = {{"-0.25", "-2"}, {"-0.5", "-2"}, {"0.5", "-1"}, {"1.5", "-1"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored);
+        exec(QStringLiteral("DELETE FROM IWKC"));
+        storeCall(1, QStringLiteral("06:00"), QStringLiteral("SV"), 0);
+        exec(QStringLiteral("UPDATE IWKC SET IWKC_RETRY = %1").arg(QLatin1String(c.stored)));
+        fromDevice(QStringLiteral("<WakeupResult xmlns=\"x-schema:WakeupResultSchema_I\" RoomNum=\"101\" "
+                                  "Date=\"261219\" Time=\"060000\" AnswerStat=\"OK\"/>"));
+        EXPECT_EQ(resultOf(1), QStringLiteral("OK")) << devices.dump();
+        EXPECT_EQ(retryOf(1), QLatin1String(c.retry));
+    }
+}
+
+// The wake-up check counts a pending call's non-whole retry by the whole
+// retries it holds: 1.5 leaves one, so with one retry configured the next
+// attempt is the start and is sent with none left; 0.5 and 0.75 leave
+// none, so the call waits for its window end unsent and unwritten.
+TEST_P(SvrWakeupTest, ThePendingCallsNonWholeRetryCountsItsWholeRetries)
+{
+    if (GetParam() != SqlBackend::Sqlite)
+        GTEST_SKIP() << "PostgreSQL's INTEGER column holds whole numbers only";
+    exec(QStringLiteral("UPDATE IDRV SET IDRV_WAK_RETNUM = 1, IDRV_WAK_RETTIME = 180 WHERE IDRV_ICFG_ID = 1"));
+    const struct
+    {
+        const char *stored;
+        size_t sent;
+        const char *retry;
+    } cases[] = {{"1.5", 1, "0"}, {"2.5", 1, "1"}, {"0.5", 0, "0.5"}, {"0.75", 0, "0.75"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored);
+        exec(QStringLiteral("DELETE FROM IWKC"));
+        storeCall(1, QStringLiteral("06:00"), QStringLiteral("BY"), 0);
+        exec(QStringLiteral("UPDATE IWKC SET IWKC_RETRY = %1").arg(QLatin1String(c.stored)));
+        goAlive();
+        const size_t before = devices.of(QStringLiteral("WakeupSet")).size();
+        loop.advance(60000);
+        EXPECT_EQ(devices.of(QStringLiteral("WakeupSet")).size(), before + c.sent) << devices.dump();
+        EXPECT_EQ(resultOf(1), QStringLiteral("BY"));
+        EXPECT_EQ(retryOf(1), QLatin1String(c.retry));
+    }
+}
+
+// A start the embedded database keeps as a day number between -1 and 0
+// is a time of 30 December 1899 that no statement names by its date (the
+// positive number holds it there): the call is still written, by its id.
+// The check ends it once its window is past; with "WakFixTi" and a retry
+// span reaching back to it, the device's result is recorded in it.
+TEST_P(SvrWakeupTest, ACallWhoseStartIsADayNumberBetweenMinusOneAndZeroIsWritten)
+{
+    if (GetParam() != SqlBackend::Sqlite)
+        GTEST_SKIP() << "PostgreSQL's timestamps hold no day numbers";
+    // Each call is stored after the link start, whose packing would drop
+    // a row this old.
+    const auto store = [this](const char *day, const QString &result) {
+        exec(QStringLiteral("DELETE FROM IWKC"));
+        storeCall(1, QStringLiteral("06:00"), result, 0);
+        exec(QStringLiteral("UPDATE IWKC SET IWKC_START = %1").arg(QLatin1String(day)));
+    };
+    for (const char *day : {"-0.5", "-0.25"}) {
+        SCOPED_TRACE(day);
+        exec(QStringLiteral("UPDATE IDRV SET IDRV_FEATURES = NULL, IDRV_WAK_RETNUM = 0 WHERE IDRV_ICFG_ID = 1"));
+        goAlive();
+        store(day, QString());
+        loop.advance(60000);
+        EXPECT_EQ(resultOf(1), QStringLiteral("UR")) << devices.dump();
+        EXPECT_EQ(retryOf(1), QStringLiteral("-1"));
+
+        exec(QStringLiteral("UPDATE IDRV SET IDRV_FEATURES = 'WakFixTi|WakFixRy', IDRV_WAK_RETNUM = 2147483647,"
+                            " IDRV_WAK_RETTIME = 2147483647 WHERE IDRV_ICFG_ID = 1"));
+        goAlive();
+        store(day, QStringLiteral("NR"));
+        devices.mon.clear();
+        fromDevice(QStringLiteral("<WakeupResult xmlns=\"x-schema:WakeupResultSchema_I\" RoomNum=\"101\" "
+                                  "Date=\"261219\" Time=\"060000\" AnswerStat=\"NG\"/>"));
+        EXPECT_EQ(resultOf(1), QStringLiteral("NG")) << devices.dump();
+        EXPECT_EQ(retryOf(1), QStringLiteral("-1"));
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) V FROM IWKC")), QStringLiteral("1"));
+        EXPECT_TRUE(devices.monHas(QStringLiteral("correction of WakeTime=\"30.12.1899"))) << devices.dump();
+    }
+}
+
 TEST_P(SvrWakeupTest, WithWakFixTiAResultForANearbyTimeCorrectsTheStoredCall)
 {
     exec(QStringLiteral("UPDATE IDRV SET IDRV_FEATURES = 'WakFixTi' WHERE IDRV_ICFG_ID = 1"));
