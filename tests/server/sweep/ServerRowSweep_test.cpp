@@ -178,11 +178,11 @@ protected:
                  QStringLiteral("IRMS_DEST_ID")},
                 {QStringLiteral("IRMS_EXT_NUM")}};
     }
-    // The guest is found by its room, its reservation, its guest number
-    // and whether it is checked in.
+    // The guest is found by its key, its room, its reservation, its guest
+    // number and whether it is checked in.
     static Fill GuestFill()
     {
-        return {{QStringLiteral("IGST_IRMS_ID"), QStringLiteral("IGST_YRES_ID"), QStringLiteral("IGST_XCMS_ID"),
+        return {{QStringLiteral("IGST_ID"), QStringLiteral("IGST_IRMS_ID"), QStringLiteral("IGST_YRES_ID"), QStringLiteral("IGST_XCMS_ID"),
                  QStringLiteral("IGST_CHKIN")}};
     }
 
@@ -604,6 +604,47 @@ TEST_P(ServerRowSweep, DialledDigits)
               recorded += digits.isEmpty() ? 0 : 1;
           });
     EXPECT_EQ(recorded, RowEdgeValues().size()) << "a call's dialled digits were not recorded\n" << reports();
+}
+
+// A minibar posting's article number is the interface's prefix followed
+// by the device's article, as one whole number: one beyond 64 bits refuses
+// the posting with the overflow error, where an article 0 would be booked.
+TEST_P(ServerRowSweep, MinibarArticleNumbers)
+{
+    exec(QStringLiteral("UPDATE IDRV SET IDRV_POST_TYPE = 'M' WHERE IDRV_ICFG_ID = 1"));
+    goAliveWithReservations();
+    const struct
+    {
+        const char *prefix;
+        const char *article;
+        const char *booked;
+    } cases[] = {
+        {"12", "34", "1234"},
+        {"", "9223372036854775807", "9223372036854775807"},
+        {"9", "223372036854775808", nullptr},
+        {"99999999999999999999", "1", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.prefix) + " " + c.article);
+        exec(QStringLiteral("UPDATE IDRV SET IDRV_AN_PREF = '%1' WHERE IDRV_ICFG_ID = 1").arg(QLatin1String(c.prefix)));
+        exec(QStringLiteral("DELETE FROM YPST"));
+        const size_t mark = devices.errors.size();
+        fromDevice(QStringLiteral("<PostSimple xmlns=\"x-schema:PostSimpleSchema_I\" WSNum=\"1\" PostType=\"M\" "
+                                  "RoomNum=\"101\" MinibarArticle=\"%1\" MinibarArtNum=\"1\"/>")
+                       .arg(QLatin1String(c.article)));
+        loop.advance(100);
+        const QString article = value(QStringLiteral("SELECT MAX(YPST_ARTICLE) V FROM YPST"));
+        bool overflow = false;
+        for (size_t i = mark; i < devices.errors.size(); ++i)
+            overflow = overflow || devices.errors[i].number == 6;
+        if (c.booked) {
+            EXPECT_EQ(article, QLatin1String(c.booked)) << reports();
+            EXPECT_FALSE(overflow);
+        } else {
+            EXPECT_EQ(article, QString()) << "an article was booked";
+            EXPECT_TRUE(overflow) << "no overflow was reported\n" << reports();
+        }
+    }
 }
 
 // A device's bill request with its items (bill mode 9: items by their
