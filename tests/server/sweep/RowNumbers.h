@@ -61,8 +61,8 @@ struct RowNumber
     const char *read;
     // TABLE.COLUMN that holds it (a view's column for the PMS's views).
     const char *column;
-    // The entry that fills the column at every edge (suite.test), or
-    // nullptr with the reason none does.
+    // The entry that fills the column at every edge on its own
+    // (suite.test), or nullptr with the reason none does.
     const char *entry;
     const char *reason;
 };
@@ -79,8 +79,8 @@ inline const std::vector<RowNumber> &RowNumbers()
         {"server", nullptr, "IRMS.IRMS_ID", guests, nullptr},
         {"server", nullptr, "IGST.IGST_ID", guests, nullptr},
         {"server", nullptr, "ICFG.ICFG_ID", nullptr,
-         "the interface's own key: the active interfaces come back by the ids ICFG holds, and the link runs under "
-         "its configured one"},
+         "the interface's own key: the active interfaces come back by the ids ICFG holds, the link runs under its "
+         "configured one, and the room rights come only from an interface whose id has 32 bits"},
         {"server", nullptr, "Y6_QOR_CARD.PRIMARY_GUEST", nullptr, "made 0 or 1 by the card view's own DECODE"},
         {"server", nullptr, "IACT.IACT_ID", nullptr,
          "a stored request's key, taken only when its text is a whole 64-bit number (a row whose key is none stays "

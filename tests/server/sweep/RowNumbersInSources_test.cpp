@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -302,6 +303,14 @@ TEST(RowNumbersInSources, EachNumberNamesItsEntryOrItsReason)
     }
     for (const SweptTable &t : ServerSweptTables())
         entries.push_back({t.table, t.entry});
+    // A name read beside a column's own stands for a column of a swept
+    // table.
+    for (const ReadName &n : ServerReadNames()) {
+        const QString table = QString::fromLatin1(n.column).section(u'.', 0, 0);
+        EXPECT_TRUE(std::any_of(ServerSweptTables().begin(), ServerSweptTables().end(),
+                                [&table](const SweptTable &t) { return table == QLatin1String(t.table); }))
+            << n.read << " reads " << n.column << ", a table no sweep fills";
+    }
     for (const auto &[column, name] : entries) {
         SCOPED_TRACE(column);
         const QString entry = QLatin1String(name);

@@ -1,16 +1,20 @@
 // A sweep of edge numbers through the interface server's table rows, on
-// the embedded database and the virtual clock: each numeric column that a
-// handler reads takes in turn the ends of 16, 32 and 64 bits, the numbers
-// just beyond them, 0 and -1, numbers far beyond, an exponent text and the
-// ends of the currency range, and the handler then runs as the link runs
-// it (the wake timer by the clock turned past its minute, the guest and
-// posting handlers by a workstation's or a device's action, the
-// interface's switches by a link start). What a handler makes of a value
-// is its own (an error reported, a row refused); the sweep holds that
-// nothing it computes is undefined, which the sanitizer build turns into a
-// failed entry, and it checks that the handlers were reached. Each entry
-// takes its columns from the list of the numbers read from rows
-// (RowNumbers.h), which names every entry and is held against the sources.
+// the embedded database and the virtual clock. Each entry takes a table's
+// columns from the database's own schema and fills them, texts among them,
+// with each edge value (the ends of 16, 32 and 64 bits and the numbers just
+// beyond them, 0 and -1, numbers that are not whole, numbers far beyond, an
+// exponent text and the ends of the currency range): all together in one
+// run, but for the key and the interface's number, which stay so that the
+// row is still found, and the columns that decide whether the handler
+// finds the row, which take the values in runs of their own. The handler
+// then runs as the link runs it (the wake timer by the clock turned past
+// its minute, the guest and posting handlers by a workstation's or a
+// device's action, the interface's switches by a link start). What a
+// handler makes of a value is its own (an error reported, a row refused);
+// the sweep holds that nothing it computes is undefined, which the
+// sanitizer build turns into a failed entry, and it checks that the
+// handlers were reached. The swept tables are named in RowNumbers.h, whose
+// list of the numbers read from rows is held against the sources.
 //
 // Not reached here: the payment gateway and the VXA posting link read no
 // table rows (their records and attributes go through the driver sweep and
@@ -19,7 +23,11 @@
 // the supplement texts (ISUP) and the posting keys (IPKY) hold no number a
 // handler works with: ISUP's prefixes and attribute names are joined as
 // texts, IPKY's key, answer and text are texts handed back as they stand
-// and its date is compared by the database itself;
+// and its date is compared by the database itself; the other tables and
+// PMS views the server reads (the encoders of IDMP, the languages, the
+// pools, the history it writes, the views' own PMS tables) give the
+// handlers texts they hand on, or numbers only the database compares, as
+// the scan of the sources holds;
 // PostgreSQL keeps each column to its declared type, so the values beyond
 // a column's width never reach a handler there.
 #include "server/SvrGuestSyncRig.h"
