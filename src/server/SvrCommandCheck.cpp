@@ -2,6 +2,7 @@
 #include "server/SvrCommandCheck.h"
 
 #include "actions/XmlLogicModule.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "layers/CommMainClass.h"
 #include "layers/ParseMainClass.h"
@@ -90,9 +91,12 @@ qint32 SvrCommandCheck::GetRoomRightSource(CommMainClass &comm, qint32 qorNum, c
         qint64 score = 0;
         for (const char *column : {"AL_ML", "AL_MR", "AL_TV", "AL_VR"})
             score += Ctx::whole(comm.ReadField(Variant(QString::fromLatin1(column))));
-        if (score > best) {
+        // An interface number is 32-bit: a row whose number has no place in
+        // that width names no interface the link could take rights from.
+        const std::optional<qint32> id = RoundToInteger<qint32>(comm.ReadField(Variant(QStringLiteral("ICFG_ID"))));
+        if (score > best && id) {
             best = score;
-            result = Ctx::whole(comm.ReadField(Variant(QStringLiteral("ICFG_ID"))));
+            result = *id;
         }
     } while (comm.NextRec());
     return result;

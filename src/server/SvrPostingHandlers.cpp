@@ -33,6 +33,7 @@
 #include "server/SvrTariffs.h"
 #include "server/SvrTrack2.h"
 
+#include <QRegularExpression>
 #include <QCryptographicHash>
 
 #include <cmath>
@@ -715,7 +716,16 @@ bool SvrPostingHandlers::PostSimple_I(ActionValue &rec)
             QString prefix;
             if (ctx.comm.Query(QStringLiteral("SELECT * From IDRV WHERE IDRV_ICFG_ID = %1").arg(ctx.qorNum)))
                 prefix = field(ctx.comm, "IDRV_AN_PREF").toString().trimmed();
-            split.Article = Variant((prefix + attr(copy, "MinibarArticle").toString().trimmed()).toLongLong());
+            // The prefix's digits and the article's make one whole number: one
+            // beyond 64 bits is an overflow, never an article 0.
+            const QString joined = prefix + attr(copy, "MinibarArticle").toString().trimmed();
+            bool whole = false;
+            const qint64 article = joined.toLongLong(&whole);
+            static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
+            if (!whole && digits.match(joined).hasMatch())
+                throw RaisedError(6, QStringLiteral("MinibarArticle"),
+                                  QStringLiteral("Overflow: the article number %1 has no place in 64 bits").arg(joined));
+            split.Article = Variant(article);
             if (!HasValue(attr(copy, "MinibarArtNum")))
                 setAttr(copy, "MinibarArtNum", Variant(qint32(1)));
             SvrDepartmentCodes::GetIdco(ctx, copy, split, QString(), Variant(qint32(0)));

@@ -119,6 +119,16 @@ TEST_P(SvrRoomRightsTest, TheInterfaceWithTheMostFreeRightsSuppliesThem)
                                          "101, 0, 5, 5, 1)"),
                           result));
     EXPECT_EQ(SvrCommandCheck::GetRoomRightSource(comm, 1, busiIn), 2);
+    // An interface whose number has no place in 32 bits, with more free
+    // rights, is no source: the best of the others stays.
+    if (GetParam() != SqlBackend::Sqlite)
+        return;
+    ASSERT_TRUE(comm.Send(QStringLiteral("INSERT INTO ICFG (ICFG_ID, ICFG_ACTIVE) VALUES (4294967298, 1)"), result));
+    ASSERT_TRUE(comm.Send(QStringLiteral("INSERT INTO IRMS (IRMS_ID, IRMS_ICFG_ID, IRMS_EXT_NUM, IRMS_IO, IRMS_DEST_ID, "
+                                         "IRMS_DEST_TYPE, IRMS_AL_COS, IRMS_AL_MR, IRMS_AL_ML, IRMS_AL_TV) VALUES (51, "
+                                         "4294967298, '802', 0, 102, 0, 5, 5, 5, 5)"),
+                          result));
+    EXPECT_EQ(SvrCommandCheck::GetRoomRightSource(comm, 1, busiIn), 2);
 }
 
 // ICFG_CMD_CHK as the configuration row holds it: the switches are the one

@@ -1,11 +1,12 @@
 // The numbers that the interface server and the database editor read from
-// table rows, and the edge values the row sweeps put into them. Each number
-// is listed by the name the code reads it under (a table's column, a view's
-// column or an alias of a statement) with the column that holds it and the
-// entry that puts that column at every edge value; a number no entry can
-// fill names its reason instead. The sweep entries take their columns from
-// this list, and a test holds it against the sources: a number read there
-// by a name the list lacks fails it.
+// table rows, and the edge values the row sweeps put into them. The server's
+// sweep fills every column of the tables it names below (ServerSweptTables)
+// at every edge value, taking the columns from the embedded database's
+// schema; the list RowNumbers() names the numbers no sweep fills that way,
+// each with the entry that fills it on its own or its reason, and the
+// editor's numbers until its sweep fills its tables whole. A test holds the
+// list against the sources: a number read there from a table no sweep fills
+// whole, by a name the list lacks, fails it.
 #pragma once
 
 #include <QString>
@@ -18,8 +19,10 @@ namespace qor::test {
 // The edge values as SQL literals: numbers, and a text that reads as one.
 // For each width the server reads a row's number with (16, 32 and 64 bits)
 // its exact smallest and largest value and the one beyond each, whose
-// subtraction, addition or negation has no place in the width; then 0 and
-// -1, numbers far beyond, an exponent text and the ends of the currency.
+// subtraction, addition or negation has no place in the width; then 0, -1,
+// numbers that are not whole (a column declared INTEGER keeps them as they
+// are), whose rounding may differ from what a SQL condition compares,
+// numbers far beyond, an exponent text and the ends of the currency.
 inline const QStringList &RowEdgeValues()
 {
     static const QStringList values = {
@@ -58,8 +61,8 @@ struct RowNumber
     const char *read;
     // TABLE.COLUMN that holds it (a view's column for the PMS's views).
     const char *column;
-    // The entry that fills the column at every edge (suite.test), or
-    // nullptr with the reason none does.
+    // The entry that fills the column at every edge on its own
+    // (suite.test), or nullptr with the reason none does.
     const char *entry;
     const char *reason;
 };
@@ -68,139 +71,20 @@ inline const std::vector<RowNumber> &RowNumbers()
 {
     static const char *const wakeup = "ServerRowSweep.WakeupCheckAndResults";
     static const char *const guests = "ServerRowSweep.GuestChanges";
-    static const char *const requests = "ServerRowSweep.DeviceRequestsOnTheGuestTable";
-    static const char *const postList = "ServerRowSweep.PostListItems";
-    static const char *const postings = "ServerRowSweep.PostingTables";
-    static const char *const dialled = "ServerRowSweep.DialledDigits";
-    static const char *const ids = "ServerRowSweep.IdCounters";
-    static const char *const keys = "ServerRowSweep.KeyCards";
-    static const char *const icfg = "ServerRowSweep.InterfaceSwitchesOfIcfg";
-    static const char *const idrv = "ServerRowSweep.InterfaceSwitchesOfIdrv";
-    static const char *const bill = "ServerRowSweep.BillRequests";
-    static const char *const rounding = "PostingRowSweep.Rounding";
-    static const char *const tariffs = "PostingRowSweep.Tariffs";
-    static const char *const discounts = "PostingRowSweep.Discounts";
-    static const char *const keyOptions = "PostingRowSweep.KeyOptions";
     static const char *const editor = "DbsEditorRowSweep.EveryValueListOnEdgeNumbers";
     static const std::vector<RowNumber> numbers = {
-        // The wake-up settings and calls, and the room a device's wake-up
-        // names.
-        {"server", nullptr, "IDRV.IDRV_WAK_RETNUM", wakeup, nullptr},
-        {"server", nullptr, "IDRV.IDRV_WAK_RETTIME", wakeup, nullptr},
-        {"server", nullptr, "ICFG.ICFG_CMD_WAK", wakeup, nullptr},
-        {"server", nullptr, "IWKC.IWKC_RETRY", wakeup, nullptr},
-        {"server", nullptr, "IWKC.IWKC_GRP_ID", wakeup, nullptr},
-        {"server", nullptr, "IWKC.IWKC_IRMS_ID", wakeup, nullptr},
-        {"server", nullptr, "IWKC.IWKC_START", wakeup, nullptr},
+        // The keys the sweep holds so that the rows are still found, those
+        // it sweeps on their own with their entry.
         {"server", nullptr, "IWKC.IWKC_ID", wakeup, nullptr},
-        {"server", "AL_WAK", "IRMS.IRMS_AL_WAK", wakeup, nullptr},
-        {"server", nullptr, "IRMS.IRMS_ID", wakeup, nullptr},
-        // Check-in, room move and check-out.
-        {"server", nullptr, "IGST.IGST_SWAP_NUM", guests, nullptr},
-        {"server", nullptr, "IGST.IGST_YRES_ID", guests, nullptr},
-        {"server", nullptr, "IGST.IGST_XCMS_ID", guests, nullptr},
-        {"server", nullptr, "IGST.IGST_IRMS_ID", guests, nullptr},
-        {"server", nullptr, "IGST.IGST_CHKIN", guests, nullptr},
-        {"server", nullptr, "IRMS.IRMS_AL_TV", guests, nullptr},
-        {"server", nullptr, "IRMS.IRMS_AL_WAK", guests, nullptr},
-        {"server", nullptr, "IRMS.IRMS_AL_COS", guests, nullptr},
-        {"server", nullptr, "IRMS.IRMS_AL_MR", guests, nullptr},
-        {"server", nullptr, "IRMS.IRMS_AL_VR", guests, nullptr},
-        {"server", nullptr, "IRMS.IRMS_IO", guests, nullptr},
-        {"server", nullptr, "IRMS.IRMS_DEST_TYPE", guests, nullptr},
-        {"server", nullptr, "IRMS.IRMS_DEST_ID", guests, nullptr},
-        // The device's post inquiry, postings and resynchronisation on the
-        // guest table, also through the room rights' view.
-        {"server", nullptr, "IGST.IGST_SWAP_NUM", requests, nullptr},
-        {"server", nullptr, "IGST.IGST_YRES_ID", requests, nullptr},
-        {"server", nullptr, "IGST.IGST_XCMS_ID", requests, nullptr},
-        {"server", nullptr, "IGST.IGST_CHKIN", requests, nullptr},
-        {"server", nullptr, "IGST.IGST_ID", requests, nullptr},
-        {"server", "GuestResStatus", "IGST.IGST_CHKIN", requests, nullptr},
-        {"server", "RESNUM", "IGST.IGST_YRES_ID", requests, nullptr},
-        {"server", "XCMS_ID", "IGST.IGST_XCMS_ID", requests, nullptr},
-        // The post list from the reservation view and the bill items.
-        {"server", nullptr, "Y6_QOR_RES_1.DEST_TYPE", postList, nullptr},
-        {"server", nullptr, "Y6_QOR_RES_1.DEST_ID", postList, nullptr},
-        {"server", nullptr, "Y6_QOR_RES_1.RESERVATIONNUMBER", postList, nullptr},
-        {"server", nullptr, "Y6_QOR_RES_1.PRIMARY_GUEST", postList, nullptr},
-        {"server", nullptr, "Y6_QOR_RES_1.GUESTNUMBER", postList, nullptr},
-        {"server", nullptr, "Y6_QOR_RES_1.DefRef0", postList, nullptr},
-        {"server", nullptr, "Y6_QOR_RES_1.SHARENUMBER", postList, nullptr},
-        {"server", nullptr, "Y6_QOR_RES_1.NOPOSTFLAG", postList, nullptr},
-        {"server", nullptr, "Y6_QOR_RES_1.GROUPID", postList, nullptr},
-        {"server", nullptr, "Y6_QOR_RES_1.GUESTRESSTATUS", postList, nullptr},
-        {"server", nullptr, "Y6_QOR_RES_1.VIP", postList, nullptr},
-        {"server", nullptr, "Y6_QOR_RES_1.CREDITLIMIT", postList, nullptr},
-        {"server", nullptr, "Y6_QOR_GETBILLITEMYRES.ITEMAMOUNT", postList, nullptr},
-        {"server", nullptr, "Y6_QOR_GETBILLITEMYRES.RESERVATION_ID", postList, nullptr},
-        {"server", "BILLSUM", "Y6_QOR_GETBILLITEMYRES.ITEMAMOUNT", postList, nullptr},
-        // A device's bill request on the same items.
-        {"server", nullptr, "Y6_QOR_GETBILLITEMYRES.ITEMAMOUNT", bill, nullptr},
-        {"server", "BALANCE", "Y6_QOR_GETBILLITEMYRES.ITEMAMOUNT", bill, nullptr},
-        // Department codes and accounts of the postings.
-        {"server", nullptr, "IDCO.IDCO_MULTI", postings, nullptr},
-        {"server", nullptr, "IDCO.IDCO_ZDCO_ID", postings, nullptr},
-        {"server", nullptr, "IDCO.IDCO_PSAC_ID", postings, nullptr},
-        {"server", nullptr, "IACC.IACC_DEST_TYPE", postings, nullptr},
-        {"server", nullptr, "IACC.IACC_DEST_ID", postings, nullptr},
-        // A call posted by extension, with the extension's mask.
-        {"server", nullptr, "IRMS.IRMS_DIAL_MSK", dialled, nullptr},
-        {"server", nullptr, "ISEQ.ISEQ_NEXT", ids, nullptr},
-        // The stored key cards; the card view's primary guest is 0 or 1 by
-        // the view itself, whatever the rows hold.
-        {"server", nullptr, "ICRD.ICRD_SEQ_NUM", keys, nullptr},
-        {"server", "SEQ", "ICRD.ICRD_SEQ_NUM", keys, nullptr},
-        {"server", nullptr, "ICRD.ICRD_ACTIVE", keys, nullptr},
-        {"server", nullptr, "ICRD.ICRD_YRES_ID", keys, nullptr},
-        {"server", nullptr, "ICRD.ICRD_DEST_TYPE", keys, nullptr},
-        {"server", nullptr, "ICRD.ICRD_DEST_ID", keys, nullptr},
-        {"server", nullptr, "Y6_QOR_CARD.PRIMARY_GUEST", nullptr, "made 0 or 1 by the card view's own DECODE"},
-        // The interface's switches and settings.
-        {"server", nullptr, "ICFG.ICFG_CMD_CHK", icfg, nullptr},
-        {"server", nullptr, "ICFG.ICFG_CMD_RM", icfg, nullptr},
-        {"server", nullptr, "ICFG.ICFG_CMD_MSG", icfg, nullptr},
-        {"server", nullptr, "ICFG.ICFG_CMD_VN", icfg, nullptr},
-        {"server", nullptr, "ICFG.ICFG_CMD_CC", icfg, nullptr},
-        {"server", nullptr, "ICFG.ICFG_CMD_KEY", icfg, nullptr},
-        {"server", nullptr, "ICFG.ICFG_CMD_NA", icfg, nullptr},
-        {"server", nullptr, "ICFG.ICFG_CMD_BIL", icfg, nullptr},
-        {"server", nullptr, "ICFG.ICFG_ZERO_CRGE", icfg, nullptr},
-        {"server", nullptr, "ICFG.ICFG_INT_SPLT", icfg, nullptr},
-        {"server", nullptr, "ICFG.ICFG_ZDCO_ID", icfg, nullptr},
-        {"server", nullptr, "ICFG.ICFG_XCED_ID", icfg, nullptr},
+        {"server", nullptr, "IRMS.IRMS_ID", guests, nullptr},
+        {"server", nullptr, "IGST.IGST_ID", guests, nullptr},
         {"server", nullptr, "ICFG.ICFG_ID", nullptr,
-         "the interface's own key: the active interfaces come back by the ids ICFG holds, and the link runs under "
-         "its configured one"},
-        {"server", nullptr, "IDRV.IDRV_ACCT_TYPE", idrv, nullptr},
-        {"server", nullptr, "IDRV.IDRV_VM_NOTIFY", idrv, nullptr},
-        {"server", nullptr, "IDRV.IDRV_NO_POST", idrv, nullptr},
-        {"server", nullptr, "IDRV.IDRV_CREDLMT", idrv, nullptr},
-        {"server", nullptr, "IDRV.IDRV_VIP_CT", idrv, nullptr},
-        {"server", nullptr, "IDRV.IDRV_IHST", idrv, nullptr},
-        {"server", nullptr, "IDRV.IDRV_CAS", idrv, nullptr},
-        {"server", nullptr, "IDRV.IDRV_VCKO", idrv, nullptr},
-        {"server", nullptr, "IDRV.IDRV_TR2_NUM", idrv, nullptr},
-        {"server", nullptr, "IDRV.IDRV_DIAL_MSK", idrv, nullptr},
-        {"server", nullptr, "IDRV.IDRV_IRND_TYPE", idrv, nullptr},
-        // The posting rules' own tables.
-        {"server", nullptr, "IRND.IRND_DIGITS", rounding, nullptr},
-        {"server", nullptr, "IRND.IRND_PRECISION", rounding, nullptr},
-        {"server", nullptr, "ICTS.ICTS_CAS_TIME", tariffs, nullptr},
-        {"server", nullptr, "ICTS.ICTS_CAS_GRACE", tariffs, nullptr},
-        {"server", nullptr, "ICTS.ICTS_CAS_TYPE", tariffs, nullptr},
-        {"server", nullptr, "ICTS.ICTS_VIP", tariffs, nullptr},
-        {"server", nullptr, "ICTS.ICTS_PCAS_PRICE", tariffs, nullptr},
-        {"server", nullptr, "ICTS.ICTS_ICTT_ID", tariffs, nullptr},
-        {"server", nullptr, "ICTT.ICTT_UNIT_0", tariffs, nullptr},
-        {"server", nullptr, "ICTT.ICTT_PRICE_0", tariffs, nullptr},
-        {"server", nullptr, "ICTT.ICTT_UNIT_1", tariffs, nullptr},
-        {"server", nullptr, "ICTD.ICTD_DISC", discounts, nullptr},
-        {"server", nullptr, "ICTD.ICTD_DAY", discounts, nullptr},
-        {"server", "DAY_START", "ICTD.ICTD_DAY", discounts, nullptr},
-        {"server", "DAY_DIFF", "ICTD.ICTD_DAY", discounts, nullptr},
-        {"server", nullptr, "IDLR.IDLR_KEY_CODE_POS", keyOptions, nullptr},
-        {"server", nullptr, "IDLR.IDLR_PRIORITY", keyOptions, nullptr},
+         "the interface's own key: the active interfaces come back by the ids ICFG holds, the link runs under its "
+         "configured one, and the room rights come only from an interface whose id has 32 bits"},
+        {"server", nullptr, "Y6_QOR_CARD.PRIMARY_GUEST", nullptr, "made 0 or 1 by the card view's own DECODE"},
+        {"server", nullptr, "IACT.IACT_ID", nullptr,
+         "a stored request's key, taken only when its text is a whole 64-bit number (a row whose key is none stays "
+         "where it is) and written into the statements that take the row out as that number"},
         // The database editor's value lists on the cells of the row.
         {"editor", nullptr, "IDRV.IDRV_WAK_RETNUM", editor, nullptr},
         {"editor", nullptr, "IDRV.IDRV_TR2_NUM", editor, nullptr},
@@ -213,6 +97,11 @@ inline const std::vector<RowNumber> &RowNumbers()
          "the interface's own key, compared with the server's configured number and never counted with"},
         {"editor", nullptr, "ICTS.ICTS_CAS_TYPE", nullptr,
          "a row command's test of the stored rows for a call-accounting type, a floating value compared with 0"},
+        // Found by the scan; for the editor's own sweep to take over.
+        {"editor", nullptr, "IACC.IACC_DEST_TYPE", nullptr, "TODO editor"},
+        {"editor", nullptr, "ICFG.ICFG_INT_SPLT", nullptr, "TODO editor"},
+        {"editor", nullptr, "IDLR.IDLR_ID", nullptr, "TODO editor"},
+        {"editor", nullptr, "IDRV.IDRV_VIP_CT", nullptr, "TODO editor"},
     };
     return numbers;
 }
@@ -226,18 +115,81 @@ inline const QStringList &EditorSweptTables()
     return tables;
 }
 
-// The columns (TABLE.COLUMN) that the entry fills in the table, in the
-// list's order.
-inline QStringList SweptColumns(const char *entry, const QString &table)
+// The tables (and the PMS's views) whose every column the server's row
+// sweep fills at every edge value, but for the primary key and the
+// interface's number, which it holds so that the rows are still found;
+// with the entries that fill them.
+struct SweptTable
 {
-    QStringList columns;
-    for (const RowNumber &n : RowNumbers()) {
-        const QString column = QString::fromLatin1(n.column);
-        if (n.entry && QLatin1String(n.entry) == QLatin1String(entry) && column.section(u'.', 0, 0) == table
-            && !columns.contains(column))
-            columns.append(column);
-    }
-    return columns;
+    const char *table;
+    const char *entry;
+};
+
+inline const std::vector<SweptTable> &ServerSweptTables()
+{
+    static const std::vector<SweptTable> tables = {
+        {"IDRV", "ServerRowSweep.InterfaceSwitchesOfIdrv"},
+        {"ICFG", "ServerRowSweep.InterfaceSwitchesOfIcfg"},
+        {"IWKC", "ServerRowSweep.WakeupCheckAndResults"},
+        {"IRMS", "ServerRowSweep.GuestChanges"},
+        {"IGST", "ServerRowSweep.DeviceRequestsOnTheGuestTable"},
+        {"Y6_QOR_RES_1", "ServerRowSweep.PostListItems"},
+        {"Y6_QOR_GETBILLITEMYRES", "ServerRowSweep.BillRequests"},
+        {"IDCO", "ServerRowSweep.PostingTables"},
+        {"IACC", "ServerRowSweep.PostingTables"},
+        {"ISEQ", "ServerRowSweep.IdCounters"},
+        {"ICRD", "ServerRowSweep.KeyCards"},
+        {"IRND", "PostingRowSweep.Rounding"},
+        {"ICTS", "PostingRowSweep.Tariffs"},
+        {"ICTT", "PostingRowSweep.Tariffs"},
+        {"ICTD", "PostingRowSweep.Discounts"},
+        {"IDLR", "PostingRowSweep.KeyOptions"},
+    };
+    return tables;
+}
+
+// The names the server reads a swept table's column under where the name
+// is not the column's own: a view's column or an alias of a statement
+// (TABLE.COLUMN; a name ending in "*" stands for every name it begins).
+struct ReadName
+{
+    const char *read;
+    const char *column;
+};
+
+inline const std::vector<ReadName> &ServerReadNames()
+{
+    static const std::vector<ReadName> names = {
+        // The room's rights through the room view.
+        {"AL_*", "IRMS.IRMS_AL_*"},
+        // The guest rows through the room rights' view.
+        {"GuestResStatus", "IGST.IGST_CHKIN"},
+        {"RESNUM", "IGST.IGST_YRES_ID"},
+        {"XCMS_ID", "IGST.IGST_XCMS_ID"},
+        // The reservation view's own columns.
+        {"DEST_TYPE", "Y6_QOR_RES_1.DEST_TYPE"},
+        {"DEST_ID", "Y6_QOR_RES_1.DEST_ID"},
+        {"RESERVATIONNUMBER", "Y6_QOR_RES_1.RESERVATIONNUMBER"},
+        {"PRIMARY_GUEST", "Y6_QOR_RES_1.PRIMARY_GUEST"},
+        {"GUESTNUMBER", "Y6_QOR_RES_1.GUESTNUMBER"},
+        {"DefRef0", "Y6_QOR_RES_1.DefRef0"},
+        {"SHARENUMBER", "Y6_QOR_RES_1.SHARENUMBER"},
+        {"NOPOSTFLAG", "Y6_QOR_RES_1.NOPOSTFLAG"},
+        {"GROUPID", "Y6_QOR_RES_1.GROUPID"},
+        {"GUESTRESSTATUS", "Y6_QOR_RES_1.GUESTRESSTATUS"},
+        {"VIP", "Y6_QOR_RES_1.VIP"},
+        {"CREDITLIMIT", "Y6_QOR_RES_1.CREDITLIMIT"},
+        // The bill items and their sums.
+        {"ITEMAMOUNT", "Y6_QOR_GETBILLITEMYRES.ITEMAMOUNT"},
+        {"RESERVATION_ID", "Y6_QOR_GETBILLITEMYRES.RESERVATION_ID"},
+        {"BILLSUM", "Y6_QOR_GETBILLITEMYRES.ITEMAMOUNT"},
+        {"BALANCE", "Y6_QOR_GETBILLITEMYRES.ITEMAMOUNT"},
+        // The stored cards' highest number, the discount view's days.
+        {"SEQ", "ICRD.ICRD_SEQ_NUM"},
+        {"DAY_START", "ICTD.ICTD_DAY"},
+        {"DAY_DIFF", "ICTD.ICTD_DAY"},
+    };
+    return names;
 }
 
 } // namespace qor::test

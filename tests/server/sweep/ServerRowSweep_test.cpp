@@ -1,16 +1,20 @@
 // A sweep of edge numbers through the interface server's table rows, on
-// the embedded database and the virtual clock: each numeric column that a
-// handler reads takes in turn the ends of 16, 32 and 64 bits, the numbers
-// just beyond them, 0 and -1, numbers far beyond, an exponent text and the
-// ends of the currency range, and the handler then runs as the link runs
-// it (the wake timer by the clock turned past its minute, the guest and
-// posting handlers by a workstation's or a device's action, the
-// interface's switches by a link start). What a handler makes of a value
-// is its own (an error reported, a row refused); the sweep holds that
-// nothing it computes is undefined, which the sanitizer build turns into a
-// failed entry, and it checks that the handlers were reached. Each entry
-// takes its columns from the list of the numbers read from rows
-// (RowNumbers.h), which names every entry and is held against the sources.
+// the embedded database and the virtual clock. Each entry takes a table's
+// columns from the database's own schema and fills them, texts among them,
+// with each edge value (the ends of 16, 32 and 64 bits and the numbers just
+// beyond them, 0 and -1, numbers that are not whole, numbers far beyond, an
+// exponent text and the ends of the currency range): all together in one
+// run, but for the key and the interface's number, which stay so that the
+// row is still found, and the columns that decide whether the handler
+// finds the row, which take the values in runs of their own. The handler
+// then runs as the link runs it (the wake timer by the clock turned past
+// its minute, the guest and posting handlers by a workstation's or a
+// device's action, the interface's switches by a link start). What a
+// handler makes of a value is its own (an error reported, a row refused);
+// the sweep holds that nothing it computes is undefined, which the
+// sanitizer build turns into a failed entry, and it checks that the
+// handlers were reached. The swept tables are named in RowNumbers.h, whose
+// list of the numbers read from rows is held against the sources.
 //
 // Not reached here: the payment gateway and the VXA posting link read no
 // table rows (their records and attributes go through the driver sweep and
@@ -19,7 +23,11 @@
 // the supplement texts (ISUP) and the posting keys (IPKY) hold no number a
 // handler works with: ISUP's prefixes and attribute names are joined as
 // texts, IPKY's key, answer and text are texts handed back as they stand
-// and its date is compared by the database itself;
+// and its date is compared by the database itself; the other tables and
+// PMS views the server reads (the encoders of IDMP, the languages, the
+// pools, the history it writes, the views' own PMS tables) give the
+// handlers texts they hand on, or numbers only the database compares, as
+// the scan of the sources holds;
 // PostgreSQL keeps each column to its declared type, so the values beyond
 // a column's width never reach a handler there.
 #include "server/SvrGuestSyncRig.h"
@@ -35,6 +43,7 @@
 #include "server/SvrTariffs.h"
 #include "server/SvrViewSql.h"
 
+#include <cmath>
 #include <cstdio>
 
 using namespace qor;
@@ -57,6 +66,63 @@ template <typename F> void Tolerant(F &&step)
         step();
     } catch (const RaisedError &) {
     }
+}
+
+// The columns of a table or a view as the embedded database declares
+// them, and whether each belongs to the primary key.
+QList<std::pair<QString, bool>> ColumnsOf(CommDbsClass &comm, const QString &table)
+{
+    QList<std::pair<QString, bool>> columns;
+    if (!comm.Query(QStringLiteral("SELECT name V, pk K FROM pragma_table_info('%1')").arg(table)))
+        return columns;
+    do {
+        columns.append({comm.ReadField(Variant(QStringLiteral("V"))).toString(),
+                        comm.ReadField(Variant(QStringLiteral("K"))).integerValue() > 0});
+    } while (comm.NextRec());
+    return columns;
+}
+
+// How an entry fills a table. Every column takes each edge value, all
+// together in one run, but for the primary key and the interface's number,
+// which stay as they stand so that the row is still found, the columns
+// `held` beside them, and those that decide whether the handler finds the
+// row (`alone`), each of which takes the values in runs of its own.
+struct Fill
+{
+    QStringList alone;
+    QStringList held;
+    // False where the entry sweeps its `alone` columns only.
+    bool together = true;
+};
+
+struct FillPlan
+{
+    QStringList together;
+    QStringList alone;
+};
+
+FillPlan PlanOf(CommDbsClass &comm, const QString &table, const Fill &fill)
+{
+    FillPlan plan;
+    const QString interfaceNumber = table + QStringLiteral("_ICFG_ID");
+    for (const auto &[column, key] : ColumnsOf(comm, table)) {
+        if (fill.alone.contains(column, Qt::CaseInsensitive))
+            plan.alone.append(column);
+        else if (fill.together && !key && column.compare(interfaceNumber, Qt::CaseInsensitive) != 0
+                 && !fill.held.contains(column, Qt::CaseInsensitive))
+            plan.together.append(column);
+    }
+    EXPECT_EQ(plan.alone.size(), fill.alone.size()) << table.toStdString() << " lacks a column the entry names";
+    return plan;
+}
+
+// "A = v, B = v" for the SET of an update.
+QString Assignments(const QStringList &columns, const QString &value)
+{
+    QStringList sets;
+    for (const QString &column : columns)
+        sets.append(u'"' + column + QStringLiteral("\" = ") + value);
+    return sets.join(QStringLiteral(", "));
 }
 
 class ServerRowSweep : public GuestSyncTest
@@ -92,6 +158,42 @@ protected:
 
     void switchesRun();
 
+    // The interface's reservation view made anew, the columns named
+    // holding the value given.
+    void reservationsWith(const QStringList &columns, const QString &value)
+    {
+        QStringList select;
+        for (const auto &[name, standing] : ReservationColumns())
+            select.append((columns.contains(name) ? value : standing) + u' ' + name);
+        exec(QStringLiteral("DROP VIEW Y6_QOR_RES_1"));
+        exec(QStringLiteral("CREATE VIEW Y6_QOR_RES_1 AS SELECT ") + select.join(QStringLiteral(", "))
+             + QStringLiteral(" FROM YHOT"));
+    }
+
+    // The interface is found when it is active, and its link runs only
+    // with a valid exchange and check-in mode: each on its own.
+    static Fill IcfgFill()
+    {
+        return {{QStringLiteral("ICFG_ACTIVE"), QStringLiteral("ICFG_XCED_ID"), QStringLiteral("ICFG_CMD_CHK")}};
+    }
+    // The link runs only with valid call-accounting and retry settings.
+    static Fill IdrvFill() { return {{QStringLiteral("IDRV_CAS"), QStringLiteral("IDRV_WAK_RETNUM")}}; }
+    // The room is found by its extension (held), its key, its direction
+    // and its destination.
+    static Fill RoomFill()
+    {
+        return {{QStringLiteral("IRMS_ID"), QStringLiteral("IRMS_IO"), QStringLiteral("IRMS_DEST_TYPE"),
+                 QStringLiteral("IRMS_DEST_ID")},
+                {QStringLiteral("IRMS_EXT_NUM")}};
+    }
+    // The guest is found by its key, its room, its reservation, its guest
+    // number and whether it is checked in.
+    static Fill GuestFill()
+    {
+        return {{QStringLiteral("IGST_ID"), QStringLiteral("IGST_IRMS_ID"), QStringLiteral("IGST_YRES_ID"), QStringLiteral("IGST_XCMS_ID"),
+                 QStringLiteral("IGST_CHKIN")}};
+    }
+
     int cards = 0;
     // Post lists that went up with an item, those whose item carried the
     // balance of its bill, postings answered "OK".
@@ -102,36 +204,46 @@ protected:
     QHash<QString, int> seen;
     std::string reports() const { return devices.dump(); }
 
-    // Each column of `columns` (table.column) in turn holds each edge value
-    // in the rows `where` picks; `run` then drives the handler. The row is
-    // put back between the values.
-    void sweep(const char *entry, const QStringList &columns, const QString &where, const std::function<void()> &run)
+    // The table's columns at each edge value, as `fill` divides them, in
+    // the rows `where` picks; `run` then drives the handler. The table is
+    // put back as it stood before each value and after the last.
+    void sweep(const char *entry, const QString &table, const QString &where, const Fill &fill,
+               const std::function<void()> &run)
     {
-        for (const QString &column : columns) {
-            const QString table = column.section(u'.', 0, 0);
-            const QString name = column.section(u'.', 1, 1);
+        const FillPlan plan = PlanOf(comm, table, fill);
+        ASSERT_FALSE(plan.together.isEmpty() && plan.alone.isEmpty()) << table.toStdString() << " has no columns";
+        exec(QStringLiteral("DROP TABLE IF EXISTS SWEEP_KEEP"));
+        exec(QStringLiteral("CREATE TABLE SWEEP_KEEP AS SELECT * FROM ") + table);
+        const auto restore = [&] {
+            exec(QStringLiteral("DELETE FROM ") + table);
+            exec(QStringLiteral("INSERT INTO %1 SELECT * FROM SWEEP_KEEP").arg(table));
+        };
+        const auto runAt = [&](const QStringList &columns, const QString &label, const QString &edge) {
+            Announce(entry, label, edge);
+            SCOPED_TRACE((label + QStringLiteral(" = ") + edge).toStdString());
+            restore();
             prepare();
-            const QString was = value(QStringLiteral("SELECT %1 V FROM %2 WHERE %3").arg(name, table, where));
-            const QString before = was.isEmpty() ? QStringLiteral("NULL") : u'\'' + was + u'\'';
-            for (const QString &edge : RowEdgeValues()) {
-                Announce(entry, column, edge);
-                SCOPED_TRACE((column + QStringLiteral(" = ") + edge).toStdString());
-                prepare();
-                // A row's key takes whole numbers only; a value it refuses
-                // is no row to run, and every 64-bit whole number is one.
-                qint32 result = 0;
-                if (!comm.Send(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %4").arg(table, name, edge, where),
-                               result)) {
-                    bool whole = false;
-                    edge.toLongLong(&whole);
-                    EXPECT_FALSE(whole) << "the table refused a whole number";
-                    continue;
-                }
-                run();
+            // A row's key takes whole numbers only; a value it refuses is
+            // no row to run, and every 64-bit whole number is one.
+            qint32 result = 0;
+            if (!comm.Send(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, Assignments(columns, edge), where),
+                           result)) {
+                bool whole = false;
+                edge.toLongLong(&whole);
+                EXPECT_FALSE(whole) << "the table refused a whole number";
+                return;
             }
-            prepare();
-            exec(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %4").arg(table, name, before, where));
-        }
+            run();
+        };
+        for (const QString &edge : RowEdgeValues())
+            if (!plan.together.isEmpty())
+                runAt(plan.together, table + QStringLiteral(".*"), edge);
+        for (const QString &column : plan.alone)
+            for (const QString &edge : RowEdgeValues())
+                runAt({column}, table + u'.' + column, edge);
+        restore();
+        prepare();
+        exec(QStringLiteral("DROP TABLE SWEEP_KEEP"));
     }
 
     // The value of a number the statement reads (column V), as a number.
@@ -235,9 +347,8 @@ TEST_P(ServerRowSweep, WakeupCheckAndResults)
         deviceRequests();
         loop.advance(60000);
     };
-    const char *entry = "ServerRowSweep.WakeupCheckAndResults";
-    sweep("wake-up", SweptColumns(entry, QStringLiteral("IDRV")), QStringLiteral("IDRV_ICFG_ID = 1"), run);
-    sweep("wake-up", SweptColumns(entry, QStringLiteral("ICFG")), QStringLiteral("ICFG_ID = 1"), run);
+    sweep("wake-up", QStringLiteral("IDRV"), QStringLiteral("IDRV_ICFG_ID = 1"), IdrvFill(), run);
+    sweep("wake-up", QStringLiteral("ICFG"), QStringLiteral("ICFG_ID = 1"), IcfgFill(), run);
     // The call's own numbers, with the largest retry settings beside them;
     // the device's result for the call itself finds it, with "WakFixRy"
     // also when its retry says it is finished. A lead of a minute: wake-up
@@ -251,7 +362,11 @@ TEST_P(ServerRowSweep, WakeupCheckAndResults)
     // no longer matches its room or its start.
     const auto recorded
         = [this] { return value(QStringLiteral("SELECT COUNT(*) V FROM IWKC WHERE IWKC_RESULT = 'NG'")).toInt() > 0; };
-    sweep("wake-up", SweptColumns(entry, QStringLiteral("IWKC")), QStringLiteral("IWKC_ID = 1"), [&] {
+    // The call is found by its key, its room, its start and its state.
+    sweep("wake-up", QStringLiteral("IWKC"), QStringLiteral("IWKC_ID = 1"),
+          {{QStringLiteral("IWKC_ID"), QStringLiteral("IWKC_IRMS_ID"), QStringLiteral("IWKC_START"),
+            QStringLiteral("IWKC_RESULT"), QStringLiteral("IWKC_RETRY")}},
+          [&] {
         loop.advance(60000);
         resultForTheCall();
         EXPECT_TRUE(recorded()) << "the device's result for the call was not recorded\n" << reports();
@@ -260,7 +375,7 @@ TEST_P(ServerRowSweep, WakeupCheckAndResults)
     // The room the device names: its key is the one the calls are stored
     // under, and its wake-up right decides whether the device may set one.
     int rooms = 0;
-    sweep("wake-up", SweptColumns(entry, QStringLiteral("IRMS")), QStringLiteral("IRMS_EXT_NUM = '101'"), [&] {
+    sweep("wake-up", QStringLiteral("IRMS"), QStringLiteral("IRMS_EXT_NUM = '101'"), RoomFill(), [&] {
         loop.advance(60000);
         resultForTheCall();
         rooms += recorded() ? 1 : 0;
@@ -274,11 +389,8 @@ TEST_P(ServerRowSweep, WakeupCheckAndResults)
 TEST_P(ServerRowSweep, GuestChanges)
 {
     goAlive();
-    const char *entry = "ServerRowSweep.GuestChanges";
-    sweep("guest", SweptColumns(entry, QStringLiteral("IGST")), QStringLiteral("IGST_ID = 60"),
-          [this] { guestChanges(); });
-    sweep("guest", SweptColumns(entry, QStringLiteral("IRMS")), QStringLiteral("IRMS_ID = 1"),
-          [this] { guestChanges(); });
+    sweep("guest", QStringLiteral("IGST"), QStringLiteral("IGST_ID = 60"), GuestFill(), [this] { guestChanges(); });
+    sweep("guest", QStringLiteral("IRMS"), QStringLiteral("IRMS_ID = 1"), RoomFill(), [this] { guestChanges(); });
     expectSent({QStringLiteral("GuestIn"), QStringLiteral("GuestdataChange"), QStringLiteral("GuestOut")});
 }
 
@@ -288,8 +400,8 @@ TEST_P(ServerRowSweep, GuestChanges)
 TEST_P(ServerRowSweep, DeviceRequestsOnTheGuestTable)
 {
     goAliveWithReservations();
-    sweep("requests", SweptColumns("ServerRowSweep.DeviceRequestsOnTheGuestTable", QStringLiteral("IGST")),
-          QStringLiteral("IGST_ID = 60"), [this] { deviceRequests(); });
+    sweep("requests", QStringLiteral("IGST"), QStringLiteral("IGST_ID = 60"), GuestFill(),
+          [this] { deviceRequests(); });
     expectSent({QStringLiteral("DataresyncStart"), QStringLiteral("GuestIn"), QStringLiteral("PostAnswer")});
     EXPECT_GT(listed, 0) << "no post list went up with an item\n" << reports();
 }
@@ -303,26 +415,32 @@ TEST_P(ServerRowSweep, PostListItems)
     goAliveWithReservations();
     exec(QStringLiteral("INSERT INTO Y6_QOR_GETBILLITEMYRES (RESERVATION_ID, ROOMNUMBER, ITEMAMOUNT, POS_CHECKNR)"
                         " VALUES (5001, '101', 12.5, 'sweep')"));
-    const char *entry = "ServerRowSweep.PostListItems";
-    for (const QString &viewColumn : SweptColumns(entry, QStringLiteral("Y6_QOR_RES_1"))) {
-        const QString column = viewColumn.section(u'.', 1);
-        const int before = listed;
+    // The view's columns as the interface's view gives them: all at each
+    // edge but the room number the search asks by, and on its own the
+    // status, by which the search picks the guests in house.
+    QStringList together;
+    for (const auto &[name, standing] : ReservationColumns())
+        if (name != QLatin1String("ROOMNUMBER") && name != QLatin1String("GUESTRESSTATUS"))
+            together.append(name);
+    const int before = listed;
+    for (const QStringList &columns : {together, QStringList{QStringLiteral("GUESTRESSTATUS")}}) {
         for (const QString &edge : RowEdgeValues()) {
-            Announce("post list", viewColumn, edge);
-            SCOPED_TRACE((column + QStringLiteral(" = ") + edge).toStdString());
+            const QString label = QStringLiteral("Y6_QOR_RES_1.") + (columns.size() > 1 ? QStringLiteral("*") : columns.first());
+            Announce("post list", label, edge);
+            SCOPED_TRACE((label + QStringLiteral(" = ") + edge).toStdString());
             prepare();
-            replaceReservations(column, edge);
+            reservationsWith(columns, edge);
             postListAndItems();
         }
-        // The search itself reads no number of the view but its status.
-        if (column != QLatin1String("GUESTRESSTATUS"))
-            EXPECT_GT(listed, before) << column.toStdString() << ": no post list went up with an item\n" << reports();
+        if (columns == together)
+            EXPECT_GT(listed, before) << "no post list went up with an item\n" << reports();
     }
     replaceReservations();
     // The bill's items: the sum of their amounts is the item's balance.
     const int balancedBefore = balanced;
-    sweep("post list", SweptColumns(entry, QStringLiteral("Y6_QOR_GETBILLITEMYRES")),
-          QStringLiteral("POS_CHECKNR = 'sweep'"), [this] { postListAndItems(); });
+    sweep("post list", QStringLiteral("Y6_QOR_GETBILLITEMYRES"), QStringLiteral("POS_CHECKNR = 'sweep'"),
+          {{QStringLiteral("RESERVATION_ID"), QStringLiteral("ROOMNUMBER")}, {QStringLiteral("POS_CHECKNR")}},
+          [this] { postListAndItems(); });
     EXPECT_GT(balanced, balancedBefore) << "no post list item carried its bill's balance\n" << reports();
     expectSent({QStringLiteral("PostList"), QStringLiteral("PostAnswer")});
     EXPECT_GT(booked, 0) << "no posting by an item was booked\n" << reports();
@@ -360,12 +478,19 @@ TEST_P(ServerRowSweep, PostingTables)
     };
     const auto toAccount
         = [this] { return value(QStringLiteral("SELECT COUNT(*) V FROM YPST WHERE YPST_DEST_TYPE = 1")).toInt(); };
-    const char *entry = "ServerRowSweep.PostingTables";
     const int roomLines = ledger();
-    sweep("postings", SweptColumns(entry, QStringLiteral("IDCO")), QStringLiteral("IDCO_ID = 1"), run);
+    // A code is chosen by its kind of line and its posting's attributes;
+    // its posting account, on its own, shows that it was.
+    QStringList selectors;
+    for (const char *column : {"IDCO_POST_TYPE", "IDCO_SUB_TTL", "IDCO_EXT_TYPE", "IDCO_SAL_OUTL", "IDCO_SERV_TIME",
+                               "IDCO_DIAL_NUM", "IDCO_ROUTE", "IDCO_CALL_TYPE", "IDCO_USER_ID", "IDCO_WS_NUM", "IDCO_VIP",
+                               "IDCO_PSAC_ID"})
+        selectors.append(QLatin1String(column));
+    sweep("postings", QStringLiteral("IDCO"), QStringLiteral("IDCO_ID = 1"), {selectors}, run);
     EXPECT_GT(ledger(), roomLines) << "no posting to the room was booked\n" << reports();
     const int accountLines = toAccount();
-    sweep("postings", SweptColumns(entry, QStringLiteral("IACC")), QStringLiteral("IACC_ID = 2"), run);
+    sweep("postings", QStringLiteral("IACC"), QStringLiteral("IACC_ID = 2"),
+          {{QStringLiteral("IACC_PAY_METH"), QStringLiteral("IACC_DEST_TYPE")}}, run);
     EXPECT_GT(toAccount(), accountLines) << "no posting to the account was booked\n" << reports();
 }
 
@@ -380,8 +505,7 @@ TEST_P(ServerRowSweep, IdCounters)
     exec(QStringLiteral("INSERT INTO ISEQ (ISEQ_TABLE, ISEQ_NEXT) VALUES ('YPST', 100)"));
     const QStringList tables = {QStringLiteral("IGST"), QStringLiteral("YPST")};
     QHash<QString, int> moved;
-    sweep("ids", SweptColumns("ServerRowSweep.IdCounters", QStringLiteral("ISEQ")),
-          QStringLiteral("ISEQ_TABLE IN ('IGST', 'YPST')"), [&] {
+    sweep("ids", QStringLiteral("ISEQ"), QStringLiteral("ISEQ_TABLE IN ('IGST', 'YPST')"), {}, [&] {
               QHash<QString, double> before;
               for (const QString &table : tables)
                   before[table]
@@ -417,7 +541,10 @@ TEST_P(ServerRowSweep, KeyCards)
     exec(QStringLiteral(
         "INSERT INTO ICRD (ICRD_ID, ICRD_ICFG_ID, ICRD_ACTIVE, ICRD_YRES_ID, ICRD_XCMS_ID, ICRD_DEST_TYPE,"
         " ICRD_DEST_ID, ICRD_SEQ_NUM, ICRD_WSNUM) VALUES (40, 1, 1, 5001, 77, 0, 101, 1, '1')"));
-    sweep("keys", SweptColumns("ServerRowSweep.KeyCards", QStringLiteral("ICRD")), QStringLiteral("ICRD_ID = 40"),
+    // The stored cards are those of the room and the guest still active.
+    sweep("keys", QStringLiteral("ICRD"), QStringLiteral("ICRD_ID = 40"),
+          {{QStringLiteral("ICRD_ACTIVE"), QStringLiteral("ICRD_YRES_ID"), QStringLiteral("ICRD_DEST_TYPE"),
+            QStringLiteral("ICRD_DEST_ID")}},
           [this] {
               exec(QStringLiteral("DELETE FROM ICRD WHERE ICRD_ID <> 40"));
               ActionValue key = GlobalAction(QStringLiteral("Qor_Out_Action_KeyRequest"));
@@ -447,36 +574,85 @@ void ServerRowSweep::switchesRun()
 TEST_P(ServerRowSweep, InterfaceSwitchesOfIcfg)
 {
     const auto run = [this] { switchesRun(); };
-    sweep("switches", SweptColumns("ServerRowSweep.InterfaceSwitchesOfIcfg", QStringLiteral("ICFG")),
-          QStringLiteral("ICFG_ID = 1"), run);
+    sweep("switches", QStringLiteral("ICFG"), QStringLiteral("ICFG_ID = 1"), IcfgFill(), run);
     expectSent({QStringLiteral("GuestIn"), QStringLiteral("WakeupSet")});
 }
 
 TEST_P(ServerRowSweep, InterfaceSwitchesOfIdrv)
 {
     const auto run = [this] { switchesRun(); };
-    sweep("switches", SweptColumns("ServerRowSweep.InterfaceSwitchesOfIdrv", QStringLiteral("IDRV")),
-          QStringLiteral("IDRV_ICFG_ID = 1"), run);
+    sweep("switches", QStringLiteral("IDRV"), QStringLiteral("IDRV_ICFG_ID = 1"), IdrvFill(), run);
     expectSent({QStringLiteral("GuestIn"), QStringLiteral("WakeupSet")});
 }
 
 // A call posted by extension with its dialled digits, under the
-// extension's own mask: every run books the call and records its digits,
-// as many as were dialled.
+// extension's own mask: every run books the call and records its ten
+// digits, the last ones masked by "X", as many as the mask gives (rounded
+// to a whole number, all of them for a mask beyond their count, none for a
+// mask of 0 or below).
 TEST_P(ServerRowSweep, DialledDigits)
 {
     exec(QStringLiteral("UPDATE IDRV SET IDRV_IHST = 90 WHERE IDRV_ICFG_ID = 1"));
     goAliveWithReservations();
+    const QString dialled = QStringLiteral("0049301234");
+    QString edge;
     int recorded = 0;
-    sweep("dialled", SweptColumns("ServerRowSweep.DialledDigits", QStringLiteral("IRMS")),
-          QStringLiteral("IRMS_ID = 1"), [&] {
+    sweep("dialled", QStringLiteral("IRMS"), QStringLiteral("IRMS_ID = 1"),
+          Fill{{QStringLiteral("IRMS_DIAL_MSK")}, {}, false}, [&] {
+              edge = value(QStringLiteral("SELECT IRMS_DIAL_MSK V FROM IRMS WHERE IRMS_ID = 1"));
+              const double mask = std::nearbyint(edge.toDouble());
+              const qsizetype masked = mask <= 0 ? 0 : mask >= dialled.size() ? dialled.size() : qsizetype(mask);
+              const QString expected = dialled.left(dialled.size() - masked) + QString(masked, u'X');
               exec(QStringLiteral("DELETE FROM IHST"));
-              posting(QStringLiteral("RoomNum=\"101\" RequestType=\"16\" TotalAmount=\"120\" "
-                                     "DialedDigits=\"0049301234\""));
+              posting(QStringLiteral("RoomNum=\"101\" RequestType=\"16\" TotalAmount=\"120\" DialedDigits=\"%1\"")
+                          .arg(dialled));
               loop.advance(100);
-              recorded += value(QStringLiteral("SELECT COUNT(*) V FROM IHST WHERE LENGTH(IHST_DIAL_NUM) = 10")).toInt();
+              const QString digits = value(QStringLiteral("SELECT IHST_DIAL_NUM V FROM IHST"));
+              EXPECT_EQ(digits, expected) << "mask " << edge.toStdString();
+              recorded += digits.isEmpty() ? 0 : 1;
           });
     EXPECT_EQ(recorded, RowEdgeValues().size()) << "a call's dialled digits were not recorded\n" << reports();
+}
+
+// A minibar posting's article number is the interface's prefix followed
+// by the device's article, as one whole number: one beyond 64 bits refuses
+// the posting with the overflow error, where an article 0 would be booked.
+TEST_P(ServerRowSweep, MinibarArticleNumbers)
+{
+    exec(QStringLiteral("UPDATE IDRV SET IDRV_POST_TYPE = 'M' WHERE IDRV_ICFG_ID = 1"));
+    goAliveWithReservations();
+    const struct
+    {
+        const char *prefix;
+        const char *article;
+        const char *booked;
+    } cases[] = {
+        {"12", "34", "1234"},
+        {"", "9223372036854775807", "9223372036854775807"},
+        {"9", "223372036854775808", nullptr},
+        {"99999999999999999999", "1", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.prefix) + " " + c.article);
+        exec(QStringLiteral("UPDATE IDRV SET IDRV_AN_PREF = '%1' WHERE IDRV_ICFG_ID = 1").arg(QLatin1String(c.prefix)));
+        exec(QStringLiteral("DELETE FROM YPST"));
+        const size_t mark = devices.errors.size();
+        fromDevice(QStringLiteral("<PostSimple xmlns=\"x-schema:PostSimpleSchema_I\" WSNum=\"1\" PostType=\"M\" "
+                                  "RoomNum=\"101\" MinibarArticle=\"%1\" MinibarArtNum=\"1\"/>")
+                       .arg(QLatin1String(c.article)));
+        loop.advance(100);
+        const QString article = value(QStringLiteral("SELECT MAX(YPST_ARTICLE) V FROM YPST"));
+        bool overflow = false;
+        for (size_t i = mark; i < devices.errors.size(); ++i)
+            overflow = overflow || devices.errors[i].number == 6;
+        if (c.booked) {
+            EXPECT_EQ(article, QLatin1String(c.booked)) << reports();
+            EXPECT_FALSE(overflow);
+        } else {
+            EXPECT_EQ(article, QString()) << "an article was booked";
+            EXPECT_TRUE(overflow) << "no overflow was reported\n" << reports();
+        }
+    }
 }
 
 // A device's bill request with its items (bill mode 9: items by their
@@ -489,8 +665,9 @@ TEST_P(ServerRowSweep, BillRequests)
     exec(QStringLiteral("INSERT INTO Y6_QOR_GETBILLITEMYRES (RESERVATION_ID, ROOMNUMBER, ITEMAMOUNT, ITEMDISPLAYFLAG,"
                         " POS_CHECKNR) VALUES (5001, '101', 12.5, 1, 'sweep'), (5001, '101', 2.5, 1, NULL)"));
     int runs = 0;
-    sweep("bill", SweptColumns("ServerRowSweep.BillRequests", QStringLiteral("Y6_QOR_GETBILLITEMYRES")),
-          QStringLiteral("POS_CHECKNR = 'sweep'"), [&] {
+    sweep("bill", QStringLiteral("Y6_QOR_GETBILLITEMYRES"), QStringLiteral("POS_CHECKNR = 'sweep'"),
+          {{QStringLiteral("RESERVATION_ID"), QStringLiteral("ITEMDISPLAYFLAG")}, {QStringLiteral("POS_CHECKNR")}},
+          [&] {
               ++runs;
               fromDevice(
                   QStringLiteral("<GuestBillRequest xmlns=\"x-schema:GuestBillRequestSchema_I\" GuestNum=\"5001\"/>"));
@@ -508,24 +685,32 @@ INSTANTIATE_TEST_SUITE_P(Embedded, ServerRowSweep, testing::Values(SqlBackend::S
 class PostingRowSweep : public SvrLookupTest
 {
 protected:
-    // Each column of the table that the list gives the entry (test) takes
-    // each edge value in the one row that `row` inserts; `run` then drives
-    // the lookup.
-    void sweep(const char *entry, const char *test, const QString &table, const QString &row,
+    // The table's columns at each edge value, as `fill` divides them, in
+    // the rows that `rows` inserts; `run` then drives the lookup.
+    void sweep(const char *entry, const QString &table, const QString &rows, const Fill &fill,
                const std::function<void()> &run)
     {
-        for (const QString &swept : SweptColumns(test, table)) {
-            const QString column = swept.section(u'.', 1);
-            for (const QString &value : RowEdgeValues()) {
-                Announce(entry, table + u'.' + column, value);
-                SCOPED_TRACE((column + QStringLiteral(" = ") + value).toStdString());
-                exec(QStringLiteral("DELETE FROM ") + table);
-                exec(row);
-                exec(QStringLiteral("UPDATE %1 SET %2 = %3").arg(table, column, value));
-                run();
-            }
-        }
+        const FillPlan plan = PlanOf(comm, table, fill);
+        const auto runAt = [&](const QStringList &columns, const QString &label, const QString &edge) {
+            Announce(entry, label, edge);
+            SCOPED_TRACE((label + QStringLiteral(" = ") + edge).toStdString());
+            selecting = columns != plan.together;
+            exec(QStringLiteral("DELETE FROM ") + table);
+            exec(rows);
+            exec(QStringLiteral("UPDATE %1 SET %2").arg(table, Assignments(columns, edge)));
+            run();
+        };
+        for (const QString &edge : RowEdgeValues())
+            if (!plan.together.isEmpty())
+                runAt(plan.together, table + QStringLiteral(".*"), edge);
+        for (const QString &column : plan.alone)
+            for (const QString &edge : RowEdgeValues())
+                runAt({column}, table + u'.' + column, edge);
+        selecting = false;
     }
+    // Whether the run's row is one a column deciding whether it is found
+    // may have hidden.
+    bool selecting = false;
 
     // Whether the lookup reported a definition it did not find since the
     // mark: it then gave up before its arithmetic.
@@ -554,18 +739,20 @@ TEST_P(PostingRowSweep, Rounding)
     for (qint32 type = 1; type <= 5; ++type) {
         config.mlIrndType = type;
         int rounded = 0;
-        sweep("rounding", "PostingRowSweep.Rounding", QStringLiteral("IRND"),
+        // A rounding row is chosen by the posting's type and extension.
+        sweep("rounding", QStringLiteral("IRND"),
               QStringLiteral(
                   "INSERT INTO IRND (IRND_ID, IRND_ICFG_ID, IRND_DIGITS, IRND_PRECISION) VALUES (1, 1, 0, 4e14)"),
-              [&] {
+              {{QStringLiteral("IRND_EXT_TYPE"), QStringLiteral("IRND_POST_TYPE")}}, [&] {
                   for (const char *amount : {"1234", "9e14", "-9e14", "922337203685477"}) {
                       SvrPostSplit split;
                       split.addLine(Variant(QString::fromLatin1(amount)), Variant());
                       ActionValue rec = posting(amount);
                       const size_t mark = events.errors.size();
                       Tolerant([&] { SvrRounding::GetIrnd(ctx(), rec, split); });
-                      // Every run finds its rounding row and rounds with it.
-                      EXPECT_FALSE(notFoundSince(mark)) << "rounding row of " << amount << " not found";
+                      // Every run finds its rounding row and rounds with it
+                      // but where a column that chooses it took the value.
+                      EXPECT_TRUE(selecting || !notFoundSince(mark)) << "rounding row of " << amount << " not found";
                       if (split.LineAmount.at(0).doubleValue() != QString::fromLatin1(amount).toDouble())
                           ++rounded;
                   }
@@ -577,6 +764,10 @@ TEST_P(PostingRowSweep, Rounding)
 TEST_P(PostingRowSweep, Tariffs)
 {
     config.miCasType = 2;
+    // The tariff's internal split of the amount into the itemizers.
+    config.mvIntSplt = Variant(qint32(1));
+    config.msIdcoSelect = QStringLiteral("I");
+    int shared = 0;
     // Runs in which a plain tariff was found, a call-accounting row gave
     // the call its units, and a tariff priced them.
     int plain = 0;
@@ -602,21 +793,45 @@ TEST_P(PostingRowSweep, Tariffs)
             if (SvrTariffs::GetIctt(ctx(), rec, split) && HasNumber(PostAttr(rec, QStringLiteral("TotalAmount")), true))
                 ++priced;
         });
+        split.LineAmount[0] = Variant(qint32(1234));
+        Tolerant([&] {
+            if (HasValue(split.IntSplit) && SvrTariffs::GetIntSplt(ctx(), rec, split))
+                ++shared;
+        });
     };
     exec(QStringLiteral("INSERT INTO ICTT (ICTT_ID, ICTT_ICFG_ID, ICTT_UNIT_0, ICTT_PRICE_0) VALUES (7, 1, -1, 100)"));
     // A call-accounting row and a plain one beside it.
-    sweep("tariffs", "PostingRowSweep.Tariffs", QStringLiteral("ICTS"),
+    // A tariff row is chosen by its tariff, the call's extension type,
+    // the guest's VIP code, the call-accounting type and the call's trunk,
+    // number and prefix.
+    sweep("tariffs", QStringLiteral("ICTS"),
           QStringLiteral("INSERT INTO ICTS (ICTS_ID, ICTS_ICFG_ID, ICTS_ICTT_ID, ICTS_CAS_TYPE, ICTS_CAS_TIME, "
                          "ICTS_CAS_GRACE) VALUES (1, 1, 7, 4, 60, 10), (2, 1, 7, NULL, NULL, NULL)"),
+          {{QStringLiteral("ICTS_ICTT_ID"), QStringLiteral("ICTS_EXT_TYPE"), QStringLiteral("ICTS_VIP"),
+            QStringLiteral("ICTS_CAS_TYPE"), QStringLiteral("ICTS_CAS_TRUNK"), QStringLiteral("ICTS_CAS_DIAL"),
+            QStringLiteral("ICTS_CAS_PRFX")}},
           run);
     EXPECT_GT(plain, 0) << "no plain tariff was ever found";
     EXPECT_GT(units, 0) << "no call was ever given its units";
     priced = 0;
-    sweep("tariffs", "PostingRowSweep.Tariffs", QStringLiteral("ICTT"),
+    sweep("tariffs", QStringLiteral("ICTT"),
           QStringLiteral("INSERT INTO ICTT (ICTT_ID, ICTT_ICFG_ID, ICTT_UNIT_0, ICTT_PRICE_0, ICTT_UNIT_1) VALUES "
                          "(7, 1, 3, 100, -1)"),
-          run);
+          {}, run);
     EXPECT_GT(priced, 0) << "no call was ever priced";
+    // The split's shares at the edges, beside an ordinary one.
+    shared = 0;
+    for (const QString &edge : RowEdgeValues()) {
+        QString share = edge;
+        share.remove(u'\'');
+        Announce("tariffs", QStringLiteral("ICTT.ICTT_INT_SPLT"), share);
+        SCOPED_TRACE(share.toStdString());
+        exec(QStringLiteral("DELETE FROM ICTT"));
+        exec(QStringLiteral("INSERT INTO ICTT (ICTT_ID, ICTT_ICFG_ID, ICTT_UNIT_0, ICTT_PRICE_0, ICTT_INT_SPLT) VALUES "
+                            "(7, 1, -1, 100, 'C1:%1|D0:5')").arg(share));
+        run();
+    }
+    EXPECT_GT(shared, 0) << "no amount was ever split";
 }
 
 // A call's discount by ICTD through its view: the share of the amount and
@@ -625,9 +840,13 @@ TEST_P(PostingRowSweep, Discounts)
 {
     ASSERT_EQ(SvrViewSql::SendViews(comm, {SvrViewSql::GetDiscViewSql()}), 0);
     int found = 0;
-    sweep("discounts", "PostingRowSweep.Discounts", QStringLiteral("ICTD"),
+    // A discount row is chosen by its tariff and its window's date, days
+    // and times.
+    sweep("discounts", QStringLiteral("ICTD"),
           QStringLiteral("INSERT INTO ICTD (ICTD_ID, ICTD_ICFG_ID, ICTD_ICTT_ID, ICTD_DISC, ICTD_DAY) VALUES "
                          "(1, 1, 7, 50, NULL)"),
+          {{QStringLiteral("ICTD_ICTT_ID"), QStringLiteral("ICTD_DATE"), QStringLiteral("ICTD_DAY"),
+            QStringLiteral("ICTD_TIME")}},
           [&] {
               SvrPostSplit split;
               split.IcttId = Variant(qint32(7));
@@ -643,10 +862,11 @@ TEST_P(PostingRowSweep, Discounts)
 TEST_P(PostingRowSweep, KeyOptions)
 {
     int set = 0;
-    sweep("key options", "PostingRowSweep.KeyOptions", QStringLiteral("IDLR"),
+    // An option's rows are chosen by its code.
+    sweep("key options", QStringLiteral("IDLR"),
           QStringLiteral("INSERT INTO IDLR (IDLR_ID, IDLR_ICFG_ID, IDLR_XPDA_QOR_CODE, IDLR_KEY_CODE_POS, "
                          "IDLR_KEY_CODE_VAL, IDLR_PRIORITY) VALUES (1, 1, '3', 2, 'A', 1), (2, 1, '3', 2, 'B', 0)"),
-          [&] {
+          {{QStringLiteral("IDLR_XPDA_QOR_CODE"), QStringLiteral("IDLR_KEY_CODE_VAL")}}, [&] {
               ActionValue rec = GlobalAction(QStringLiteral("Qor_Out_Action_KeyRequest"));
               PutAttr(rec, "KeyOptions", Variant(QStringLiteral("3")));
               Tolerant([&] { set += SvrKeyCoders::GetIDLR(ctx(), rec) ? 1 : 0; });
