@@ -37,6 +37,10 @@ inline const QStringList &RowEdgeValues()
         QStringLiteral("-9223372036854775809"),
         QStringLiteral("0"),
         QStringLiteral("-1"),
+        QStringLiteral("-1.5"),
+        QStringLiteral("-0.5"),
+        QStringLiteral("-0.25"),
+        QStringLiteral("0.5"),
         QStringLiteral("9e18"),
         QStringLiteral("1e19"),
         QStringLiteral("'4e7'"),
@@ -77,7 +81,6 @@ inline const std::vector<RowNumber> &RowNumbers()
     static const char *const tariffs = "PostingRowSweep.Tariffs";
     static const char *const discounts = "PostingRowSweep.Discounts";
     static const char *const keyOptions = "PostingRowSweep.KeyOptions";
-    static const char *const editor = "DbsEditorRowSweep.EveryValueListOnEdgeNumbers";
     static const std::vector<RowNumber> numbers = {
         // The wake-up settings and calls, and the room a device's wake-up
         // names.
@@ -197,28 +200,35 @@ inline const std::vector<RowNumber> &RowNumbers()
         {"server", "DAY_DIFF", "ICTD.ICTD_DAY", discounts, nullptr},
         {"server", nullptr, "IDLR.IDLR_KEY_CODE_POS", keyOptions, nullptr},
         {"server", nullptr, "IDLR.IDLR_PRIORITY", keyOptions, nullptr},
-        // The database editor's value lists on the cells of the row.
-        {"editor", nullptr, "IDRV.IDRV_WAK_RETNUM", editor, nullptr},
-        {"editor", nullptr, "IDRV.IDRV_TR2_NUM", editor, nullptr},
-        {"editor", nullptr, "IDRV.IDRV_VM_NOTIFY", editor, nullptr},
-        {"editor", nullptr, "ICFG.ICFG_DLS_TYP", editor, nullptr},
-        {"editor", nullptr, "IDLR.IDLR_KEY_CODE_POS", editor, nullptr},
-        {"editor", nullptr, "IRMS.IRMS_DEST_TYPE", editor, nullptr},
-        {"editor", nullptr, "IRND.IRND_DIGITS", editor, nullptr},
+        // The database editor: every column of the tables in
+        // EditorSweptTables() is stored at every edge value by its row
+        // sweep, but for the keys that find the row; those are typed into
+        // the row at every edge value and never stored.
         {"editor", nullptr, "ICFG.ICFG_ID", nullptr,
-         "the interface's own key, compared with the server's configured number and never counted with"},
-        {"editor", nullptr, "ICTS.ICTS_CAS_TYPE", nullptr,
-         "a row command's test of the stored rows for a call-accounting type, a floating value compared with 0"},
+         "the interface's own key, by which the editor finds its row and chooses the interface: typed at every edge, "
+         "stored as it is"},
+        {"editor", nullptr, "IRMS.IRMS_ID", nullptr,
+         "the extension row's key, by which the view finds the row again: typed at every edge, stored as it is"},
+        {"editor", nullptr, "IDLR.IDLR_ID", nullptr,
+         "the key option row's key, by which the view finds the row again: typed at every edge, stored as it is"},
+        {"editor", nullptr, "ICTS.ICTS_ID", nullptr,
+         "the charge row's key, by which the view finds the row again: typed at every edge, stored as it is"},
     };
     return numbers;
 }
 
-// The tables whose every column the database editor's row sweep fills at
-// every edge value; a number the editor reads from one of them needs no
-// row of its own in the list.
+// The tables whose every column the database editor's row sweep
+// (DbsEditorRowSweep.EveryValueListOnEdgeNumbers) fills at every edge
+// value, taking the columns from the database's schema; a number the editor
+// reads from one of them needs no row of its own in the list.
 inline const QStringList &EditorSweptTables()
 {
-    static const QStringList tables;
+    static const QStringList tables = {
+        QStringLiteral("ICFG"), QStringLiteral("IDRV"), QStringLiteral("ILAN"), QStringLiteral("IRMS"),
+        QStringLiteral("ISUP"), QStringLiteral("IPRN"), QStringLiteral("IDMP"), QStringLiteral("IDLR"),
+        QStringLiteral("IDRF"), QStringLiteral("IACC"), QStringLiteral("IDCO"), QStringLiteral("ICTT"),
+        QStringLiteral("ICTD"), QStringLiteral("ICTS"), QStringLiteral("IRND"), QStringLiteral("IPOL"),
+    };
     return tables;
 }
 

@@ -87,6 +87,9 @@ Reads NumbersInSources()
 
 bool Listed(const QString &reader, const QString &name)
 {
+    // The editor's sweep fills every column of its tables.
+    if (reader == QStringLiteral("editor") && EditorSweptTables().contains(name.section(u'_', 0, 0)))
+        return true;
     for (const RowNumber &n : RowNumbers()) {
         const QString read = n.read ? QLatin1String(n.read) : QString::fromLatin1(n.column).section(u'.', 1);
         if (QLatin1String(n.reader) == reader && read.compare(name, Qt::CaseInsensitive) == 0)
