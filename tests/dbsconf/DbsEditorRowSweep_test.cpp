@@ -58,9 +58,8 @@ protected:
         return columns;
     }
 
-    // Opens the table's view of the interface anew, as its node does (the
-    // interface's own row by its view: the root node would choose another
-    // interface).
+    // Opens the table's view of the interface anew, as a click on its node
+    // does (the root's expansion would choose the interface again).
     bool reopen(const QString &node)
     {
         model.grid().dropChange();
@@ -70,7 +69,7 @@ protected:
             return model.table() == QStringLiteral("ICFG") && model.icfgId() == 0;
         }
         if (node == QStringLiteral("ICFG"))
-            model.OpenTableView(node, model.icfgId());
+            model.NodeClick(node);
         else
             model.Expand(node);
         return model.table() == node;
@@ -161,15 +160,26 @@ TEST_P(DbsEditorRowSweep, EveryValueListOnEdgeNumbers)
     // The lists that open on the rows as the demo hotel holds them, and
     // those that open at an edge value.
     QSet<QString> plain, opened;
-    const auto runLists = [&](const std::vector<SchemaColumn> &schema, const QString &node, QSet<QString> &into) {
-        for (const SchemaColumn &c : schema) {
-            if (model.grid().columnIndex(c.name) < 0)
-                continue;
+    // Every column of the open view: its list set up and opened.
+    const auto runLists = [&](const QString &node, QSet<QString> &into) {
+        const QStringList columns = model.grid().columns();
+        for (const QString &column : columns) {
             DbsColumnValues values(model);
-            values.setUp(c.name);
-            if (values.pick(c.name).has_value())
-                into.insert(node + u'.' + c.name);
+            values.setUp(column);
+            if (values.pick(column).has_value())
+                into.insert(node + u'.' + column);
         }
+    };
+    // The views whose lists read a table's stored rows or the settings its
+    // view takes from them: they open while its row is at the edge.
+    const QHash<QString, QStringList> readers = {
+        {QStringLiteral("ICFG"), {QStringLiteral("IDRV")}},
+        {QStringLiteral("IDRV"),
+         {QStringLiteral("IACC"), QStringLiteral("IDCO"), QStringLiteral("ICTT"), QStringLiteral("ICTS"),
+          QStringLiteral("IRND")}},
+        {QStringLiteral("ICTT"),
+         {QStringLiteral("IACC"), QStringLiteral("IDCO"), QStringLiteral("ICTS"), QStringLiteral("ICTD")}},
+        {QStringLiteral("IACC"), {QStringLiteral("IDCO")}},
     };
     for (const QString &node : nodes) {
         SCOPED_TRACE(node.toStdString());
@@ -192,7 +202,7 @@ TEST_P(DbsEditorRowSweep, EveryValueListOnEdgeNumbers)
                                          {{QStringLiteral("Id"), id}}, saved));
         ASSERT_EQ(saved.rows.size(), 1);
         ASSERT_TRUE(findRow(keyColumn, id));
-        runLists(schema, node, plain);
+        runLists(node, plain);
         // The row as it was, then the columns given at the edge; true when
         // the table still shows the row, made current.
         const auto store = [&](const QStringList &columns, const QString &edge) {
@@ -234,7 +244,7 @@ TEST_P(DbsEditorRowSweep, EveryValueListOnEdgeNumbers)
             for (const QString &c : typed)
                 if (model.grid().columnIndex(c) >= 0)
                     setCell(c, Variant(QString(fill(c, edge)).remove(u'\'')));
-            runLists(schema, node, opened);
+            runLists(node, opened);
             DbsRowCommands(model).ShowGridMenu();
             if (table == QStringLiteral("IDCO")) {
                 try {
@@ -252,6 +262,14 @@ TEST_P(DbsEditorRowSweep, EveryValueListOnEdgeNumbers)
                 slideEveryShare(codes, QStringLiteral("DF:") + share + QStringLiteral("|S1:") + share);
             }
             model.grid().dropChange();
+            if (node == table) {
+                QSet<QString> elsewhere;
+                for (const QString &reader : readers.value(table))
+                    if (reopen(reader) && model.grid().rows() > 0) {
+                        model.grid().setCurrentRow(0);
+                        runLists(reader, elsewhere);
+                    }
+            }
         }
         // The row as it was, for the tables that open from this one.
         ASSERT_TRUE(store({}, QString()));

@@ -225,9 +225,10 @@ inline const QStringList &EditorSweptTables()
 {
     static const QStringList tables = {
         QStringLiteral("ICFG"), QStringLiteral("IDRV"), QStringLiteral("ILAN"), QStringLiteral("IRMS"),
-        QStringLiteral("ISUP"), QStringLiteral("IPRN"), QStringLiteral("IDMP"), QStringLiteral("IDLR"),
-        QStringLiteral("IDRF"), QStringLiteral("IACC"), QStringLiteral("IDCO"), QStringLiteral("ICTT"),
-        QStringLiteral("ICTD"), QStringLiteral("ICTS"), QStringLiteral("IRND"), QStringLiteral("IPOL"),
+        QStringLiteral("ISUP"), QStringLiteral("IERR"), QStringLiteral("IPRN"), QStringLiteral("IDMP"),
+        QStringLiteral("IDLR"), QStringLiteral("IDRF"), QStringLiteral("IACC"), QStringLiteral("IDCO"),
+        QStringLiteral("ICTT"), QStringLiteral("ICTD"), QStringLiteral("ICTS"), QStringLiteral("IRND"),
+        QStringLiteral("IPOL"),
     };
     return tables;
 }
