@@ -100,8 +100,9 @@ bool DbsChargeValues::settingColumn(DbsColumnValues &values, const QString &colu
                 break;
         }
     } else if (column == QStringLiteral("ICTS_CAS_DIAL")) {
-        items
-            = DialPrefixItems(int(DbsColumnValues::NumberOr(casType, 0)), values.cell(QStringLiteral("ICTS_CAS_PRFX")));
+        // The type as the whole number it is: any type but 0 lists the
+        // prefixes, however wide.
+        items = DialPrefixItems(DbsColumnValues::NumberOr(casType, 0), values.cell(QStringLiteral("ICTS_CAS_PRFX")));
     } else if (column == QStringLiteral("ICTS_CAS_TRUNK")) {
         if (noCas) {
             items.append(QStringLiteral("Don't use CAS = \"\""));

@@ -1,6 +1,7 @@
 // The internal-split slider.
 #include "dbsconf/DbsSplitSlider.h"
 
+#include "core/CheckedArithmetic.h"
 #include "core/Rounding.h"
 #include "dbsconf/DbsMultiPicker.h"
 #include "dbsconf/DbsPickCell.h"
@@ -80,16 +81,28 @@ void DbsSplitSlider::place()
     if (!p || !m_list.ticked(current))
         return;
     // A share reaching beyond the scale is cut before it is rounded.
-    m_selLength = *RoundToIntegerWithin<int>(std::min(*p, double(Max) - m_selStart));
-    m_value = m_selStart + m_selLength;
+    const int length = *RoundToIntegerWithin<int>(std::min(*p, double(Max) - m_selStart));
+    // Shares held to the ends of an int can end beyond them: such a thumb
+    // has no place, and the slider stays hidden.
+    const std::optional<int> end = CheckedAdd<int>(m_selStart, length);
+    if (!end)
+        return;
+    m_selLength = length;
+    m_value = *end;
     m_visible = true;
 }
 
 void DbsSplitSlider::moved(int value)
 {
     const int old = m_selLength;
-    m_value = std::max(value, m_selStart);
-    m_selLength = m_value - m_selStart;
+    const int thumb = std::max(value, m_selStart);
+    // A start far below the scale leaves a share no int holds: the share
+    // stays as it is.
+    const std::optional<int> length = CheckedSubtract<int>(thumb, m_selStart);
+    if (!length)
+        return;
+    m_value = thumb;
+    m_selLength = *length;
     if (m_selLength == old || !splitColumn(m_list) || !m_list.cell())
         return;
     const int current = m_list.current();

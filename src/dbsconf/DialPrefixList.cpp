@@ -37,7 +37,7 @@ const QList<QPair<QString, QString>> &countries()
 
 } // namespace
 
-QStringList DialPrefixItems(int kind, const QString &accessCode)
+QStringList DialPrefixItems(qint64 kind, const QString &accessCode)
 {
     QStringList items;
     if (kind == 0) {

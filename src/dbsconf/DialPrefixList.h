@@ -9,7 +9,7 @@
 namespace qor {
 
 // Kind 0 is the single item "Don't use CAS"; every other kind the full list.
-QStringList DialPrefixItems(int kind, const QString &accessCode);
+QStringList DialPrefixItems(qint64 kind, const QString &accessCode);
 // The value of a list item: the text after its first " = ", double quotes
 // removed ("" for an item without one).
 QString DbsItemValue(const QString &item);

@@ -196,6 +196,9 @@ TEST_P(DbsChargeValuesTest, TheAccessCodeIsALeadingPartOfTheDialledPrefix)
     EXPECT_EQ(items(QStringLiteral("ICTS_CAS_DIAL")), DialPrefixItems(2, QStringLiteral("0")));
     setCell(QStringLiteral("ICTS_CAS_TYPE"), Variant());
     EXPECT_EQ(items(QStringLiteral("ICTS_CAS_DIAL")), DialPrefixItems(0, QStringLiteral("0")));
+    // A type beyond 32 bits is still a type other than 0.
+    setCell(QStringLiteral("ICTS_CAS_TYPE"), Variant(QStringLiteral("4294967296")));
+    EXPECT_EQ(items(QStringLiteral("ICTS_CAS_DIAL")), DialPrefixItems(2, QStringLiteral("0")));
     // The types: the interface's input rows, other than the house.
     exec(QStringLiteral("INSERT INTO IRMS (IRMS_ID, IRMS_ICFG_ID, IRMS_EXT_NUM, IRMS_EXT_TYPE, IRMS_IO) VALUES "
                         "(20, 1, '201', 'B2', 2)"));

@@ -1,23 +1,123 @@
-// Edge numbers in the cells that the database editor reads as numbers: each
-// cell of the list of row numbers (server/sweep/RowNumbers.h) takes in turn
-// every edge value, typed into the row as the user would, and the value
-// list that reads it is set up and opened. What a list makes of a value is
-// its own (a list, or none for a value it cannot take); the sweep holds
-// that nothing it computes is undefined, which the sanitizer build turns
-// into a failed entry, and that each list was opened at all.
+// Edge numbers in every column of the tables the database editor reads. For
+// each table of the swept list (server/sweep/RowNumbers.h) the columns come
+// from the database's own schema; at each edge value one row of the
+// interface is stored with every column but its keys at that value, and the
+// keys are typed into it as the user would (stored, they would lose the
+// row). The table is opened on that row, and every column's value list is
+// set up and opened and the row commands that read the row run. What a
+// list makes of a value is its own (a list, or none for a value it cannot
+// take); the sweep holds that nothing it computes is undefined, which the
+// sanitizer build turns into a failed entry, and that the lists were opened
+// at all. The tariff's internal split is a list of <code>:<percent> shares:
+// its shares take the edge values, and its slider is placed and dragged on
+// every share.
 #include "dbsconf/DbsColumnValues.h"
+#include "dbsconf/DbsMultiPicker.h"
 #include "dbsconf/DbsPickerFixture.h"
+#include "dbsconf/DbsRowCommands.h"
+#include "dbsconf/DbsSplitSlider.h"
+#include "dbsconf/DbsTariffValues.h"
+#include "DbsTestCell.h"
 #include "server/sweep/RowNumbers.h"
 
+#include "core/RaisedError.h"
+#include "core/ValueTests.h"
+
 #include "support/Printers.h"
+
+#include <QSet>
 
 using namespace qor;
 using namespace qor::test;
 
 namespace {
 
+struct SchemaColumn
+{
+    QString name;
+    bool primary = false;
+    // The row's own key or the interface it belongs to: the columns that
+    // find the row.
+    bool key = false;
+};
+
 class DbsEditorRowSweep : public DbsPickerFixture
-{};
+{
+protected:
+    // The table's columns by the database's schema.
+    std::vector<SchemaColumn> schemaColumns(const QString &table)
+    {
+        SqlResult r;
+        EXPECT_TRUE(model.database().run(QStringLiteral("PRAGMA table_info(") + table + QLatin1Char(')'), r));
+        std::vector<SchemaColumn> columns;
+        for (const QList<Variant> &row : r.rows) {
+            const QString name = row.value(1).toString();
+            const bool primary = row.value(5).toString() != QStringLiteral("0");
+            columns.push_back({name, primary, primary || name == table + QStringLiteral("_ICFG_ID")});
+        }
+        return columns;
+    }
+
+    // Opens the table's view of the interface anew, as a click on its node
+    // does (the root's expansion would choose the interface again).
+    bool reopen(const QString &node)
+    {
+        model.grid().dropChange();
+        if (node == AllInterfaces) {
+            model.Collapse(QStringLiteral("ICFG"));
+            model.OpenTableView(QStringLiteral("ICFG"), 0);
+            return model.table() == QStringLiteral("ICFG") && model.icfgId() == 0;
+        }
+        if (node == QStringLiteral("ICFG"))
+            model.NodeClick(node);
+        else
+            model.Expand(node);
+        return model.table() == node;
+    }
+
+    // The list of all interfaces, before one is chosen.
+    static constexpr const char *AllInterfaces = "ICFG0";
+
+    // Makes the row whose key is id current.
+    bool findRow(const QString &keyColumn, const Variant &id)
+    {
+        DbsGridModel &grid = model.grid();
+        for (int r = 0; r < grid.rows(); ++r)
+            if (grid.value(r, keyColumn).toString() == id.toString()) {
+                grid.setCurrentRow(r);
+                return true;
+            }
+        return false;
+    }
+
+    // The internal split's slider on every share of the cell, each placed
+    // and dragged across the scale.
+    static void slideEveryShare(const QStringList &codes, const QString &stored)
+    {
+        QString cleaned;
+        QStringList items;
+        try {
+            items = DbsTariffValues::SplitItems(codes, stored, cleaned);
+        } catch (const RaisedError &) {
+            return; // a sum beyond 32 bits opens no list
+        }
+        // Each drag on the shares as stored: a drag rewrites them.
+        for (int current = 1; current < items.size(); ++current)
+            for (int to : {0, 50, DbsSplitSlider::Max}) {
+                FakeCell cell(QStringLiteral("ICTT_INT_SPLT"), cleaned);
+                DbsMultiPicker list;
+                list.setItems(items);
+                list.open(cell);
+                for (int i = 1; i < list.count(); ++i)
+                    list.setTicked(i, true);
+                list.setCurrent(current);
+                DbsSplitSlider slider(list);
+                slider.place();
+                if (slider.visible())
+                    slider.moved(to);
+            }
+    }
+};
 
 TEST_P(DbsEditorRowSweep, EveryValueListOnEdgeNumbers)
 {
@@ -28,53 +128,164 @@ TEST_P(DbsEditorRowSweep, EveryValueListOnEdgeNumbers)
                                  "<AttributeType name=\"RoomNum\"/><ElementType name=\"WakeupSet\">"
                                  "<attribute type=\"RoomNum\"/></ElementType></Schema>")),
               0);
+    // A row of the interface in the swept tables that the demo hotel
+    // leaves empty.
     exec(QStringLiteral("INSERT INTO IDLR (IDLR_ID, IDLR_ICFG_ID, IDLR_XPDA_QOR_CODE, IDLR_KEY_CODE_POS, "
                         "IDLR_KEY_CODE_VAL) VALUES (11, 1, 'MB', 3, '1')"));
     exec(QStringLiteral("INSERT INTO IRND (IRND_ID, IRND_ICFG_ID, IRND_DIGITS) VALUES (3, 1, 3)"));
-    // The column whose value list reads each cell.
-    const struct
-    {
-        const char *cell;
-        const char *list;
-    } readers[] = {
-        {"IDRV_WAK_RETNUM", "IDRV_WAK_RETTIME"}, {"IDRV_TR2_NUM", "IDRV_FEATURES"},
-        {"IDRV_VM_NOTIFY", "IDRV_FEATURES"},     {"ICFG_DLS_TYP", "ICFG_DLS_ICFG_ID"},
-        {"IDLR_KEY_CODE_POS", "IDLR_PRIORITY"},  {"IRMS_DEST_TYPE", "IRMS_DEST_ID"},
-        {"IRND_DIGITS", "IRND_PRECISION"},
+    const QStringList codes = {QStringLiteral("DF"), QStringLiteral("S1"), QStringLiteral("T1")};
+    // The value a column takes at an edge: the split's shares at the edge
+    // beside an ordinary one, every other column the edge itself.
+    const auto fill = [](const QString &column, const QString &edge) {
+        if (column != QStringLiteral("ICTT_INT_SPLT"))
+            return edge;
+        const QString share = QString(edge).remove(u'\'');
+        return QStringLiteral("'DF:") + share + QStringLiteral("|S1:5|T1:") + share + QLatin1Char('\'');
     };
-    int swept = 0;
-    // The interface's own row first: the editor starts on it, and the
-    // tables below it open from there.
-    const int at = model.grid().columnIndex(QStringLiteral("ICFG_ID"));
-    for (int r = 0; r < model.grid().rows(); ++r)
-        if (model.grid().value(r, at).toString() == QStringLiteral("1"))
-            model.grid().setCurrentRow(r);
-    for (const char *table : {"ICFG", "IDRV", "IDLR", "IRMS", "IRND"}) {
-        for (const QString &column :
-             SweptColumns("DbsEditorRowSweep.EveryValueListOnEdgeNumbers", QLatin1String(table))) {
-            const QString cell = column.section(u'.', 1);
-            const auto reader = std::find_if(std::begin(readers), std::end(readers),
-                                             [&](const auto &r) { return cell == QLatin1String(r.cell); });
-            ASSERT_NE(reader, std::end(readers)) << "no value list reads " << cell.toStdString();
-            const QString list = QLatin1String(reader->list);
-            if (model.table() != QLatin1String(table))
-                open(QLatin1String(table));
-            int opened = 0;
-            for (QString edge : RowEdgeValues()) {
-                SCOPED_TRACE((column + QStringLiteral(" = ") + edge).toStdString());
-                edge.remove(u'\'');
-                setCell(cell, Variant(edge));
-                DbsColumnValues values(model);
-                values.setUp(list);
-                opened += values.pick(list).has_value() ? 1 : 0;
+    // The posting codes also under the external posting types, whose view
+    // adds the account of the row.
+    exec(QStringLiteral("UPDATE IDRV SET IDRV_IDCO_SELECT = 'PO' WHERE IDRV_ICFG_ID = 1"));
+    exec(QStringLiteral("CREATE TABLE Y6_QOR_PSAC_ID (PSAC_ID INTEGER, PSAC_LONGDESC VARCHAR(60))"));
+    exec(QStringLiteral("INSERT INTO Y6_QOR_PSAC_ID VALUES (55, 'Room account')"));
+    // The PMS's workstations, which the key coders' descriptions name.
+    exec(QStringLiteral("CREATE TABLE WPCA (WPCA_NETBIOSNAME VARCHAR(40), WPCA_LONGDESC VARCHAR(80))"));
+    QStringList nodes;
+    for (const QString &table : EditorSweptTables()) {
+        if (table == QStringLiteral("ICFG"))
+            nodes.append(QLatin1String(AllInterfaces));
+        nodes.append(table);
+        if (table == QStringLiteral("IDCO"))
+            nodes.append(QStringLiteral("IDCO_P=E"));
+    }
+    // The lists that open on the rows as the demo hotel holds them, and
+    // those that open at an edge value.
+    QSet<QString> plain, opened;
+    // Every column of the open view: its list set up and opened.
+    const auto runLists = [&](const QString &node, QSet<QString> &into) {
+        const QStringList columns = model.grid().columns();
+        for (const QString &column : columns) {
+            DbsColumnValues values(model);
+            values.setUp(column);
+            if (values.pick(column).has_value())
+                into.insert(node + u'.' + column);
+        }
+    };
+    // The views whose lists read a table's stored rows or the settings its
+    // view takes from them: they open while its row is at the edge.
+    const QHash<QString, QStringList> readers = {
+        {QStringLiteral("ICFG"), {QStringLiteral("IDRV")}},
+        {QStringLiteral("IDRV"),
+         {QStringLiteral("IACC"), QStringLiteral("IDCO"), QStringLiteral("ICTT"), QStringLiteral("ICTS"),
+          QStringLiteral("IRND")}},
+        {QStringLiteral("ICTT"),
+         {QStringLiteral("IACC"), QStringLiteral("IDCO"), QStringLiteral("ICTS"), QStringLiteral("ICTD")}},
+        {QStringLiteral("IACC"), {QStringLiteral("IDCO")}},
+    };
+    for (const QString &node : nodes) {
+        SCOPED_TRACE(node.toStdString());
+        const QString table = node == QLatin1String(AllInterfaces) ? QStringLiteral("ICFG") : node.section(u'_', 0, 0);
+        const std::vector<SchemaColumn> schema = schemaColumns(table);
+        ASSERT_FALSE(schema.empty());
+        const auto primary
+            = std::find_if(schema.begin(), schema.end(), [](const SchemaColumn &c) { return c.primary; });
+        ASSERT_NE(primary, schema.end());
+        const QString keyColumn = primary->name;
+        ASSERT_TRUE(reopen(node));
+        ASSERT_GT(model.grid().rows(), 0) << "no row of the interface";
+        model.grid().setCurrentRow(0);
+        // The interface's own row in its table, the first row elsewhere.
+        const Variant id = table == QStringLiteral("ICFG") ? Variant(qint64(1)) : model.grid().value(0, keyColumn);
+        ASSERT_TRUE(HasValue(id));
+        SqlResult saved;
+        ASSERT_TRUE(model.database().run(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ")
+                                             + keyColumn + QStringLiteral(" = :Id"),
+                                         {{QStringLiteral("Id"), id}}, saved));
+        ASSERT_EQ(saved.rows.size(), 1);
+        ASSERT_TRUE(findRow(keyColumn, id));
+        runLists(node, plain);
+        // The row as it was, then the columns given at the edge; true when
+        // the table still shows the row, made current.
+        const auto store = [&](const QStringList &columns, const QString &edge) {
+            QStringList sets;
+            QList<SqlParam> params;
+            for (std::size_t i = 0; i < schema.size(); ++i) {
+                const QString name = QStringLiteral("V%1").arg(i);
+                sets.append(
+                    schema[i].name + QStringLiteral(" = ")
+                    + (columns.contains(schema[i].name) ? fill(schema[i].name, edge) : QStringLiteral(":") + name));
+                if (!columns.contains(schema[i].name))
+                    params.append({name, saved.rows[0].value(int(i))});
             }
-            EXPECT_GT(opened, 0) << list.toStdString() << " never opened on " << cell.toStdString();
-            ++swept;
+            params.append({QStringLiteral("Id"), id});
+            SqlResult done;
+            EXPECT_TRUE(model.database().run(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ")
+                                                 + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ")
+                                                 + keyColumn + QStringLiteral(" = :Id"),
+                                             params, done))
+                << model.database().lastError().toStdString();
+            return reopen(node) && findRow(keyColumn, id);
+        };
+        QStringList others, keys;
+        for (const SchemaColumn &c : schema)
+            (c.key ? keys : others).append(c.name);
+        for (const QString &edge : RowEdgeValues()) {
+            SCOPED_TRACE(edge.toStdString());
+            // The columns stored together; one that hides the row from its
+            // table is typed instead, as the keys are.
+            QStringList stored = others, typed = keys;
+            if (!store(stored, edge)) {
+                for (const QString &c : others)
+                    if (!store({c}, edge)) {
+                        stored.removeAll(c);
+                        typed.append(c);
+                    }
+                ASSERT_TRUE(store(stored, edge)) << "the row is no longer found";
+            }
+            for (const QString &c : typed)
+                if (model.grid().columnIndex(c) >= 0)
+                    setCell(c, Variant(QString(fill(c, edge)).remove(u'\'')));
+            runLists(node, opened);
+            DbsRowCommands(model).ShowGridMenu();
+            if (table == QStringLiteral("IDCO")) {
+                try {
+                    model.IdcoDepartmentDescription();
+                } catch (const DbsConfError &) {
+                    // a code it cannot read is the command's own failure
+                }
+            }
+            if (table == QStringLiteral("ICTS"))
+                DbsRowCommands(model).NextIctsRow();
+            if (table == QStringLiteral("ICTT")) {
+                const QString share = QString(edge).remove(u'\'');
+                slideEveryShare(codes, QStringLiteral("DF:") + share + QStringLiteral("|S1:5"));
+                slideEveryShare(codes, QStringLiteral("DF:5|S1:") + share);
+                slideEveryShare(codes, QStringLiteral("DF:") + share + QStringLiteral("|S1:") + share);
+            }
+            model.grid().dropChange();
+            if (node == table) {
+                QSet<QString> elsewhere;
+                for (const QString &reader : readers.value(table))
+                    if (reopen(reader) && model.grid().rows() > 0) {
+                        model.grid().setCurrentRow(0);
+                        runLists(reader, elsewhere);
+                    }
+            }
+        }
+        // The row as it was, for the tables that open from this one.
+        ASSERT_TRUE(store({}, QString()));
+        if (node == QLatin1String(AllInterfaces)) {
+            // The interface chosen again, as the editor's root node does.
+            model.Expand(QStringLiteral("ICFG"));
+            ASSERT_EQ(model.icfgId(), 1);
         }
     }
-    EXPECT_EQ(swept, int(std::size(readers)));
+    // Each list that opens on the demo hotel's rows opened at some edge:
+    // the sweep reached it.
+    EXPECT_FALSE(plain.isEmpty());
+    for (const QString &column : plain)
+        EXPECT_TRUE(opened.contains(column)) << column.toStdString() << " never opened at an edge";
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, DbsEditorRowSweep, BothBackends(), BackendNamer());
+INSTANTIATE_TEST_SUITE_P(Embedded, DbsEditorRowSweep, testing::Values(SqlBackend::Sqlite), BackendNamer());
 
 } // namespace

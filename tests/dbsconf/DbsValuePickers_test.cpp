@@ -501,6 +501,48 @@ TEST(DbsSplitSlider, AnUnchangedShareChangesNothing)
     EXPECT_EQ(cell.writes, 0);
 }
 
+// Shares are read from the table cell and held to the ends of an int; a
+// start or an end that no int holds leaves the slider hidden or the share
+// as it is, never a wrapped number.
+TEST(DbsSplitSlider, SharesAtTheEndsOfAnIntNeitherWrapNorMove)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList entries;
+        int current;
+        bool visible;
+        int moveTo; // when shown
+    };
+    const QList<Case> cases = {
+        {"start at the smallest int, thumb dragged onto the scale",
+         {QStringLiteral("C:-2147483648"), QStringLiteral("D:5")}, 2, true, 50},
+        {"start at the smallest int, thumb dragged to the start",
+         {QStringLiteral("C:-2147483648"), QStringLiteral("D:5")}, 2, true, 0},
+        {"end below the smallest int", {QStringLiteral("C:-1"), QStringLiteral("D:-2147483647.5")}, 2, false, 50},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString stored = c.entries.join(QLatin1Char('|'));
+        FakeCell cell(QStringLiteral("ICTT_INT_SPLT"), stored);
+        DbsMultiPicker list;
+        list.setItems(splitItems(c.entries));
+        list.open(cell);
+        list.setCurrent(c.current);
+        DbsSplitSlider slider(list);
+        slider.place();
+        EXPECT_EQ(slider.visible(), c.visible);
+        // Only a shown thumb can be dragged.
+        if (slider.visible()) {
+            const int length = slider.selLength();
+            slider.moved(c.moveTo);
+            EXPECT_EQ(slider.selLength(), length);
+        }
+        EXPECT_EQ(cell.value(), stored);
+        EXPECT_EQ(cell.writes, 0);
+    }
+}
+
 // ---- Data list ----
 
 TEST(DbsDataListPicker, ChoosingWritesTheKeyAndRunsTheRules)

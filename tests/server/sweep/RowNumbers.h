@@ -3,10 +3,10 @@
 // sweep fills every column of the tables it names below (ServerSweptTables)
 // at every edge value, taking the columns from the embedded database's
 // schema; the list RowNumbers() names the numbers no sweep fills that way,
-// each with the entry that fills it on its own or its reason, and the
-// editor's numbers until its sweep fills its tables whole. A test holds the
-// list against the sources: a number read there from a table no sweep fills
-// whole, by a name the list lacks, fails it.
+// each with the entry that fills it on its own or its reason; the editor's
+// sweep fills the tables of EditorSweptTables() the same way. A test holds
+// the list against the sources: a number read there from a table no sweep
+// fills whole (or a key a sweep holds), by a name the list lacks, fails it.
 #pragma once
 
 #include <QString>
@@ -71,7 +71,6 @@ inline const std::vector<RowNumber> &RowNumbers()
 {
     static const char *const wakeup = "ServerRowSweep.WakeupCheckAndResults";
     static const char *const guests = "ServerRowSweep.GuestChanges";
-    static const char *const editor = "DbsEditorRowSweep.EveryValueListOnEdgeNumbers";
     static const std::vector<RowNumber> numbers = {
         // The keys the sweep holds so that the rows are still found, those
         // it sweeps on their own with their entry.
@@ -85,33 +84,36 @@ inline const std::vector<RowNumber> &RowNumbers()
         {"server", nullptr, "IACT.IACT_ID", nullptr,
          "a stored request's key, taken only when its text is a whole 64-bit number (a row whose key is none stays "
          "where it is) and written into the statements that take the row out as that number"},
-        // The database editor's value lists on the cells of the row.
-        {"editor", nullptr, "IDRV.IDRV_WAK_RETNUM", editor, nullptr},
-        {"editor", nullptr, "IDRV.IDRV_TR2_NUM", editor, nullptr},
-        {"editor", nullptr, "IDRV.IDRV_VM_NOTIFY", editor, nullptr},
-        {"editor", nullptr, "ICFG.ICFG_DLS_TYP", editor, nullptr},
-        {"editor", nullptr, "IDLR.IDLR_KEY_CODE_POS", editor, nullptr},
-        {"editor", nullptr, "IRMS.IRMS_DEST_TYPE", editor, nullptr},
-        {"editor", nullptr, "IRND.IRND_DIGITS", editor, nullptr},
+        // The database editor: every column of the tables in
+        // EditorSweptTables() is stored at every edge value by its row
+        // sweep, but for the keys that find the row; those are typed into
+        // the row at every edge value and never stored.
         {"editor", nullptr, "ICFG.ICFG_ID", nullptr,
-         "the interface's own key, compared with the server's configured number and never counted with"},
-        {"editor", nullptr, "ICTS.ICTS_CAS_TYPE", nullptr,
-         "a row command's test of the stored rows for a call-accounting type, a floating value compared with 0"},
-        // Found by the scan; for the editor's own sweep to take over.
-        {"editor", nullptr, "IACC.IACC_DEST_TYPE", nullptr, "TODO editor"},
-        {"editor", nullptr, "ICFG.ICFG_INT_SPLT", nullptr, "TODO editor"},
-        {"editor", nullptr, "IDLR.IDLR_ID", nullptr, "TODO editor"},
-        {"editor", nullptr, "IDRV.IDRV_VIP_CT", nullptr, "TODO editor"},
+         "the interface's own key, by which the editor finds its row and chooses the interface: typed at every edge, "
+         "stored as it is"},
+        {"editor", nullptr, "IRMS.IRMS_ID", nullptr,
+         "the extension row's key, by which the view finds the row again: typed at every edge, stored as it is"},
+        {"editor", nullptr, "IDLR.IDLR_ID", nullptr,
+         "the key option row's key, by which the view finds the row again: typed at every edge, stored as it is"},
+        {"editor", nullptr, "ICTS.ICTS_ID", nullptr,
+         "the charge row's key, by which the view finds the row again: typed at every edge, stored as it is"},
     };
     return numbers;
 }
 
-// The tables whose every column the database editor's row sweep fills at
-// every edge value; a number the editor reads from one of them needs no
-// row of its own in the list.
+// The tables whose every column the database editor's row sweep
+// (DbsEditorRowSweep.EveryValueListOnEdgeNumbers) fills at every edge
+// value, taking the columns from the database's schema; a number the editor
+// reads from one of them needs no row of its own in the list.
 inline const QStringList &EditorSweptTables()
 {
-    static const QStringList tables;
+    static const QStringList tables = {
+        QStringLiteral("ICFG"), QStringLiteral("IDRV"), QStringLiteral("ILAN"), QStringLiteral("IRMS"),
+        QStringLiteral("ISUP"), QStringLiteral("IERR"), QStringLiteral("IPRN"), QStringLiteral("IDMP"),
+        QStringLiteral("IDLR"), QStringLiteral("IDRF"), QStringLiteral("IACC"), QStringLiteral("IDCO"),
+        QStringLiteral("ICTT"), QStringLiteral("ICTD"), QStringLiteral("ICTS"), QStringLiteral("IRND"),
+        QStringLiteral("IPOL"),
+    };
     return tables;
 }
 

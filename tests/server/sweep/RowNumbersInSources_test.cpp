@@ -209,9 +209,11 @@ bool Covered(const QString &reader, const QString &name)
 {
     if (Listed(reader, name))
         return true;
-    if (reader == QLatin1String("editor"))
-        return EditorSweptTables().contains(name.section(u'_', 0, 0), Qt::CaseInsensitive);
-    const QString column = SweptColumnOf(name);
+    const QString column = reader == QLatin1String("editor")
+                               ? (EditorSweptTables().contains(name.section(u'_', 0, 0), Qt::CaseInsensitive)
+                                      ? name.section(u'_', 0, 0) + u'.' + name
+                                      : QString())
+                               : SweptColumnOf(name);
     if (column.isEmpty())
         return false;
     const QString table = column.section(u'.', 0, 0);
