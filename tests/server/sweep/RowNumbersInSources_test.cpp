@@ -36,7 +36,7 @@ namespace {
 using Reads = std::map<QString, std::map<QString, std::set<QString>>>;
 
 const QString Conversion = QStringLiteral(
-    R"((?:IntOf|RetryOf|whole|wholeOf|switchValue|switchNumber|RoundToInteger\w*|TruncateToInteger\w*|wholeNumber|)"
+    R"((?:IntOf|RetryOf|whole|wholeOf|switchValue|switchNumber|RoundToInteger\w*|TruncateToInteger\w*|WholeToInteger\w*|FloorToInteger\w*|wholeNumber|)"
     R"(HasNumber|isNumber|number|numberOf|NumberOr|int16Of|int32Of|amountOf|Amount|multiOf|flags|nonZero|)"
     R"(CheckedFit|SplitShares))");
 const QString Member = QStringLiteral(R"((?:toInt|toLongLong|toDouble|integerValue|numericForm|doubleValue))");
