@@ -266,8 +266,8 @@ TEST_F(LinkCardDataTest, TheExpiryDateTravelsInTheOrderOfItsLink)
 // never reaches a device with its card data emptied.
 TEST_F(LinkCardDataTest, ACardFieldThatDoesNotDecipherIsRefusedOnEveryLink)
 {
-    for (const LinkKind *kind : {&Kova, &Xml, &Ludra}) {
-        SCOPED_TRACE(kind->name);
+    // Each link's row stands on its own, as above.
+    const auto check = [](const LinkKind *kind) {
         const std::unique_ptr<CardLink> link = kind->open();
         ASSERT_NE(link->session().CryptKind, CryptKind_None);
         link->clear();
@@ -280,6 +280,10 @@ TEST_F(LinkCardDataTest, ACardFieldThatDoesNotDecipherIsRefusedOnEveryLink)
             << link->sink().errors.front().source.toStdString();
         EXPECT_TRUE(link->sink().errors.front().descr.contains(QStringLiteral("ExpyDate")));
         EXPECT_FALSE(link->sink().errors.front().descr.contains(cipher.mid(11, 8)));
+    };
+    for (const LinkKind *kind : {&Kova, &Xml, &Ludra}) {
+        SCOPED_TRACE(kind->name);
+        check(kind);
     }
 }
 
