@@ -116,6 +116,10 @@ public:
     }
     bool SetFoResQuery(ActionValue &rec, Variant &, Variant &, qint32, bool raise, qint32) override
     {
+        if (!reservations.isEmpty()) {
+            m_comm.Query(reservations);
+            return HasValue(m_comm.ReadField(Variant(QStringLiteral("RESERVATIONNUMBER"))));
+        }
         const Variant guest = GetActionAttr(rec, Variant(QStringLiteral("GuestNum")));
         const Variant room = GetActionAttr(rec, Variant(QStringLiteral("RoomNum")));
         if (!HasValue(guest) && !HasValue(room)) {
@@ -165,6 +169,9 @@ public:
 
     std::vector<ActionValue> notified;
     std::vector<ActionValue> filled;
+    // When set, the reservation rows the lookup positions instead of the
+    // interface's guests.
+    QString reservations;
 
 private:
     CommMainClass &m_comm;
@@ -826,6 +833,43 @@ TEST_P(SvrKeyRequestsTest, AKeyReadLooksTheCardUpByItsBoundTrack2)
         EXPECT_TRUE(msq->to(2).empty());
     }
     EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) V FROM ICRD")), QStringLiteral("1"));
+}
+
+// The primary guest's row is the one whose PRIMARY_GUEST is 1 as the
+// reservation view's statements compare it ("= 1", ordered descending): a
+// stored 1.4 sorts first but is no primary guest, and one near 1 is none
+// either.
+TEST_P(SvrKeyRequestsTest, AKeyRequestTakesThePrimaryGuestAsTheStatementsCompareIt)
+{
+    const auto exec = [this](const QString &sql) {
+        qint32 result = 0;
+        ASSERT_TRUE(comm.Send(sql, result)) << sql.toStdString();
+    };
+    exec(QStringLiteral("CREATE TABLE KEYRES (PRIMARY_GUEST NUMERIC(10,2), RESERVATIONNUMBER INTEGER, "
+                        "GUESTFORMATTEDNAME VARCHAR(40), DEST_TYPE INTEGER, DEST_ID INTEGER)"));
+    lookups->reservations = QStringLiteral("SELECT PRIMARY_GUEST, RESERVATIONNUMBER, GUESTFORMATTEDNAME, DEST_TYPE, "
+                                           "DEST_ID FROM KEYRES ORDER BY PRIMARY_GUEST DESC");
+    const struct
+    {
+        const char *first, *second, *name;
+    } cases[] = {
+        {"1.4", "1", "Second"},  // the row that is 1
+        {"1.2", "0", "First"},   // none is 1: the first row
+        {"0.6", "0.4", "First"}, // none is 1: the first row
+        {"1", "0.6", "First"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.first);
+        exec(QStringLiteral("DELETE FROM KEYRES"));
+        exec(QStringLiteral("INSERT INTO KEYRES VALUES (%1, 5001, 'First', 0, 1)").arg(QLatin1String(c.first)));
+        exec(QStringLiteral("INSERT INTO KEYRES VALUES (%1, 5002, 'Second', 0, 1)").arg(QLatin1String(c.second)));
+        events.up.clear();
+        keyRequest();
+        const std::vector<QString> out = events.toDevice();
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(AttrOf(out.front(), QStringLiteral("GuestFormattedname")), QLatin1String(c.name))
+            << out.front().toStdString();
+    }
 }
 
 TEST_P(SvrKeyRequestsTest, TheStandardTrack2IsSixteenCharacters)
