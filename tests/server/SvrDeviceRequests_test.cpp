@@ -920,6 +920,39 @@ TEST_P(SvrKeyRequestsTest, CardsAreNumberedPerRoomAndADeletionKeepsOnlyTheHighes
     EXPECT_TRUE(msq->to(2).empty());
 }
 
+// A deletion keeps active only the card with the highest stored number,
+// also when that number is no whole one.
+TEST_P(SvrKeyRequestsTest, ADeletionKeepsTheHighestCardActiveWhateverItsNumber)
+{
+    const struct
+    {
+        const char *lower, *highest;
+    } cases[] = {{"1", "2.6"}, {"2", "2.5"}, {"1.4", "2"}, {"-0.5", "-0.25"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.highest);
+        qint32 result = 0;
+        ASSERT_TRUE(comm.Send(QStringLiteral("DELETE FROM ICRD"), result));
+        request(1, Global(ActionOutPrefix + QStringLiteral("KeyRequest"),
+                          {{QStringLiteral("RoomNum"), QStringLiteral("101")}, {QStringLiteral("GuestNum"), QStringLiteral("5001")},
+                           {QStringLiteral("KeyType"), QStringLiteral("N")}, {QStringLiteral("KeyCount"), QStringLiteral("2")},
+                           {QStringLiteral("WSNum"), QStringLiteral("ws1")}}));
+        fromDevice(QStringLiteral("<KeyAnswer xmlns=\"x-schema:KeyAnswerSchema_I\" AnswerStat=\"OK\" KeyCoder=\"E1\" WSNum=\"ws1\"/>"));
+        ASSERT_TRUE(comm.Send(QStringLiteral("UPDATE ICRD SET ICRD_SEQ_NUM = %1 WHERE ICRD_SEQ_NUM = 0").arg(QLatin1String(c.lower)), result));
+        ASSERT_TRUE(comm.Send(QStringLiteral("UPDATE ICRD SET ICRD_SEQ_NUM = %1 WHERE ICRD_SEQ_NUM = 1 AND ICRD_KEYTYPE = 'D'")
+                                  .arg(QLatin1String(c.highest)),
+                              result));
+        ASSERT_EQ(text(QStringLiteral("SELECT COUNT(*) V FROM ICRD WHERE ICRD_ANSWERSTAT = 'OK' AND ICRD_ACTIVE = 1")),
+                  QStringLiteral("2"));
+        events.up.clear();
+        msq->sent.clear();
+        request(1, Global(ActionOutPrefix + QStringLiteral("KeyDelete"),
+                          {{QStringLiteral("RoomNum"), QStringLiteral("101")}, {QStringLiteral("WSNum"), QStringLiteral("ws1")}}));
+        EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) V FROM ICRD WHERE ICRD_ACTIVE = 1")), QStringLiteral("1"));
+        EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) V FROM ICRD WHERE ICRD_ACTIVE = 1 AND ICRD_KEYTYPE = 'D'")),
+                  QStringLiteral("1"));
+    }
+}
+
 TEST_P(SvrKeyRequestsTest, AKeyDataChangeOnARoomMoveMovesTheCardsOnceTheLockConfirms)
 {
     keyRequest();
