@@ -148,6 +148,24 @@ TEST_P(SvrGuestTableTest, ANonWholeSwapCounterCountsOnFromItsWholePartOnEveryWay
     }
 }
 
+// A whole counter rises by exactly one in the statements, also one whose
+// digits a double does not hold.
+TEST_P(SvrGuestTableTest, AWholeCounterRisesByExactlyOne)
+{
+    checkIn(detail("7001", "Smith", "Y"));
+    const QString counter = QStringLiteral("SELECT IGST_SWAP_NUM V FROM IGST WHERE IGST_YRES_ID = 7001");
+    exec(QStringLiteral("UPDATE IGST SET IGST_SWAP_NUM = '-9007199254740993'"));
+    ActionValue out = GlobalAction(QStringLiteral("Qor_Out_Action_GuestOut"));
+    PutAttr(out, "GuestNum", Variant(QStringLiteral("7001")));
+    PutAttr(out, "SwapFlag", Variant(QStringLiteral("Y")));
+    SvrGuestTable::UpdateIgstGuestOut(ctx(), detail("7001", "", "Y"), out);
+    EXPECT_EQ(value(counter), qint64(-9007199254740992));
+    ActionValue item = GlobalAction(QStringLiteral("Qor_Out_Action_PostListItem"));
+    PutAttr(item, "GuestNum", Variant(QStringLiteral("7001")));
+    SvrGuestTable::UpdateIgstPostList(ctx(), {item}, nullptr);
+    EXPECT_EQ(value(counter), qint64(-9007199254740991));
+}
+
 TEST_P(SvrGuestTableTest, TheShareFlagDecidesWhatACheckInRemoves)
 {
     checkIn(detail("7001", "Smith", "Y"));
