@@ -3,8 +3,8 @@
 // 2, 3.5 gives 4, -2.5 gives -2). Every conversion of a numeric value to an
 // integer goes through RoundToInteger (RoundToIntegerWithin where the value
 // has a cap, RoundToIntegerOrOverflow where one too large is an overflow
-// error, TruncateToInteger where only the whole part counts,
-// FloorToIntegerWithin where a count must agree with the comparisons a
+// error, TruncateToInteger where only the whole part counts and
+// TruncateToIntegerWithin where it has a cap, FloorToIntegerWithin where a count must agree with the comparisons a
 // database makes of the stored number, WholeToInteger where only a whole
 // number is the code a statement compares), so that one
 // value never turns into two numbers in two places and a value beyond the
@@ -95,6 +95,25 @@ template <typename T> std::optional<T> TruncateToInteger(double value)
     return T(whole);
 }
 
+// The whole part of value (toward zero) held to [low, high] (by default
+// the range of T): a value beyond a cap, an infinity included, takes the
+// cap; nothing for NaN. For a number a statement also truncates, so that a
+// stored 2.5 is 2 in both places.
+template <typename T>
+std::optional<T> TruncateToIntegerWithin(double value, T low = std::numeric_limits<T>::min(),
+                                         T high = std::numeric_limits<T>::max())
+{
+    static_assert(std::is_integral_v<T> && !std::is_same_v<T, bool>);
+    if (std::isnan(value))
+        return std::nullopt;
+    const double whole = std::trunc(value);
+    if (whole <= double(low))
+        return low;
+    if (whole >= double(high))
+        return high;
+    return T(whole);
+}
+
 // The greatest whole number not above value, held to [low, high] (by
 // default the range of T): a value beyond a cap, an infinity included,
 // takes the cap; nothing for NaN. Unlike rounding it keeps the sign tests
@@ -168,6 +187,19 @@ std::optional<T> RoundToIntegerWithin(const Variant &value, T low = std::numeric
     if (!HasNumber(value, true))
         return std::nullopt;
     return RoundToIntegerWithin<T>(*value.numericForm(), low, high);
+}
+
+// The whole part of a number held to the caps; an integer is held as it
+// stands, never through a double. Nothing for a value that is no number.
+template <typename T>
+std::optional<T> TruncateToIntegerWithin(const Variant &value, T low = std::numeric_limits<T>::min(),
+                                         T high = std::numeric_limits<T>::max())
+{
+    if (value.kind() == Variant::Kind::Integer)
+        return RoundToIntegerWithin<T>(value, low, high);
+    if (!HasNumber(value, true))
+        return std::nullopt;
+    return TruncateToIntegerWithin<T>(*value.numericForm(), low, high);
 }
 
 // The floor of a number held to the caps; an integer is held as it stands,

@@ -58,10 +58,14 @@ private:
 };
 
 // A row's swap counter one higher, held at the largest 32-bit counter as a
-// new row's is (SvrGuestTable::NextSwapNum).
-const QString kSwapRaised
-    = QStringLiteral("IGST_SWAP_NUM = CASE WHEN CAST(COALESCE(IGST_SWAP_NUM, '0') AS BIGINT) >= 2147483647"
-                     " THEN 2147483647 ELSE CAST(COALESCE(IGST_SWAP_NUM, '0') AS BIGINT) + 1 END");
+// new row's is (SvrGuestTable::NextSwapNum). The stored counter counts by
+// its whole part toward zero, as DeleteIgst reads it: the embedded
+// database's cast would cut a text "2.5" to 2 and PostgreSQL's refuses it,
+// so the number is truncated by the one function both have.
+const QString kSwapCounter = QStringLiteral("TRUNC(CAST(COALESCE(IGST_SWAP_NUM, '0') AS NUMERIC))");
+const QString kSwapRaised = QStringLiteral("IGST_SWAP_NUM = CASE WHEN ") + kSwapCounter
+                            + QStringLiteral(" >= 2147483647 THEN 2147483647 ELSE CAST(") + kSwapCounter
+                            + QStringLiteral(" AS BIGINT) + 1 END");
 
 QString shareFlag(const Variant &flag)
 {
@@ -233,8 +237,9 @@ qint32 SvrGuestTable::DeleteIgst(const SvrLookupContext &ctx, const SvrGuestDeta
         }
         ctx.comm.Query(QStringLiteral("SELECT IGST_SWAP_NUM FROM IGST WHERE ") + where.sql(), SetQuery, 0,
                        where.params());
+        // The whole part, as the statements that raise the counter take it.
         const Variant current = ctx.comm.ReadField(Variant(QStringLiteral("IGST_SWAP_NUM")));
-        swapNum = RoundToIntegerWithin<qint32>(current).value_or(0);
+        swapNum = TruncateToIntegerWithin<qint32>(current).value_or(0);
     }
     Where where(QStringLiteral("D"));
     where.raw(QStringLiteral("IGST_ICFG_ID = %1").arg(ctx.qorNum));

@@ -245,10 +245,14 @@ bool SvrKeyCards::UpdateIcrd(const ActionValue &rec, const Variant &destType, co
     }
     if (deletion && answerStat == QLatin1String("DE")) {
         CommMainClass *comm = m_context.transport();
-        qint32 highest = 0;
+        // The highest number goes back into the statement as it was read:
+        // rounded, a stored 2.6 would be 3 and deactivate the highest card
+        // too, a 2.5 would be 2 and leave a 2 active beside it.
+        Variant highest(qint32(0));
         if (run(QStringLiteral("SELECT MAX(ICRD_SEQ_NUM) SEQ FROM ICRD") + where, params)) {
             const Variant value = comm->ReadField(Variant(QStringLiteral("SEQ")));
-            highest = Ctx::whole(value);
+            if (HasNumber(value))
+                highest = value;
         }
         params = AddSqlParam(QStringLiteral("Now"), Variant::fromDateTime(NowToTheSecond()), 7, params);
         params = AddSqlParam(QStringLiteral("UserId"), Ctx::attr(rec, QStringLiteral("UserID")), 5, params);
@@ -259,7 +263,7 @@ bool SvrKeyCards::UpdateIcrd(const ActionValue &rec, const Variant &destType, co
         // The rows marked "DE" above are still active: the second statement
         // deactivates all but the highest numbers.
         params = AddSqlParam(QStringLiteral("Active"), Variant(active), 3, params);
-        params = AddSqlParam(QStringLiteral("Highest"), Variant(highest), 3, params);
+        params = AddSqlParam(QStringLiteral("Highest"), highest, 3, params);
         return run(sets + QStringLiteral(", ICRD_ACTIVE = :Active") + where + QStringLiteral(" AND ICRD_SEQ_NUM < :Highest"),
                    params);
     }

@@ -6,6 +6,7 @@
 #include "actions/XmlLogicModule.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include "core/Rounding.h"
 #include "core/RecordFields.h"
 #include "core/ValueTests.h"
 #include "layers/CommMainClass.h"
@@ -189,9 +190,11 @@ bool SvrKeyHandlers::KeyRequest_O(ActionValue &rec)
                     m_context.server().defRefs().GetDefRef(rec, comm, 0, Variant(qint32(1)), m_context.server());
                 } else {
                     // The primary guest's row; when no row is one, the first.
+                    // Only a whole 1 is one, as the views' "= 1" has it: a
+                    // stored 1.4 sorts first but names no primary guest.
                     bool primary = !comm.FieldExist(Variant(QStringLiteral("PRIMARY_GUEST")));
                     while (!primary) {
-                        primary = Ctx::whole(comm.ReadField(Variant(QStringLiteral("PRIMARY_GUEST")))) == 1;
+                        primary = WholeToInteger<qint32>(comm.ReadField(Variant(QStringLiteral("PRIMARY_GUEST")))) == 1;
                         if (!primary && !comm.NextRec(0))
                             break;
                     }

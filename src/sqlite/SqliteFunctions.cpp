@@ -140,6 +140,12 @@ void trunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         sqlite3_result_null(ctx);
         return;
     }
+    // An integer is its own whole part; through a double it would lose its
+    // last digits beyond 2^53.
+    if (argc == 1 && sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
+        sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
+        return;
+    }
     const double value = sqlite3_value_double(argv[0]);
     if (argc > 1 && sqlite3_value_type(argv[1]) == SQLITE_TEXT) {
         // A date to the start of its day, month, year, hour or minute.

@@ -116,6 +116,10 @@ public:
     }
     bool SetFoResQuery(ActionValue &rec, Variant &, Variant &, qint32, bool raise, qint32) override
     {
+        if (!reservations.isEmpty()) {
+            m_comm.Query(reservations);
+            return HasValue(m_comm.ReadField(Variant(QStringLiteral("RESERVATIONNUMBER"))));
+        }
         const Variant guest = GetActionAttr(rec, Variant(QStringLiteral("GuestNum")));
         const Variant room = GetActionAttr(rec, Variant(QStringLiteral("RoomNum")));
         if (!HasValue(guest) && !HasValue(room)) {
@@ -165,6 +169,9 @@ public:
 
     std::vector<ActionValue> notified;
     std::vector<ActionValue> filled;
+    // When set, the reservation rows the lookup positions instead of the
+    // interface's guests.
+    QString reservations;
 
 private:
     CommMainClass &m_comm;
@@ -828,6 +835,43 @@ TEST_P(SvrKeyRequestsTest, AKeyReadLooksTheCardUpByItsBoundTrack2)
     EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) V FROM ICRD")), QStringLiteral("1"));
 }
 
+// The primary guest's row is the one whose PRIMARY_GUEST is 1 as the
+// reservation view's statements compare it ("= 1", ordered descending): a
+// stored 1.4 sorts first but is no primary guest, and one near 1 is none
+// either.
+TEST_P(SvrKeyRequestsTest, AKeyRequestTakesThePrimaryGuestAsTheStatementsCompareIt)
+{
+    const auto exec = [this](const QString &sql) {
+        qint32 result = 0;
+        ASSERT_TRUE(comm.Send(sql, result)) << sql.toStdString();
+    };
+    exec(QStringLiteral("CREATE TABLE KEYRES (PRIMARY_GUEST NUMERIC(10,2), RESERVATIONNUMBER INTEGER, "
+                        "GUESTFORMATTEDNAME VARCHAR(40), DEST_TYPE INTEGER, DEST_ID INTEGER)"));
+    lookups->reservations = QStringLiteral("SELECT PRIMARY_GUEST, RESERVATIONNUMBER, GUESTFORMATTEDNAME, DEST_TYPE, "
+                                           "DEST_ID FROM KEYRES ORDER BY PRIMARY_GUEST DESC");
+    const struct
+    {
+        const char *first, *second, *name;
+    } cases[] = {
+        {"1.4", "1", "Second"},  // the row that is 1
+        {"1.2", "0", "First"},   // none is 1: the first row
+        {"0.6", "0.4", "First"}, // none is 1: the first row
+        {"1", "0.6", "First"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.first);
+        exec(QStringLiteral("DELETE FROM KEYRES"));
+        exec(QStringLiteral("INSERT INTO KEYRES VALUES (%1, 5001, 'First', 0, 1)").arg(QLatin1String(c.first)));
+        exec(QStringLiteral("INSERT INTO KEYRES VALUES (%1, 5002, 'Second', 0, 1)").arg(QLatin1String(c.second)));
+        events.up.clear();
+        keyRequest();
+        const std::vector<QString> out = events.toDevice();
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(AttrOf(out.front(), QStringLiteral("GuestFormattedname")), QLatin1String(c.name))
+            << out.front().toStdString();
+    }
+}
+
 TEST_P(SvrKeyRequestsTest, TheStandardTrack2IsSixteenCharacters)
 {
     EXPECT_EQ(SvrKeyHandlers::StandardTrack2(QStringLiteral("1"), QStringLiteral("101"), QStringLiteral("12345")),
@@ -874,6 +918,39 @@ TEST_P(SvrKeyRequestsTest, CardsAreNumberedPerRoomAndADeletionKeepsOnlyTheHighes
     ASSERT_EQ(msq->to(1).size(), 1u);
     EXPECT_EQ(AttrOf(msq->to(1).front().text, QStringLiteral("AnswerStat")), QStringLiteral("DE"));
     EXPECT_TRUE(msq->to(2).empty());
+}
+
+// A deletion keeps active only the card with the highest stored number,
+// also when that number is no whole one.
+TEST_P(SvrKeyRequestsTest, ADeletionKeepsTheHighestCardActiveWhateverItsNumber)
+{
+    const struct
+    {
+        const char *lower, *highest;
+    } cases[] = {{"1", "2.6"}, {"2", "2.5"}, {"1.4", "2"}, {"-0.5", "-0.25"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.highest);
+        qint32 result = 0;
+        ASSERT_TRUE(comm.Send(QStringLiteral("DELETE FROM ICRD"), result));
+        request(1, Global(ActionOutPrefix + QStringLiteral("KeyRequest"),
+                          {{QStringLiteral("RoomNum"), QStringLiteral("101")}, {QStringLiteral("GuestNum"), QStringLiteral("5001")},
+                           {QStringLiteral("KeyType"), QStringLiteral("N")}, {QStringLiteral("KeyCount"), QStringLiteral("2")},
+                           {QStringLiteral("WSNum"), QStringLiteral("ws1")}}));
+        fromDevice(QStringLiteral("<KeyAnswer xmlns=\"x-schema:KeyAnswerSchema_I\" AnswerStat=\"OK\" KeyCoder=\"E1\" WSNum=\"ws1\"/>"));
+        ASSERT_TRUE(comm.Send(QStringLiteral("UPDATE ICRD SET ICRD_SEQ_NUM = %1 WHERE ICRD_SEQ_NUM = 0").arg(QLatin1String(c.lower)), result));
+        ASSERT_TRUE(comm.Send(QStringLiteral("UPDATE ICRD SET ICRD_SEQ_NUM = %1 WHERE ICRD_SEQ_NUM = 1 AND ICRD_KEYTYPE = 'D'")
+                                  .arg(QLatin1String(c.highest)),
+                              result));
+        ASSERT_EQ(text(QStringLiteral("SELECT COUNT(*) V FROM ICRD WHERE ICRD_ANSWERSTAT = 'OK' AND ICRD_ACTIVE = 1")),
+                  QStringLiteral("2"));
+        events.up.clear();
+        msq->sent.clear();
+        request(1, Global(ActionOutPrefix + QStringLiteral("KeyDelete"),
+                          {{QStringLiteral("RoomNum"), QStringLiteral("101")}, {QStringLiteral("WSNum"), QStringLiteral("ws1")}}));
+        EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) V FROM ICRD WHERE ICRD_ACTIVE = 1")), QStringLiteral("1"));
+        EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) V FROM ICRD WHERE ICRD_ACTIVE = 1 AND ICRD_KEYTYPE = 'D'")),
+                  QStringLiteral("1"));
+    }
 }
 
 TEST_P(SvrKeyRequestsTest, AKeyDataChangeOnARoomMoveMovesTheCardsOnceTheLockConfirms)

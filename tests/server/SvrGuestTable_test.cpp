@@ -102,6 +102,70 @@ TEST_P(SvrGuestTableTest, ASwapCounterAtItsLargestStaysThere)
     }
 }
 
+// A counter stored with a fraction counts on from its whole part (toward
+// zero) on every way it rises, so that a check-in and a check-out or a post
+// list never make two counters of one stored number, on either backend.
+TEST_P(SvrGuestTableTest, ANonWholeSwapCounterCountsOnFromItsWholePartOnEveryWay)
+{
+    const struct
+    {
+        const char *stored;
+        qint64 raised;
+    } cases[] = {
+        {"-1.5", 0},         {"-0.5", 1},         {"-0.25", 1},
+        {"0.5", 1},          {"1.5", 2},          {"2.5", 3},
+        {"2147483646.5", 2147483647}, {"2147483647.5", 2147483647}, {"-2147483648.5", -2147483647},
+    };
+    const QString counter = QStringLiteral("SELECT IGST_SWAP_NUM V FROM IGST WHERE IGST_YRES_ID = 7001");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored);
+        const QString store = QStringLiteral("UPDATE IGST SET IGST_SWAP_NUM = '%1'").arg(QLatin1String(c.stored));
+        exec(QStringLiteral("DELETE FROM IGST"));
+        checkIn(detail("7001", "Smith", "Y"));
+        exec(store);
+        checkIn(detail("7001", "Smith", "Y"), "Y");
+        EXPECT_EQ(value(counter), c.raised) << "check-in";
+
+        exec(store);
+        ActionValue out = GlobalAction(QStringLiteral("Qor_Out_Action_GuestOut"));
+        PutAttr(out, "GuestNum", Variant(QStringLiteral("7001")));
+        PutAttr(out, "SwapFlag", Variant(QStringLiteral("Y")));
+        SvrGuestTable::UpdateIgstGuestOut(ctx(), detail("7001", "", "Y"), out);
+        EXPECT_EQ(value(counter), c.raised) << "check-out";
+
+        exec(store);
+        ActionValue change = GlobalAction(QStringLiteral("Qor_Out_Action_GuestdataChange"));
+        PutAttr(change, "GuestNum", Variant(QStringLiteral("7001")));
+        PutAttr(change, "SwapFlag", Variant(QStringLiteral("Y")));
+        SvrGuestTable::UpdateIgstGuestdataChange(ctx(), detail("7001", "", "Y"), change);
+        EXPECT_EQ(value(counter), c.raised) << "guest data change";
+
+        exec(store);
+        ActionValue item = GlobalAction(QStringLiteral("Qor_Out_Action_PostListItem"));
+        PutAttr(item, "GuestNum", Variant(QStringLiteral("7001")));
+        SvrGuestTable::UpdateIgstPostList(ctx(), {item}, nullptr);
+        EXPECT_EQ(value(counter), c.raised) << "post list";
+    }
+}
+
+// A whole counter rises by exactly one in the statements, also one whose
+// digits a double does not hold.
+TEST_P(SvrGuestTableTest, AWholeCounterRisesByExactlyOne)
+{
+    checkIn(detail("7001", "Smith", "Y"));
+    const QString counter = QStringLiteral("SELECT IGST_SWAP_NUM V FROM IGST WHERE IGST_YRES_ID = 7001");
+    exec(QStringLiteral("UPDATE IGST SET IGST_SWAP_NUM = '-9007199254740993'"));
+    ActionValue out = GlobalAction(QStringLiteral("Qor_Out_Action_GuestOut"));
+    PutAttr(out, "GuestNum", Variant(QStringLiteral("7001")));
+    PutAttr(out, "SwapFlag", Variant(QStringLiteral("Y")));
+    SvrGuestTable::UpdateIgstGuestOut(ctx(), detail("7001", "", "Y"), out);
+    EXPECT_EQ(value(counter), qint64(-9007199254740992));
+    ActionValue item = GlobalAction(QStringLiteral("Qor_Out_Action_PostListItem"));
+    PutAttr(item, "GuestNum", Variant(QStringLiteral("7001")));
+    SvrGuestTable::UpdateIgstPostList(ctx(), {item}, nullptr);
+    EXPECT_EQ(value(counter), qint64(-9007199254740991));
+}
+
 TEST_P(SvrGuestTableTest, TheShareFlagDecidesWhatACheckInRemoves)
 {
     checkIn(detail("7001", "Smith", "Y"));
