@@ -4,13 +4,13 @@
 // integer goes through RoundToInteger (RoundToIntegerWithin where the value
 // has a cap, RoundToIntegerOrOverflow where one too large is an overflow
 // error, TruncateToInteger where only the whole part counts and
-// TruncateToIntegerWithin where it has a cap, FloorToIntegerWithin where a count must agree with the comparisons a
-// database makes of the stored number, WholeToInteger where only a whole
-// number is the code a statement compares), so that one
-// value never turns into two numbers in two places and a value beyond the
-// integer's width is a failure, never a cast out of range. Each takes a
-// double or a Variant (a number, a Boolean, or a text read as a number by
-// the regional settings); this header is the only place of the tree that
+// TruncateToIntegerWithin where it has a cap, FloorToIntegerWithin where a
+// count must agree with the comparisons a database makes of the stored
+// number, WholeToInteger where only a whole number is the code a statement
+// compares), so that one value never turns into two numbers in two places
+// and a value beyond the integer's width is a failure, never a cast out of
+// range. Each takes a double or a Variant (a number, a Boolean, or a text
+// read as a number by the regional settings); this header is the only place of the tree that
 // converts a floating value to an integer (scripts/check-conversions).
 #pragma once
 
