@@ -17,6 +17,9 @@
 #include "dbsconf/DbsRowCommands.h"
 #include "dbsconf/DbsSplitSlider.h"
 #include "dbsconf/DbsTariffValues.h"
+#include "dbsconf/IctsRangeWriter.h"
+#include "dbsconf/IrmsRangeWriter.h"
+#include "dbsconf/IrmsRoomEditor.h"
 #include "DbsTestCell.h"
 #include "server/sweep/RowNumbers.h"
 
@@ -384,8 +387,38 @@ TEST_P(DbsEditorRowSweep, EveryValueListOnEdgeNumbers)
                     // a code it cannot read is the command's own failure
                 }
             }
-            if (table == QStringLiteral("ICTS"))
+            if (table == QStringLiteral("ICTS")) {
                 DbsRowCommands(model).NextIctsRow();
+                // The range dialog prepared from the row, as it opens to
+                // change or duplicate the selection.
+                for (int mode : {IctsRangeDialog::ModifySelection, IctsRangeDialog::DuplicateSelection}) {
+                    IctsRangeDialog dialog;
+                    IctsRangeWriter(model).Prepare(mode, dialog);
+                }
+            }
+            if (table == QStringLiteral("IRMS")) {
+                // The range dialog preset from the row, closed unapplied,
+                // and the room editor loading the interface's rooms and
+                // working on them.
+                for (int mode : {IrmsRangeDialog::Modify, IrmsRangeDialog::Duplicate}) {
+                    IrmsRangeDialog dialog;
+                    IrmsRangeWriter(model).WriteIrmsRange(mode, dialog, [](IrmsRangeDialog &) {});
+                }
+                IrmsRoomEditor rooms(model.database(), model.icfgId(), QStringLiteral("QOR1"));
+                if (rooms.LoadIrmsRooms() && !rooms.roomRows().isEmpty()) {
+                    rooms.LoadPmsRooms();
+                    rooms.Import(0, int(rooms.pmsRooms().size()) - 1);
+                    rooms.Modify(0, int(rooms.editRows().size()) - 1);
+                }
+            }
+            if (node == QLatin1String(AllInterfaces)) {
+                // The root's expansion chooses the interface on its row,
+                // its own key and kind of link typed as the user picks it.
+                setCell(keyColumn, id);
+                setCell(QStringLiteral("ICFG_FKT_LOGO"), Variant(QStringLiteral("CSB")));
+                model.Expand(QStringLiteral("ICFG"));
+                EXPECT_EQ(model.icfgId(), 1);
+            }
             if (table == QStringLiteral("ICTT")) {
                 const QString share = QString(edge).remove(u'\'');
                 slideEveryShare(codes, QStringLiteral("DF:") + share + QStringLiteral("|S1:5"));
