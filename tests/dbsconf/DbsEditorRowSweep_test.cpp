@@ -389,20 +389,31 @@ TEST_P(DbsEditorRowSweep, EveryValueListOnEdgeNumbers)
             }
             if (table == QStringLiteral("ICTS")) {
                 DbsRowCommands(model).NextIctsRow();
-                // The range dialog prepared from the row, as it opens to
-                // change or duplicate the selection.
-                for (int mode : {IctsRangeDialog::ModifySelection, IctsRangeDialog::DuplicateSelection}) {
+                // The range dialog prepared from the row in each of its
+                // modes, and the selection changed with the row's own
+                // values, as a dialog applied unchanged writes them.
+                for (int mode : {IctsRangeDialog::AddRange, IctsRangeDialog::ModifySelection,
+                                 IctsRangeDialog::DuplicateSelection}) {
                     IctsRangeDialog dialog;
                     IctsRangeWriter(model).Prepare(mode, dialog);
                 }
+                IctsRangeDialog dialog;
+                IctsRangeWriter writer(model);
+                if (writer.Prepare(IctsRangeDialog::ModifySelection, dialog))
+                    writer.Write(IctsRangeDialog::ModifySelection, dialog);
             }
             if (table == QStringLiteral("IRMS")) {
-                // The range dialog preset from the row, closed unapplied,
-                // and the room editor loading the interface's rooms and
+                // The range dialog preset from the row, closed unapplied and
+                // applied unchanged to the row, and the room editor loading the interface's rooms and
                 // working on them.
                 for (int mode : {IrmsRangeDialog::Modify, IrmsRangeDialog::Duplicate}) {
                     IrmsRangeDialog dialog;
                     IrmsRangeWriter(model).WriteIrmsRange(mode, dialog, [](IrmsRangeDialog &) {});
+                }
+                {
+                    IrmsRangeDialog dialog;
+                    IrmsRangeWriter(model).WriteIrmsRange(IrmsRangeDialog::Modify, dialog,
+                                                          [](IrmsRangeDialog &d) { d.ApplyClicked(); });
                 }
                 IrmsRoomEditor rooms(model.database(), model.icfgId(), QStringLiteral("QOR1"));
                 if (rooms.LoadIrmsRooms() && !rooms.roomRows().isEmpty()) {
