@@ -247,6 +247,8 @@ TEST_P(DbsEditorRowSweep, EveryValueListOnEdgeNumbers)
     // The lists that open on the rows as the demo hotel holds them, and
     // those that open at an edge value.
     QSet<QString> plain, opened;
+    // The edge values at which the room editor loaded the swept extension.
+    int roomEditorRows = 0;
     // Every column of the open view: its list set up and opened.
     const auto runLists = [&](const QString &node, QSet<QString> &into) {
         const QStringList columns = model.grid().columns();
@@ -388,7 +390,6 @@ TEST_P(DbsEditorRowSweep, EveryValueListOnEdgeNumbers)
                 }
             }
             if (table == QStringLiteral("ICTS")) {
-                DbsRowCommands(model).NextIctsRow();
                 // The range dialog prepared from the row in each of its
                 // modes, and the selection changed with the row's own
                 // values, as a dialog applied unchanged writes them.
@@ -401,6 +402,8 @@ TEST_P(DbsEditorRowSweep, EveryValueListOnEdgeNumbers)
                 IctsRangeWriter writer(model);
                 if (writer.Prepare(IctsRangeDialog::ModifySelection, dialog))
                     writer.Write(IctsRangeDialog::ModifySelection, dialog);
+                // The next charge row last: it moves to a new row.
+                DbsRowCommands(model).NextIctsRow();
             }
             if (table == QStringLiteral("IRMS")) {
                 // The range dialog preset from the row, closed unapplied and
@@ -415,8 +418,18 @@ TEST_P(DbsEditorRowSweep, EveryValueListOnEdgeNumbers)
                     IrmsRangeWriter(model).WriteIrmsRange(IrmsRangeDialog::Modify, dialog,
                                                           [](IrmsRangeDialog &d) { d.ApplyClicked(); });
                 }
+                // The room editor shows an extension by its destination: a
+                // house extension (its type -1) is shown whatever the
+                // other columns hold.
+                SqlResult house;
+                ASSERT_TRUE(model.database().run(
+                    QStringLiteral("UPDATE IRMS SET IRMS_DEST_TYPE = -1 WHERE IRMS_ID = :Id"),
+                    {{QStringLiteral("Id"), id}}, house));
                 IrmsRoomEditor rooms(model.database(), model.icfgId(), QStringLiteral("QOR1"));
                 if (rooms.LoadIrmsRooms() && !rooms.roomRows().isEmpty()) {
+                    for (const RoomRow &room : rooms.roomRows())
+                        if (room.cells.value(IrmsRoomEditor::IrmsId) == id.toString())
+                            ++roomEditorRows;
                     rooms.LoadPmsRooms();
                     rooms.Import(0, int(rooms.pmsRooms().size()) - 1);
                     rooms.Modify(0, int(rooms.editRows().size()) - 1);
@@ -457,6 +470,7 @@ TEST_P(DbsEditorRowSweep, EveryValueListOnEdgeNumbers)
     // Each list that opens on the demo hotel's rows opened at some edge:
     // the sweep reached it.
     EXPECT_FALSE(plain.isEmpty());
+    EXPECT_GT(roomEditorRows, 0) << "the room editor never loaded the swept extension";
     for (const QString &column : plain)
         EXPECT_TRUE(opened.contains(column)) << column.toStdString() << " never opened at an edge";
 }
