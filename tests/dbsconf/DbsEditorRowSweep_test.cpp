@@ -4,7 +4,10 @@
 // interface is stored with every column but its keys at that value, and the
 // keys are typed into it as the user would (stored, they would lose the
 // row). The table is opened on that row, and every column's value list is
-// set up and opened and the row commands that read the row run. What a
+// set up and opened and the row commands that read the row run, with the
+// root's expansion on the interface's row, the range dialogs' writers and
+// the room editor. On PostgreSQL a typed column takes only what its type
+// holds: a value it refuses is skipped there. What a
 // list makes of a value is its own (a list, or none for a value it cannot
 // take); the sweep holds that nothing it computes is undefined, which the
 // sanitizer build turns into a failed entry, and that the lists were opened
