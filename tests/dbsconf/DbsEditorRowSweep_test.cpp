@@ -4,7 +4,10 @@
 // interface is stored with every column but its keys at that value, and the
 // keys are typed into it as the user would (stored, they would lose the
 // row). The table is opened on that row, and every column's value list is
-// set up and opened and the row commands that read the row run. What a
+// set up and opened and the row commands that read the row run, with the
+// root's expansion on the interface's row, the range dialogs' writers and
+// the room editor. On PostgreSQL a typed column takes only what its type
+// holds: a value it refuses is skipped there. What a
 // list makes of a value is its own (a list, or none for a value it cannot
 // take); the sweep holds that nothing it computes is undefined, which the
 // sanitizer build turns into a failed entry, and that the lists were opened
@@ -17,6 +20,9 @@
 #include "dbsconf/DbsRowCommands.h"
 #include "dbsconf/DbsSplitSlider.h"
 #include "dbsconf/DbsTariffValues.h"
+#include "dbsconf/IctsRangeWriter.h"
+#include "dbsconf/IrmsRangeWriter.h"
+#include "dbsconf/IrmsRoomEditor.h"
 #include "DbsTestCell.h"
 #include "server/sweep/RowNumbers.h"
 
@@ -26,6 +32,10 @@
 #include "support/Printers.h"
 
 #include <QSet>
+
+#include <cmath>
+#include <cstdlib>
+#include <optional>
 
 using namespace qor;
 using namespace qor::test;
@@ -39,7 +49,42 @@ struct SchemaColumn
     // The row's own key or the interface it belongs to: the columns that
     // find the row.
     bool key = false;
+    // PostgreSQL's type of the column (its precision and scale for a
+    // numeric); empty on the embedded database, which takes any value.
+    QString type;
+    int precision = -1;
+    int scale = -1;
 };
+
+// Whether a PostgreSQL column of a numeric type holds the edge value, by the
+// type's documented range: the integer types hold a value whose rounding
+// lies in their width (not the exponent text, which their input refuses),
+// numeric(p, s) one whose rounding to s places has at most p - s places
+// before the point, the floating types every number.
+std::optional<bool> PgHolds(const SchemaColumn &c, const QString &edge)
+{
+    static const QHash<QString, std::pair<long double, long double>> widths = {
+        {QStringLiteral("smallint"), {-32768.0L, 32767.0L}},
+        {QStringLiteral("integer"), {-2147483648.0L, 2147483647.0L}},
+        {QStringLiteral("bigint"), {-9223372036854775808.0L, 9223372036854775807.0L}},
+    };
+    const bool text = edge.startsWith(u'\'');
+    const long double v = std::strtold(QString(edge).remove(u'\'').toLatin1().constData(), nullptr);
+    if (widths.contains(c.type)) {
+        const auto [low, high] = widths.value(c.type);
+        const long double r = std::round(v);
+        return !text && r >= low && r <= high;
+    }
+    if (c.type == QStringLiteral("numeric")) {
+        if (c.precision < 0)
+            return true;
+        const long double scaled = std::round(v * std::pow(10.0L, c.scale));
+        return std::fabs(scaled) < std::pow(10.0L, c.precision);
+    }
+    if (c.type == QStringLiteral("real") || c.type == QStringLiteral("double precision"))
+        return true;
+    return std::nullopt; // not a number
+}
 
 class DbsEditorRowSweep : public DbsPickerFixture
 {
@@ -47,13 +92,58 @@ protected:
     // The table's columns by the database's schema.
     std::vector<SchemaColumn> schemaColumns(const QString &table)
     {
+        if (GetParam() == SqlBackend::Postgres)
+            return pgColumns(table);
         SqlResult r;
         EXPECT_TRUE(model.database().run(QStringLiteral("PRAGMA table_info(") + table + QLatin1Char(')'), r));
         std::vector<SchemaColumn> columns;
         for (const QList<Variant> &row : r.rows) {
             const QString name = row.value(1).toString();
             const bool primary = row.value(5).toString() != QStringLiteral("0");
-            columns.push_back({name, primary, primary || name == table + QStringLiteral("_ICFG_ID")});
+            SchemaColumn c;
+            c.name = name;
+            c.primary = primary;
+            c.key = primary || name == table + QStringLiteral("_ICFG_ID");
+            columns.push_back(c);
+        }
+        return columns;
+    }
+
+    // The columns as PostgreSQL's catalogue gives them, in the order of
+    // SELECT *.
+    std::vector<SchemaColumn> pgColumns(const QString &table)
+    {
+        SqlResult r;
+        EXPECT_TRUE(model.database().run(
+            QStringLiteral("SELECT UPPER(c.column_name), c.data_type, c.numeric_precision, c.numeric_scale,"
+                           " EXISTS (SELECT 1 FROM information_schema.table_constraints t"
+                           " JOIN information_schema.key_column_usage k ON k.constraint_name = t.constraint_name"
+                           " AND k.table_schema = t.table_schema AND k.table_name = t.table_name"
+                           " WHERE t.constraint_type = 'PRIMARY KEY' AND t.table_schema = c.table_schema"
+                           " AND t.table_name = c.table_name AND k.column_name = c.column_name)"
+                           " FROM information_schema.columns c"
+                           " WHERE c.table_schema = current_schema() AND c.table_name = LOWER(:Table)"
+                           " ORDER BY c.ordinal_position"),
+            {{QStringLiteral("Table"), Variant(table)}}, r))
+            << model.database().lastError().toStdString();
+        std::vector<SchemaColumn> columns;
+        bool anyPrimary = false;
+        for (const QList<Variant> &row : r.rows) {
+            SchemaColumn c;
+            c.name = row.value(0).toString();
+            c.type = row.value(1).toString();
+            c.precision = HasValue(row.value(2)) ? row.value(2).toString().toInt() : -1;
+            c.scale = HasValue(row.value(3)) ? row.value(3).toString().toInt() : 0;
+            const QString pk = row.value(4).toString().toLower();
+            c.primary = pk == QStringLiteral("true") || pk == QStringLiteral("1") || pk == QStringLiteral("t");
+            anyPrimary = anyPrimary || c.primary;
+            columns.push_back(c);
+        }
+        // A table made without a declared key is found by its own id.
+        for (SchemaColumn &c : columns) {
+            if (!anyPrimary)
+                c.primary = c.name == table + QStringLiteral("_ID");
+            c.key = c.primary || c.name == table + QStringLiteral("_ICFG_ID");
         }
         return columns;
     }
@@ -160,6 +250,8 @@ TEST_P(DbsEditorRowSweep, EveryValueListOnEdgeNumbers)
     // The lists that open on the rows as the demo hotel holds them, and
     // those that open at an edge value.
     QSet<QString> plain, opened;
+    // The edge values at which the room editor loaded the swept extension.
+    int roomEditorRows = 0;
     // Every column of the open view: its list set up and opened.
     const auto runLists = [&](const QString &node, QSet<QString> &into) {
         const QStringList columns = model.grid().columns();
@@ -233,13 +325,60 @@ TEST_P(DbsEditorRowSweep, EveryValueListOnEdgeNumbers)
             // The columns stored together; one that hides the row from its
             // table is typed instead, as the keys are.
             QStringList stored = others, typed = keys;
+            if (GetParam() == SqlBackend::Postgres) {
+                // A typed column refuses what its type does not hold: the
+                // value is skipped there and stored in the others.
+                for (const SchemaColumn &c : schema) {
+                    if (c.key)
+                        continue;
+                    SqlResult done;
+                    const bool takes = model.database().run(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ")
+                                                                + c.name + QStringLiteral(" = ") + fill(c.name, edge)
+                                                                + QStringLiteral(" WHERE ") + keyColumn
+                                                                + QStringLiteral(" = :Id"),
+                                                            {{QStringLiteral("Id"), id}}, done);
+                    if (!takes)
+                        stored.removeAll(c.name);
+                }
+            }
             if (!store(stored, edge)) {
-                for (const QString &c : others)
+                for (const QString &c : QStringList(stored)) {
                     if (!store({c}, edge)) {
                         stored.removeAll(c);
                         typed.append(c);
                     }
+                }
                 ASSERT_TRUE(store(stored, edge)) << "the row is no longer found";
+            }
+            // Every numeric column that holds the value took it, but for
+            // one that would hide the row.
+            for (const SchemaColumn &c : schema) {
+                if (!c.key && !typed.contains(c.name) && PgHolds(c, edge).value_or(false)) {
+                    EXPECT_TRUE(stored.contains(c.name)) << c.name.toStdString() << " (" << c.type.toStdString()
+                                                         << ") refused a value it holds";
+                }
+            }
+            if (GetParam() == SqlBackend::Postgres) {
+                // What the numeric columns hold now is the edge value, as
+                // their type keeps it.
+                SqlResult now;
+                ASSERT_TRUE(model.database().run(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ")
+                                                     + keyColumn + QStringLiteral(" = :Id"),
+                                                 {{QStringLiteral("Id"), id}}, now));
+                ASSERT_EQ(now.rows.size(), 1);
+                const long double v = std::strtold(QString(edge).remove(u'\'').toLatin1().constData(), nullptr);
+                for (std::size_t i = 0; i < schema.size(); ++i) {
+                    const SchemaColumn &c = schema[i];
+                    if (!stored.contains(c.name) || !PgHolds(c, edge).has_value() || c.name == QStringLiteral("ICTT_INT_SPLT"))
+                        continue;
+                    const long double got
+                        = std::strtold(now.rows[0].value(int(i)).toString().toLatin1().constData(), nullptr);
+                    const bool whole = c.type == QStringLiteral("smallint") || c.type == QStringLiteral("integer")
+                                       || c.type == QStringLiteral("bigint") || c.scale == 0;
+                    const long double want = whole ? std::round(v) : v;
+                    EXPECT_LE(std::fabs(got - want), std::fabs(want) * 1e-6L + (whole ? 0.0L : 1e-4L))
+                        << c.name.toStdString() << " holds " << now.rows[0].value(int(i)).toString().toStdString();
+                }
             }
             for (const QString &c : typed)
                 if (model.grid().columnIndex(c) >= 0)
@@ -253,8 +392,60 @@ TEST_P(DbsEditorRowSweep, EveryValueListOnEdgeNumbers)
                     // a code it cannot read is the command's own failure
                 }
             }
-            if (table == QStringLiteral("ICTS"))
+            if (table == QStringLiteral("ICTS")) {
+                // The range dialog prepared from the row in each of its
+                // modes, and the selection changed with the row's own
+                // values, as a dialog applied unchanged writes them.
+                for (int mode : {IctsRangeDialog::AddRange, IctsRangeDialog::ModifySelection,
+                                 IctsRangeDialog::DuplicateSelection}) {
+                    IctsRangeDialog dialog;
+                    IctsRangeWriter(model).Prepare(mode, dialog);
+                }
+                IctsRangeDialog dialog;
+                IctsRangeWriter writer(model);
+                if (writer.Prepare(IctsRangeDialog::ModifySelection, dialog))
+                    writer.Write(IctsRangeDialog::ModifySelection, dialog);
+                // The next charge row last: it moves to a new row.
                 DbsRowCommands(model).NextIctsRow();
+            }
+            if (table == QStringLiteral("IRMS")) {
+                // The range dialog preset from the row, closed unapplied and
+                // applied unchanged to the row, and the room editor loading the interface's rooms and
+                // working on them.
+                for (int mode : {IrmsRangeDialog::Modify, IrmsRangeDialog::Duplicate}) {
+                    IrmsRangeDialog dialog;
+                    IrmsRangeWriter(model).WriteIrmsRange(mode, dialog, [](IrmsRangeDialog &) {});
+                }
+                {
+                    IrmsRangeDialog dialog;
+                    IrmsRangeWriter(model).WriteIrmsRange(IrmsRangeDialog::Modify, dialog,
+                                                          [](IrmsRangeDialog &d) { d.ApplyClicked(); });
+                }
+                // The room editor shows an extension by its destination: a
+                // house extension (its type -1) is shown whatever the
+                // other columns hold.
+                SqlResult house;
+                ASSERT_TRUE(model.database().run(
+                    QStringLiteral("UPDATE IRMS SET IRMS_DEST_TYPE = -1 WHERE IRMS_ID = :Id"),
+                    {{QStringLiteral("Id"), id}}, house));
+                IrmsRoomEditor rooms(model.database(), model.icfgId(), QStringLiteral("QOR1"));
+                if (rooms.LoadIrmsRooms() && !rooms.roomRows().isEmpty()) {
+                    for (const RoomRow &room : rooms.roomRows())
+                        if (room.cells.value(IrmsRoomEditor::IrmsId) == id.toString())
+                            ++roomEditorRows;
+                    rooms.LoadPmsRooms();
+                    rooms.Import(0, int(rooms.pmsRooms().size()) - 1);
+                    rooms.Modify(0, int(rooms.editRows().size()) - 1);
+                }
+            }
+            if (node == QLatin1String(AllInterfaces)) {
+                // The root's expansion chooses the interface on its row,
+                // its own key and kind of link typed as the user picks it.
+                setCell(keyColumn, id);
+                setCell(QStringLiteral("ICFG_FKT_LOGO"), Variant(QStringLiteral("CSB")));
+                model.Expand(QStringLiteral("ICFG"));
+                EXPECT_EQ(model.icfgId(), 1);
+            }
             if (table == QStringLiteral("ICTT")) {
                 const QString share = QString(edge).remove(u'\'');
                 slideEveryShare(codes, QStringLiteral("DF:") + share + QStringLiteral("|S1:5"));
@@ -282,10 +473,11 @@ TEST_P(DbsEditorRowSweep, EveryValueListOnEdgeNumbers)
     // Each list that opens on the demo hotel's rows opened at some edge:
     // the sweep reached it.
     EXPECT_FALSE(plain.isEmpty());
+    EXPECT_GT(roomEditorRows, 0) << "the room editor never loaded the swept extension";
     for (const QString &column : plain)
         EXPECT_TRUE(opened.contains(column)) << column.toStdString() << " never opened at an edge";
 }
 
-INSTANTIATE_TEST_SUITE_P(Embedded, DbsEditorRowSweep, testing::Values(SqlBackend::Sqlite), BackendNamer());
+INSTANTIATE_TEST_SUITE_P(Backends, DbsEditorRowSweep, BothBackends(), BackendNamer());
 
 } // namespace

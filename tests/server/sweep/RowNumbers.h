@@ -103,7 +103,8 @@ inline const std::vector<RowNumber> &RowNumbers()
 
 // The tables whose every column the database editor's row sweep
 // (DbsEditorRowSweep.EveryValueListOnEdgeNumbers) fills at every edge
-// value, taking the columns from the database's schema; a number the editor
+// value on both backends, taking the columns from the database's schema (a
+// value a PostgreSQL column's type refuses is skipped there); a number the editor
 // reads from one of them needs no row of its own in the list.
 inline const QStringList &EditorSweptTables()
 {
