@@ -435,11 +435,13 @@ void SvrResync::walk()
                 Ctx::setAttr(e, QStringLiteral("RoomStatus"), (f & 128) ? column("ST_RS") : column("PMS_ST_RS"));
             const qint32 noPost = Ctx::whole(Ctx::attr(lists.guestIn[n], QStringLiteral("NoPost")));
             if ((noPost & config.miNoPost) == 1 && hard) {
-                if (HasValue(Ctx::attr(e, QStringLiteral("ClassofService"))) && WholeToInteger<qint32>(column("AL_COS")) == 5)
+                if (HasValue(Ctx::attr(e, QStringLiteral("ClassofService")))
+                    && WholeToInteger<qint32>(column("AL_COS")) == 5)
                     Ctx::setAttr(e, QStringLiteral("ClassofService"), Variant(qint32(0)));
                 if (HasValue(Ctx::attr(e, QStringLiteral("Tvright"))) && WholeToInteger<qint32>(column("AL_TV")) == 5)
                     Ctx::setAttr(e, QStringLiteral("Tvright"), Variant(qint32(Present(lists.guestOut[n]) ? 0 : 1)));
-                if (HasValue(Ctx::attr(e, QStringLiteral("MinibarRights"))) && WholeToInteger<qint32>(column("AL_MR")) == 5)
+                if (HasValue(Ctx::attr(e, QStringLiteral("MinibarRights")))
+                    && WholeToInteger<qint32>(column("AL_MR")) == 5)
                     Ctx::setAttr(e, QStringLiteral("MinibarRights"), Variant(qint32(0)));
             }
         });

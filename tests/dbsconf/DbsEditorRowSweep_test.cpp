@@ -332,11 +332,10 @@ TEST_P(DbsEditorRowSweep, EveryValueListOnEdgeNumbers)
                     if (c.key)
                         continue;
                     SqlResult done;
-                    const bool takes = model.database().run(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ")
-                                                                + c.name + QStringLiteral(" = ") + fill(c.name, edge)
-                                                                + QStringLiteral(" WHERE ") + keyColumn
-                                                                + QStringLiteral(" = :Id"),
-                                                            {{QStringLiteral("Id"), id}}, done);
+                    const bool takes = model.database().run(
+                        QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + c.name + QStringLiteral(" = ")
+                            + fill(c.name, edge) + QStringLiteral(" WHERE ") + keyColumn + QStringLiteral(" = :Id"),
+                        {{QStringLiteral("Id"), id}}, done);
                     if (!takes)
                         stored.removeAll(c.name);
                 }
@@ -354,8 +353,8 @@ TEST_P(DbsEditorRowSweep, EveryValueListOnEdgeNumbers)
             // one that would hide the row.
             for (const SchemaColumn &c : schema) {
                 if (!c.key && !typed.contains(c.name) && PgHolds(c, edge).value_or(false)) {
-                    EXPECT_TRUE(stored.contains(c.name)) << c.name.toStdString() << " (" << c.type.toStdString()
-                                                         << ") refused a value it holds";
+                    EXPECT_TRUE(stored.contains(c.name))
+                        << c.name.toStdString() << " (" << c.type.toStdString() << ") refused a value it holds";
                 }
             }
             if (GetParam() == SqlBackend::Postgres) {
@@ -369,7 +368,8 @@ TEST_P(DbsEditorRowSweep, EveryValueListOnEdgeNumbers)
                 const long double v = std::strtold(QString(edge).remove(u'\'').toLatin1().constData(), nullptr);
                 for (std::size_t i = 0; i < schema.size(); ++i) {
                     const SchemaColumn &c = schema[i];
-                    if (!stored.contains(c.name) || !PgHolds(c, edge).has_value() || c.name == QStringLiteral("ICTT_INT_SPLT"))
+                    if (!stored.contains(c.name) || !PgHolds(c, edge).has_value()
+                        || c.name == QStringLiteral("ICTT_INT_SPLT"))
                         continue;
                     const long double got
                         = std::strtold(now.rows[0].value(int(i)).toString().toLatin1().constData(), nullptr);
@@ -425,9 +425,9 @@ TEST_P(DbsEditorRowSweep, EveryValueListOnEdgeNumbers)
                 // house extension (its type -1) is shown whatever the
                 // other columns hold.
                 SqlResult house;
-                ASSERT_TRUE(model.database().run(
-                    QStringLiteral("UPDATE IRMS SET IRMS_DEST_TYPE = -1 WHERE IRMS_ID = :Id"),
-                    {{QStringLiteral("Id"), id}}, house));
+                ASSERT_TRUE(
+                    model.database().run(QStringLiteral("UPDATE IRMS SET IRMS_DEST_TYPE = -1 WHERE IRMS_ID = :Id"),
+                                         {{QStringLiteral("Id"), id}}, house));
                 IrmsRoomEditor rooms(model.database(), model.icfgId(), QStringLiteral("QOR1"));
                 if (rooms.LoadIrmsRooms() && !rooms.roomRows().isEmpty()) {
                     for (const RoomRow &room : rooms.roomRows())

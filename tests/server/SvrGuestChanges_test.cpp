@@ -149,7 +149,8 @@ TEST_P(SvrGuestChangesTest, ARoomRightThatIsNoWholeNumberIsNoneOfTheRightsCodes)
     goAlive();
     for (const char *tv : {"4.6", "5.4"}) {
         SCOPED_TRACE(tv);
-        exec(QStringLiteral("UPDATE IRMS SET IRMS_AL_TV = %1, IRMS_AL_MR = 1.4 WHERE IRMS_ID = 1").arg(QLatin1String(tv)));
+        exec(QStringLiteral("UPDATE IRMS SET IRMS_AL_TV = %1, IRMS_AL_MR = 1.4 WHERE IRMS_ID = 1")
+                 .arg(QLatin1String(tv)));
         devices.up.clear();
         fromWorkstation(checkIn(QStringLiteral("RoomNum=\"101\" GuestNum=\"5001\" DefRef0=\"77\" GuestName=\"Kay\" "
                                                "GuestShareflag=\"N\"")));

@@ -112,9 +112,15 @@ TEST_P(SvrGuestTableTest, ANonWholeSwapCounterCountsOnFromItsWholePartOnEveryWay
         const char *stored;
         qint64 raised;
     } cases[] = {
-        {"-1.5", 0},         {"-0.5", 1},         {"-0.25", 1},
-        {"0.5", 1},          {"1.5", 2},          {"2.5", 3},
-        {"2147483646.5", 2147483647}, {"2147483647.5", 2147483647}, {"-2147483648.5", -2147483647},
+        {"-1.5", 0},
+        {"-0.5", 1},
+        {"-0.25", 1},
+        {"0.5", 1},
+        {"1.5", 2},
+        {"2.5", 3},
+        {"2147483646.5", 2147483647},
+        {"2147483647.5", 2147483647},
+        {"-2147483648.5", -2147483647},
     };
     const QString counter = QStringLiteral("SELECT IGST_SWAP_NUM V FROM IGST WHERE IGST_YRES_ID = 7001");
     for (const auto &c : cases) {

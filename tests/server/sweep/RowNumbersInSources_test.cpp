@@ -150,7 +150,8 @@ std::set<QString> NumbersIn(QString text)
             const QRegularExpressionMatch r = read.match(m.captured(0));
             const QString name = NameOf(r);
             const QString variable = r.captured(3).isEmpty() ? r.captured(4) : r.captured(3);
-            for (const QString &found : name.isEmpty() ? LoopLiterals(text, variable, m.capturedStart()) : QStringList{name})
+            for (const QString &found :
+                 name.isEmpty() ? LoopLiterals(text, variable, m.capturedStart()) : QStringList{name})
                 names.insert(found);
         }
     }
@@ -286,8 +287,7 @@ TEST(RowNumbersInSources, EveryNumberReadFromARowIsListed)
                 continue;
             QStringList where(files.begin(), files.end());
             ADD_FAILURE() << "the " << reader.toStdString() << " reads " << name.toStdString() << " as a number ("
-                          << where.join(QStringLiteral(", ")).toStdString()
-                          << ") and no row sweep fills it";
+                          << where.join(QStringLiteral(", ")).toStdString() << ") and no row sweep fills it";
         }
     }
 }

@@ -190,8 +190,8 @@ protected:
     // number and whether it is checked in.
     static Fill GuestFill()
     {
-        return {{QStringLiteral("IGST_ID"), QStringLiteral("IGST_IRMS_ID"), QStringLiteral("IGST_YRES_ID"), QStringLiteral("IGST_XCMS_ID"),
-                 QStringLiteral("IGST_CHKIN")}};
+        return {{QStringLiteral("IGST_ID"), QStringLiteral("IGST_IRMS_ID"), QStringLiteral("IGST_YRES_ID"),
+                 QStringLiteral("IGST_XCMS_ID"), QStringLiteral("IGST_CHKIN")}};
     }
 
     int cards = 0;
@@ -367,11 +367,11 @@ TEST_P(ServerRowSweep, WakeupCheckAndResults)
           {{QStringLiteral("IWKC_ID"), QStringLiteral("IWKC_IRMS_ID"), QStringLiteral("IWKC_START"),
             QStringLiteral("IWKC_RESULT"), QStringLiteral("IWKC_RETRY")}},
           [&] {
-        loop.advance(60000);
-        resultForTheCall();
-        EXPECT_TRUE(recorded()) << "the device's result for the call was not recorded\n" << reports();
-        deviceRequests();
-    });
+              loop.advance(60000);
+              resultForTheCall();
+              EXPECT_TRUE(recorded()) << "the device's result for the call was not recorded\n" << reports();
+              deviceRequests();
+          });
     // The room the device names: its key is the one the calls are stored
     // under, and its wake-up right decides whether the device may set one.
     int rooms = 0;
@@ -425,7 +425,8 @@ TEST_P(ServerRowSweep, PostListItems)
     const int before = listed;
     for (const QStringList &columns : {together, QStringList{QStringLiteral("GUESTRESSTATUS")}}) {
         for (const QString &edge : RowEdgeValues()) {
-            const QString label = QStringLiteral("Y6_QOR_RES_1.") + (columns.size() > 1 ? QStringLiteral("*") : columns.first());
+            const QString label
+                = QStringLiteral("Y6_QOR_RES_1.") + (columns.size() > 1 ? QStringLiteral("*") : columns.first());
             Announce("post list", label, edge);
             SCOPED_TRACE((label + QStringLiteral(" = ") + edge).toStdString());
             prepare();
@@ -482,9 +483,9 @@ TEST_P(ServerRowSweep, PostingTables)
     // A code is chosen by its kind of line and its posting's attributes;
     // its posting account, on its own, shows that it was.
     QStringList selectors;
-    for (const char *column : {"IDCO_POST_TYPE", "IDCO_SUB_TTL", "IDCO_EXT_TYPE", "IDCO_SAL_OUTL", "IDCO_SERV_TIME",
-                               "IDCO_DIAL_NUM", "IDCO_ROUTE", "IDCO_CALL_TYPE", "IDCO_USER_ID", "IDCO_WS_NUM", "IDCO_VIP",
-                               "IDCO_PSAC_ID"})
+    for (const char *column :
+         {"IDCO_POST_TYPE", "IDCO_SUB_TTL", "IDCO_EXT_TYPE", "IDCO_SAL_OUTL", "IDCO_SERV_TIME", "IDCO_DIAL_NUM",
+          "IDCO_ROUTE", "IDCO_CALL_TYPE", "IDCO_USER_ID", "IDCO_WS_NUM", "IDCO_VIP", "IDCO_PSAC_ID"})
         selectors.append(QLatin1String(column));
     sweep("postings", QStringLiteral("IDCO"), QStringLiteral("IDCO_ID = 1"), {selectors}, run);
     EXPECT_GT(ledger(), roomLines) << "no posting to the room was booked\n" << reports();
@@ -506,21 +507,20 @@ TEST_P(ServerRowSweep, IdCounters)
     const QStringList tables = {QStringLiteral("IGST"), QStringLiteral("YPST")};
     QHash<QString, int> moved;
     sweep("ids", QStringLiteral("ISEQ"), QStringLiteral("ISEQ_TABLE IN ('IGST', 'YPST')"), {}, [&] {
-              QHash<QString, double> before;
-              for (const QString &table : tables)
-                  before[table]
-                      = number(QStringLiteral("SELECT ISEQ_NEXT V FROM ISEQ WHERE ISEQ_TABLE = '%1'").arg(table));
-              checkIn(QStringLiteral("N"));
-              posting(QStringLiteral("RoomNum=\"101\" TotalAmount=\"1234\""));
-              loop.advance(100);
-              for (const QString &table : tables) {
-                  const double after
-                      = number(QStringLiteral("SELECT ISEQ_NEXT V FROM ISEQ WHERE ISEQ_TABLE = '%1'").arg(table));
-                  EXPECT_GE(after, before[table]) << table.toStdString() << "'s counter went back\n" << reports();
-                  if (after > before[table])
-                      ++moved[table];
-              }
-          });
+        QHash<QString, double> before;
+        for (const QString &table : tables)
+            before[table] = number(QStringLiteral("SELECT ISEQ_NEXT V FROM ISEQ WHERE ISEQ_TABLE = '%1'").arg(table));
+        checkIn(QStringLiteral("N"));
+        posting(QStringLiteral("RoomNum=\"101\" TotalAmount=\"1234\""));
+        loop.advance(100);
+        for (const QString &table : tables) {
+            const double after
+                = number(QStringLiteral("SELECT ISEQ_NEXT V FROM ISEQ WHERE ISEQ_TABLE = '%1'").arg(table));
+            EXPECT_GE(after, before[table]) << table.toStdString() << "'s counter went back\n" << reports();
+            if (after > before[table])
+                ++moved[table];
+        }
+    });
     for (const QString &table : tables)
         EXPECT_GT(moved[table], 0) << table.toStdString() << " never took a new id\n" << reports();
     expectSent({QStringLiteral("GuestIn"), QStringLiteral("PostAnswer")});
@@ -828,7 +828,8 @@ TEST_P(PostingRowSweep, Tariffs)
         SCOPED_TRACE(share.toStdString());
         exec(QStringLiteral("DELETE FROM ICTT"));
         exec(QStringLiteral("INSERT INTO ICTT (ICTT_ID, ICTT_ICFG_ID, ICTT_UNIT_0, ICTT_PRICE_0, ICTT_INT_SPLT) VALUES "
-                            "(7, 1, -1, 100, 'C1:%1|D0:5')").arg(share));
+                            "(7, 1, -1, 100, 'C1:%1|D0:5')")
+                 .arg(share));
         run();
     }
     EXPECT_GT(shared, 0) << "no amount was ever split";
