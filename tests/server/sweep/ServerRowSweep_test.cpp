@@ -89,8 +89,8 @@ QList<std::pair<QString, bool>> ColumnsOf(CommDbsClass &comm, const QString &tab
 // row (`alone`), each of which takes the values in runs of its own.
 struct Fill
 {
-    QStringList alone;
-    QStringList held;
+    QStringList alone = {};
+    QStringList held = {};
     // False where the entry sweeps its `alone` columns only.
     bool together = true;
 };
@@ -100,6 +100,18 @@ struct FillPlan
     QStringList together;
     QStringList alone;
 };
+
+// The runs of a plan: its columns together at each edge value, then each
+// column that decides whether the row is found on its own.
+template <typename RunAt> void EachRun(const FillPlan &plan, const QString &table, RunAt &&runAt)
+{
+    for (const QString &edge : RowEdgeValues())
+        if (!plan.together.isEmpty())
+            runAt(plan.together, table + QStringLiteral(".*"), edge);
+    for (const QString &column : plan.alone)
+        for (const QString &edge : RowEdgeValues())
+            runAt(QStringList{column}, table + u'.' + column, edge);
+}
 
 FillPlan PlanOf(CommDbsClass &comm, const QString &table, const Fill &fill)
 {
@@ -235,12 +247,7 @@ protected:
             }
             run();
         };
-        for (const QString &edge : RowEdgeValues())
-            if (!plan.together.isEmpty())
-                runAt(plan.together, table + QStringLiteral(".*"), edge);
-        for (const QString &column : plan.alone)
-            for (const QString &edge : RowEdgeValues())
-                runAt({column}, table + u'.' + column, edge);
+        EachRun(plan, table, runAt);
         restore();
         prepare();
         exec(QStringLiteral("DROP TABLE SWEEP_KEEP"));
@@ -433,8 +440,9 @@ TEST_P(ServerRowSweep, PostListItems)
             reservationsWith(columns, edge);
             postListAndItems();
         }
-        if (columns == together)
+        if (columns == together) {
             EXPECT_GT(listed, before) << "no post list went up with an item\n" << reports();
+        }
     }
     replaceReservations();
     // The bill's items: the sum of their amounts is the item's balance.
@@ -700,12 +708,7 @@ protected:
             exec(QStringLiteral("UPDATE %1 SET %2").arg(table, Assignments(columns, edge)));
             run();
         };
-        for (const QString &edge : RowEdgeValues())
-            if (!plan.together.isEmpty())
-                runAt(plan.together, table + QStringLiteral(".*"), edge);
-        for (const QString &column : plan.alone)
-            for (const QString &edge : RowEdgeValues())
-                runAt({column}, table + u'.' + column, edge);
+        EachRun(plan, table, runAt);
         selecting = false;
     }
     // Whether the run's row is one a column deciding whether it is found
