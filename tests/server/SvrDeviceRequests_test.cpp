@@ -950,6 +950,10 @@ TEST_P(SvrKeyRequestsTest, ADeletionKeepsTheHighestCardActiveWhateverItsNumber)
         EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) V FROM ICRD WHERE ICRD_ACTIVE = 1")), QStringLiteral("1"));
         EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) V FROM ICRD WHERE ICRD_ACTIVE = 1 AND ICRD_KEYTYPE = 'D'")),
                   QStringLiteral("1"));
+        // The lock answers the deletion, so that the next case's answer is
+        // its own request's and not this one's.
+        fromDevice(QStringLiteral(
+            "<KeyAnswer xmlns=\"x-schema:KeyAnswerSchema_I\" AnswerStat=\"OK\" KeyCoder=\"E1\" WSNum=\"ws1\"/>"));
     }
 }
 
