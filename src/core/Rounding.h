@@ -61,6 +61,21 @@ template <typename T> T RoundToIntegerOrOverflow(double value)
     return *whole;
 }
 
+// A whole number held to [low, high]: beyond a cap, an infinity included,
+// it takes the cap; nothing for NaN, which is on neither side. The one step
+// of the capped conversions below, each after its own rule for the whole.
+template <typename T> std::optional<T> HeldWithin(double whole, T low, T high)
+{
+    static_assert(std::is_integral_v<T> && !std::is_same_v<T, bool>);
+    if (std::isnan(whole))
+        return std::nullopt;
+    if (whole <= double(low))
+        return low;
+    if (whole >= double(high))
+        return high;
+    return T(whole);
+}
+
 // value rounded halves to even and held to [low, high] (by default the range
 // of T): a value beyond a cap, an infinity included, takes the cap. Nothing
 // only for NaN, which is on neither side.
@@ -68,15 +83,7 @@ template <typename T>
 std::optional<T> RoundToIntegerWithin(double value, T low = std::numeric_limits<T>::min(),
                                       T high = std::numeric_limits<T>::max())
 {
-    static_assert(std::is_integral_v<T> && !std::is_same_v<T, bool>);
-    const double rounded = RoundHalfEven(value);
-    if (std::isnan(rounded))
-        return std::nullopt;
-    if (rounded <= double(low))
-        return low;
-    if (rounded >= double(high))
-        return high;
-    return T(rounded);
+    return HeldWithin<T>(RoundHalfEven(value), low, high);
 }
 
 // The whole part of value (toward zero) as T, for the values whose rule
@@ -103,15 +110,7 @@ template <typename T>
 std::optional<T> TruncateToIntegerWithin(double value, T low = std::numeric_limits<T>::min(),
                                          T high = std::numeric_limits<T>::max())
 {
-    static_assert(std::is_integral_v<T> && !std::is_same_v<T, bool>);
-    if (std::isnan(value))
-        return std::nullopt;
-    const double whole = std::trunc(value);
-    if (whole <= double(low))
-        return low;
-    if (whole >= double(high))
-        return high;
-    return T(whole);
+    return HeldWithin<T>(std::trunc(value), low, high);
 }
 
 // The greatest whole number not above value, held to [low, high] (by
@@ -124,15 +123,7 @@ template <typename T>
 std::optional<T> FloorToIntegerWithin(double value, T low = std::numeric_limits<T>::min(),
                                       T high = std::numeric_limits<T>::max())
 {
-    static_assert(std::is_integral_v<T> && !std::is_same_v<T, bool>);
-    if (std::isnan(value))
-        return std::nullopt;
-    const double whole = std::floor(value);
-    if (whole <= double(low))
-        return low;
-    if (whole >= double(high))
-        return high;
-    return T(whole);
+    return HeldWithin<T>(std::floor(value), low, high);
 }
 
 // value as T only when it is a whole number that T holds; nothing for a
