@@ -130,17 +130,21 @@ void ParseBusiClass::acceptLinkDescription(Origin origin)
         // record must not bring in a key of its own.
         const QString tableKey = m_tableCryptogram.isNull() ? QString() : m_tableCryptogram.toString();
         const QString offeredKey = offered.isNull() ? QString() : offered.toString();
+        m_linkDescription.SelectRootElement();
+        m_linkDescription.RemoveItemSelection(QStringLiteral(".//@") + CryptogramAttr);
+        m_linkDescription.SelectRootElement();
+        if (!tableKey.isEmpty())
+            m_linkDescription.SetAttrNameVal(CryptogramAttr, tableKey);
+        // Reported only once the wire's key is gone: inside a call of the
+        // host's (its own channel) what the host's handler raises on the
+        // report ends the record's handling here, and the next announcement
+        // must not encipher the session key under a key from the wire.
         if (offeredKey != tableKey) {
             m_error->SetError(Parse_QorAuthKey, ReadSource,
                               QStringLiteral("the Cryptogram of \"LinkDescription\" differs from the interface "
                                              "table's; the table's key is kept"),
                               QStringLiteral("check the server's key in the interface tables"));
         }
-        m_linkDescription.SelectRootElement();
-        m_linkDescription.RemoveItemSelection(QStringLiteral(".//@") + CryptogramAttr);
-        m_linkDescription.SelectRootElement();
-        if (!tableKey.isEmpty())
-            m_linkDescription.SetAttrNameVal(CryptogramAttr, tableKey);
     }
     m_xmlIn.ClearSchemaCache(QString());
     m_xmlOut.ClearSchemaCache(QString());

@@ -7,6 +7,7 @@
 
 #include "core/CryptKeys.h"
 #include "core/CryptMethods.h"
+#include "core/RaisedError.h"
 
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -127,6 +128,24 @@ QByteArray SettlementReply(const QString &card)
     return QStringLiteral("<CcSettl xmlns=\"x-schema:CcSettlSchema_I\" TotalAmount=\"1000\" CreditcardNum=\"%1\"/>")
         .arg(card)
         .toUtf8();
+}
+
+// The last announcement's Cryptogram deciphered under a private key; empty
+// when it does not decipher under it.
+QString AnnouncedKeyUnder(const std::vector<std::string> &sent, const CryptParamRec &privateKey)
+{
+    QString enciphered;
+    for (const std::string &record : sent) {
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^<LinkPmsConf .*Cryptogram=\"([^\"]+)\""))
+                                              .match(QString::fromStdString(record));
+        if (m.hasMatch())
+            enciphered = m.captured(1);
+    }
+    try {
+        return enciphered.isEmpty() ? QString() : DecryptText(enciphered, privateKey);
+    } catch (const RaisedError &) {
+        return QString();
+    }
 }
 
 // A card-payment interface 2 in a database file: its link description with
@@ -267,12 +286,7 @@ protected:
     CryptParamRec sessionKey() const
     {
         CryptParamRec session;
-        for (const std::string &record : host.sent) {
-            const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^<LinkPmsConf .*Cryptogram=\"([^\"]+)\""))
-                                                  .match(QString::fromStdString(record));
-            if (m.hasMatch())
-                session.KeyText = DecryptText(m.captured(1), keys.PrivKey);
-        }
+        session.KeyText = AnnouncedKeyUnder(host.sent, keys.PrivKey);
         session.CryptKind = CryptKind_Aes;
         return session;
     }
@@ -303,6 +317,33 @@ TEST_F(CApiTest, AReplyWhoseCardFieldDoesNotDecipherIsReportedAndTheNextIsHanded
     ASSERT_EQ(host.replies.size(), 2u);
     EXPECT_NE(host.replies[1].find("CreditcardNum=\"" + ClearCard.toStdString() + "\""), std::string::npos);
     EXPECT_EQ(qb_get_comm_state(busi), 0);
+}
+
+// A link description over the host's channel that brings a key of its own
+// is reported, and the host's error handler raises on that report inside
+// the host's own call. The wire's key is gone by then: the next Sync
+// enciphers the new session key under the interface table's key, never
+// under the wire's.
+TEST_F(CApiTest, AWireKeyOverTheHostsChannelIsNeverKeptWhenTheHostRaisesOnItsReport)
+{
+    qb_busi *busi = connected();
+    ASSERT_FALSE(AnnouncedKeyUnder(host.sent, keys.PrivKey).isEmpty());
+    CryptKeyPair wire = NewRsaKeyPair(2048);
+    wire.PrivKey.PadMode = wire.PubKey.PadMode = CryptPad_Oaep;
+    const QByteArray description = QStringLiteral("<LinkDescription FktLogo=\"EFT\" Cryptogram=\"%1\"/>")
+                                       .arg(AddCryptTag(ExportRsaKey(wire.PubKey.KeyText), 6))
+                                       .toUtf8();
+    host.failures = 0;
+    host.failingError = int32_t(0x8004006Eu);
+    EXPECT_NO_THROW(qb_channel_receive(busi, description.constData()));
+    host.failingError = 0;
+    EXPECT_EQ(host.failures, 1);
+
+    host.sent.clear();
+    EXPECT_EQ(qb_channel_state(busi, -1), 1);
+    EXPECT_EQ(qb_channel_state(busi, 0), 1);
+    EXPECT_TRUE(AnnouncedKeyUnder(host.sent, wire.PrivKey).isEmpty());
+    EXPECT_FALSE(AnnouncedKeyUnder(host.sent, keys.PrivKey).isEmpty()) << qb_err_description(busi);
 }
 
 // A failure inside Connect is caught there: Err_Global under the member's
