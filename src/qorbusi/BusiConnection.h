@@ -162,7 +162,14 @@ public:
 
     QString GetVersion() const;
     qint16 GetLinkState() const { return m_parse.LinkState(); }
-    qint32 GetCommState() { return m_parse.CommState(); }
+    // The state last told to the host (ChangeCommState), not the channel's
+    // own: a Sync whose handling ended early was never told. The channel
+    // is asked first, so that a change it has not told yet is told now.
+    qint32 GetCommState()
+    {
+        m_parse.CommState();
+        return m_commState;
+    }
     qint32 ReplyGetCount() { return m_parse.moXmlIn().SchemaItemNum(); }
     QString ReplyGetName(qint32 index);
     qint32 ActionGetCount() { return m_parse.moXmlOut().SchemaItemNum(); }

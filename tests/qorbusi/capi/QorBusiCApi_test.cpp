@@ -346,6 +346,38 @@ TEST_F(CApiTest, AWireKeyOverTheHostsChannelIsNeverKeptWhenTheHostRaisesOnItsRep
     EXPECT_FALSE(AnnouncedKeyUnder(host.sent, keys.PrivKey).isEmpty()) << qb_err_description(busi);
 }
 
+// A Sync whose handling ends early (the table's link description asks for
+// a session key but holds no usable one: no announcement, no event) leaves
+// the state the host was last told: the channel's own state is Sync, the
+// library's stays Asyn, and GetCommState answers Asyn.
+TEST_F(CApiTest, GetCommStateAnswersTheStateLastToldWhenTheHandlingOfSyncEndsEarly)
+{
+    execute({QStringLiteral("UPDATE ISCH SET ISCH_DATA = '<LinkDescription FktLogo=\"EFT\" Cryptogram=\"NOKEY\"/>' "
+                            "WHERE ISCH_NAME = 'LinkDescription'")});
+    std::vector<int32_t> states;
+    host.onCommState = [&](int32_t state) { states.push_back(state); };
+    qb_busi *busi = handle();
+    const QByteArray name = file.toUtf8();
+    ASSERT_EQ(qb_open_database(busi, "QSQLITE", name.constData(), nullptr), 1);
+    qb_channel channel{};
+    channel.user = &host;
+    channel.send = onSend;
+    ASSERT_EQ(qb_set_channel(busi, &channel), 1);
+    ASSERT_EQ(qb_channel_state(busi, -1), 1);
+    ASSERT_EQ(qb_connect(busi, 2), 1) << qb_err_description(busi);
+    ASSERT_EQ(states, std::vector<int32_t>{-1});
+    EXPECT_EQ(qb_get_comm_state(busi), -1);
+
+    host.sent.clear();
+    host.errors.clear();
+    EXPECT_EQ(qb_channel_state(busi, 0), 1);
+    host.onCommState = {};
+    EXPECT_EQ(host.errors, std::vector<int32_t>{int32_t(0x8004006Cu)});
+    EXPECT_TRUE(host.sent.empty());
+    EXPECT_EQ(states, std::vector<int32_t>{-1});
+    EXPECT_EQ(qb_get_comm_state(busi), -1);
+}
+
 // A failure inside Connect is caught there: Err_Global under the member's
 // name and the failing part's source, the failure's own number and text in
 // the description. It came in the opening of the channel, a step whose own
