@@ -351,36 +351,49 @@ TEST_F(LudraDriverTest, MalformedInputGetsNumberedErrorsAndTheLinkGoesOn)
     EXPECT_EQ(sink.received.size(), 2);
 }
 
-// An action that its schema names but that does not hold to it is not
-// dropped without a word: the loading of the incoming document refuses it,
-// reported with the validation's text and no event for it, and the link
-// takes the next record.
-TEST_F(LudraDriverTest, AnActionThatDoesNotHoldToItsSchemaIsReportedAndNotHandedOn)
+// An action that does not hold to its schema, or names one that is not in
+// the cache, is not dropped without a word: the loading of the incoming
+// document refuses it, reported with the loading's number and text and no
+// event for it, and the link takes the next record.
+struct UnheldActionCase
 {
+    const char *name;
+    const char *record;
+    qint32 number;
+    const char *text;
+};
+
+class LudraUnheldActionTest : public LudraDriverTest, public ::testing::WithParamInterface<UnheldActionCase>
+{};
+
+TEST_P(LudraUnheldActionTest, IsReportedAndNotHandedOn)
+{
+    const UnheldActionCase &c = GetParam();
     start();
     addBoth(XdrSchema(QStringLiteral("RoomStatusSchema_I"), QStringLiteral("RoomStatus"), {QStringLiteral("RoomNum")}));
-    const struct
-    {
-        const char *record;
-        const char *text;
-    } cases[] = {
-        {"<RoomStatus xmlns=\"x-schema:RoomStatusSchema_I\" Other=\"1\"/>", "'Other'"},
-        {"<RoomStatus xmlns=\"x-schema:RoomStatusSchema_I\" RoomNum=\"1\"><X/></RoomStatus>", "'X'"},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.record);
-        sink.errors.clear();
-        sink.received.clear();
-        driver->Received(QString::fromUtf8(c.record));
-        EXPECT_TRUE(sink.received.isEmpty());
-        ASSERT_EQ(sink.errors.size(), 1u);
-        EXPECT_EQ(sink.errors[0].number, qint32(Xml_Parse));
-        EXPECT_EQ(sink.errors[0].source, QStringLiteral("ParseXML_LudraClass/Received"));
-        EXPECT_TRUE(sink.errors[0].descr.contains(QString::fromUtf8(c.text))) << sink.errors[0].descr.toStdString();
-        driver->Received(QStringLiteral("<RoomStatus xmlns=\"x-schema:RoomStatusSchema_I\" RoomNum=\"2\"/>"));
-        EXPECT_EQ(sink.received.size(), 1);
-    }
+    driver->Received(QString::fromUtf8(c.record));
+    EXPECT_TRUE(sink.received.isEmpty());
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_EQ(sink.errors[0].number, c.number);
+    EXPECT_EQ(sink.errors[0].source, QStringLiteral("ParseXML_LudraClass/Received"));
+    EXPECT_TRUE(sink.errors[0].descr.contains(QString::fromUtf8(c.text))) << sink.errors[0].descr.toStdString();
+    driver->Received(QStringLiteral("<RoomStatus xmlns=\"x-schema:RoomStatusSchema_I\" RoomNum=\"2\"/>"));
+    EXPECT_EQ(sink.received.size(), 1);
+    EXPECT_EQ(sink.errors.size(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    LudraDriverTest, LudraUnheldActionTest,
+    ::testing::Values(
+        UnheldActionCase{"AnAttributeTheSchemaDoesNotDeclare",
+                         "<RoomStatus xmlns=\"x-schema:RoomStatusSchema_I\" Other=\"1\"/>", Xml_Parse, "'Other'"},
+        UnheldActionCase{"AnElementTheSchemaDoesNotDeclare",
+                         "<RoomStatus xmlns=\"x-schema:RoomStatusSchema_I\" RoomNum=\"1\"><X/></RoomStatus>", Xml_Parse,
+                         "'X'"},
+        UnheldActionCase{"ASchemaThatIsNotInTheCache",
+                         "<RoomStatus xmlns=\"x-schema:RoomMoveSchema_I\" RoomNum=\"1\"/>", Xml_Schema,
+                         "'x-schema:RoomMoveSchema_I'"}),
+    [](const ::testing::TestParamInfo<UnheldActionCase> &info) { return std::string(info.param.name); });
 
 TEST_F(LudraDriverTest, KeyPoolLinkOffersAPoolKeyAndCardLinkWithoutKeyWaits)
 {
