@@ -3,6 +3,7 @@
 // its receipt raise the channel to Sync, a server that stops reading lowers
 // it to Asyn at the probe's deadline (virtual clock), synchronous records
 // are then refused and asynchronous ones wait in the server's queue.
+#include "BusiTestKit.h"
 #include "support/MosquittoBroker.h"
 #include "support/Printers.h"
 #include "support/TestWaits.h"
@@ -318,6 +319,113 @@ TEST_F(CommMsqRaisingHostTest, TheProbeThatCannotBeSentStillLowersTheChannel)
     expectHostFailureUnder(QStringLiteral("CommMsq/Send"));
     EXPECT_EQ(states, (QList<qint32>{CommAsyn, CommSync, CommOff}));
     EXPECT_EQ(channel->State(), CommOff);
+}
+
+// The reports made inside the roads' own handling, by the parts that the
+// roads hand on to: the connection's handling of a state the channel tells
+// (it reads the interface tables, and a failed read is reported) and the
+// link parser's handling of a record. What the handler raises on such a
+// report stays with it, under the report's source, and the handling goes
+// on to its end, as it would without the raise.
+class CommMsqRoadTest : public CommMsqRaisingHostTest
+{
+protected:
+    void SetUp() override
+    {
+        CommMsqRaisingHostTest::SetUp();
+        if (IsSkipped())
+            return;
+        ParseBusiClass::Events events;
+        events.changeCommState = [this](qint32 state) {
+            error_.SetError(DataBase_NotFound, TableRead, QStringLiteral("no such table: ISCH"));
+            states.append(state);
+        };
+        events.onComm = [this](const QString &record) { records.append(record); };
+        parse.Init(&error_, std::move(events));
+        raiseOn = TableRead;
+    }
+
+    // The server's record on the channel's own queue.
+    void fromServer(const QString &label, const QString &body)
+    {
+        QueueMessage message;
+        message.label = label;
+        message.body = body;
+        QString error;
+        ASSERT_TRUE(server->send(replyQueue, message, error)) << error.toStdString();
+    }
+    // The server stops reading: the next probe is not taken in its time.
+    void serverStopsReading()
+    {
+        server->close();
+        loop.advance(CommMsqClass::ProbeMs);
+        settle(300);
+        loop.advance(CommMsqClass::ProbeWaitMs);
+        QCoreApplication::processEvents();
+    }
+
+    const QString TableRead = QStringLiteral("CommDbs/Query/ISCH");
+    QString replyQueue;
+};
+
+// The receipt of the probe tells Sync from an arrival; a schema record
+// whose name says neither direction is reported and still taken into both
+// caches.
+TEST_F(CommMsqRoadTest, AnArrivalsHandlingGoesOnAfterTheReportsMadeInIt)
+{
+    ASSERT_TRUE(channel->Init(serverQueue, stationQueue, &parse, nullptr));
+    ASSERT_TRUE(channel->Connect());
+    ASSERT_EQ(states, QList<qint32>{CommAsyn});
+    raising = true;
+    loop.advance(CommMsqClass::FirstProbeMs);
+    EXPECT_NO_THROW(EXPECT_TRUE(waitUntil([&] { return channel->State() == CommSync; })));
+    EXPECT_EQ(states, (QList<qint32>{CommAsyn, CommSync}));
+    expectHostFailureUnder(TableRead);
+
+    ASSERT_FALSE(atServer.isEmpty());
+    replyQueue = atServer.last().adminQueue;
+    parse.SetLinkAllow(0);
+    parse.SetLinkState(LinkStart);
+    raiseOn = QStringLiteral("ParseXmlClass/ReadRec");
+    error_.SetError(0, QString(), QString());
+    fromServer(QStringLiteral("AsyncData"),
+               qorbusitest::SchemaNamed(QStringLiteral("RoomEquipmentSchema"), QStringLiteral("RoomEquipment")));
+    EXPECT_NO_THROW(EXPECT_TRUE(waitUntil([&] { return error_.Number() == qint32(Err_Global); })));
+    raising = false;
+    expectHostFailureUnder(QStringLiteral("ParseXmlClass/ReadRec"));
+    EXPECT_EQ(parse.moXmlIn().GetSchemaNum(QStringLiteral("RoomEquipmentSchema")), 0);
+    EXPECT_EQ(parse.moXmlOut().GetSchemaNum(QStringLiteral("RoomEquipmentSchema")), 0);
+    EXPECT_TRUE(channel->Closed(CommOff));
+}
+
+// The probe's tick tells a lasting Asyn again; the own broker that goes
+// away tells Asyn from the client's report.
+TEST_F(CommMsqRoadTest, TheHandlingOfTheStateThatATickOrTheLostBrokerTellsGoesOnAfterItsReport)
+{
+    connectInSync();
+    serverStopsReading();
+    ASSERT_EQ(states, (QList<qint32>{CommAsyn, CommSync, CommAsyn}));
+    raising = true;
+    for (int tick = 0; tick < 6; ++tick)
+        EXPECT_NO_THROW(loop.advance(CommMsqClass::ProbeMs));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(states, (QList<qint32>{CommAsyn, CommSync, CommAsyn, CommAsyn}));
+    expectHostFailureUnder(TableRead);
+
+    // Back in step, then the own broker goes.
+    raising = false;
+    QString error;
+    ASSERT_TRUE(server->open(serverQueue, error)) << error.toStdString();
+    loop.advance(CommMsqClass::ProbeMs);
+    ASSERT_TRUE(waitUntil([&] { return channel->State() == CommSync; }));
+    ASSERT_EQ(states.last(), CommSync);
+    error_.SetError(0, QString(), QString());
+    raising = true;
+    broker.stop();
+    EXPECT_NO_THROW(EXPECT_TRUE(waitUntil([&] { return error_.Number() == qint32(Err_Global); })));
+    raising = false;
+    EXPECT_EQ(states.last(), CommAsyn);
+    expectHostFailureUnder(TableRead);
 }
 
 // Each refusal that Init, Connect or send makes: the handler's failure
