@@ -223,8 +223,8 @@ protected:
     }
 
     // A handle on the database, connected to interface 2 over the host's
-    // channel, which is in Sync: the session key is agreed.
-    qb_busi *connected()
+    // channel, which is in Asyn.
+    qb_busi *connectedInAsyn()
     {
         qb_busi *busi = handle();
         const QByteArray name = file.toUtf8();
@@ -235,6 +235,12 @@ protected:
         EXPECT_EQ(qb_set_channel(busi, &channel), 1);
         EXPECT_EQ(qb_channel_state(busi, -1), 1);
         EXPECT_EQ(qb_connect(busi, 2), 1) << qb_err_description(busi);
+        return busi;
+    }
+    // The same with the channel in Sync: the session key is agreed.
+    qb_busi *connected()
+    {
+        qb_busi *busi = connectedInAsyn();
         EXPECT_EQ(qb_channel_state(busi, 0), 1);
         return busi;
     }
@@ -356,15 +362,7 @@ TEST_F(CApiTest, GetCommStateAnswersTheStateLastToldWhenTheHandlingOfSyncEndsEar
                             "WHERE ISCH_NAME = 'LinkDescription'")});
     std::vector<int32_t> states;
     host.onCommState = [&](int32_t state) { states.push_back(state); };
-    qb_busi *busi = handle();
-    const QByteArray name = file.toUtf8();
-    ASSERT_EQ(qb_open_database(busi, "QSQLITE", name.constData(), nullptr), 1);
-    qb_channel channel{};
-    channel.user = &host;
-    channel.send = onSend;
-    ASSERT_EQ(qb_set_channel(busi, &channel), 1);
-    ASSERT_EQ(qb_channel_state(busi, -1), 1);
-    ASSERT_EQ(qb_connect(busi, 2), 1) << qb_err_description(busi);
+    qb_busi *busi = connectedInAsyn();
     ASSERT_EQ(states, std::vector<int32_t>{-1});
     EXPECT_EQ(qb_get_comm_state(busi), -1);
 
