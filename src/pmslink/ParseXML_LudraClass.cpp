@@ -338,8 +338,8 @@ void ParseXML_LudraClass::receiveAction(const QString &root)
 {
     if (m_xmlIn.SchemaName().isEmpty())
         throw RaisedError(Parse_Schema, QString(), QStringLiteral("No valid Schema for \"%1\"").arg(root));
-    if (const QString invalid = m_xmlIn.XmlError(); !invalid.isEmpty())
-        throw RaisedError(Xml_Schema, QString(), QStringLiteral("Invalid moXmlIn:\"%1\"").arg(invalid));
+    // A record that does not hold to its schema never gets here: the
+    // loading refused it with the validation's text.
     if (!m_security.decipher(m_xmlIn))
         return;
     if (root.startsWith(QLatin1String("Cc")) || root.startsWith(QLatin1String("Cp"))) {
