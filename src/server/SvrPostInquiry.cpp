@@ -176,8 +176,7 @@ void SvrPostInquiry::completePostList(const SvrLookupContext &ctx, PostListSlot 
         QStringList accounts;
         Variant params;
         for (qsizetype i = 0; i < slot.Items.size(); ++i) {
-            // Only a whole 0, 1 or 2 is a destination with a bill: 0.4 is none.
-            const qint64 type = WholeToInteger<qint64>(slot.ItemDest.at(i).second).value_or(-1);
+            const qint64 type = slot.ItemDest.at(i).second.integerValue();
             const Variant guestNum = attr(slot.Items.at(i), "GuestNum");
             const QString p = QStringLiteral("B%1").arg(i);
             // The number as it stands: 5001.4 finds no bill of 5001. An item

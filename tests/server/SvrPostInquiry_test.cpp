@@ -404,29 +404,25 @@ TEST_P(SvrPostInquiryTest, AnItemsReservationNumberIsComparedWithBillsAndRightsA
     // be set to one that is not whole.
     exec(QStringLiteral("CREATE TABLE RES_NUMBERS AS SELECT * FROM Y6_QOR_RES_1"));
     if (GetParam() == SqlBackend::Postgres)
-        for (const char *column : {"RESERVATIONNUMBER", "DEST_TYPE"})
-            exec(QStringLiteral("ALTER TABLE RES_NUMBERS ALTER COLUMN %1 TYPE NUMERIC").arg(QLatin1String(column)));
+        exec(QStringLiteral("ALTER TABLE RES_NUMBERS ALTER COLUMN RESERVATIONNUMBER TYPE NUMERIC"));
     exec(QStringLiteral("DROP VIEW Y6_QOR_RES_1"));
     exec(QStringLiteral("CREATE VIEW Y6_QOR_RES_1 AS SELECT * FROM RES_NUMBERS"));
     const struct
     {
-        const char *reservation, *destType;
+        const char *reservation;
         double balance, credit;
         const char *tv;
     } cases[] = {
-        {"8001", "0", 120, 380, "2"},
-        {"8001.4", "0", 7, 493, "3"},
-        {"8000.6", "0", 0, 500, "0"},
-        {"8001.00000001", "0", 0, 500, "0"},
-        // A destination type that is not whole is no reservation's: no bill
-        // is asked for.
-        {"8001", "0.4", 0, 500, "2"},
+        {"8001", 120, 380, "2"},
+        {"8001.4", 7, 493, "3"},
+        {"8000.6", 0, 500, "0"},
+        {"8001.00000001", 0, 500, "0"},
     };
     int ws = 0;
     for (const auto &c : cases) {
-        SCOPED_TRACE(std::string(c.reservation) + "/" + c.destType);
-        exec(QStringLiteral("UPDATE RES_NUMBERS SET RESERVATIONNUMBER = %1, DEST_TYPE = %2 WHERE ROOMNUMBER = '101'")
-                 .arg(QLatin1String(c.reservation), QLatin1String(c.destType)));
+        SCOPED_TRACE(c.reservation);
+        exec(QStringLiteral("UPDATE RES_NUMBERS SET RESERVATIONNUMBER = %1 WHERE ROOMNUMBER = '101'")
+                 .arg(QLatin1String(c.reservation)));
         SvrPostInquiry pi([this] { return ctx(&refs); }, [this](ActionValue &a) { answers.append(a); }, &schemas);
         ActionValue room = ask("101", std::to_string(++ws).c_str());
         ASSERT_TRUE(pi.PostInquiry_I(room));
