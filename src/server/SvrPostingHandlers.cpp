@@ -576,9 +576,10 @@ bool SvrPostingHandlers::PostSimple_I(ActionValue &rec)
             }
             if (!GetPostDest(ctx, copy, split, answer))
                 return finish();
-            // No-post and credit-limit checks of a request, on the destination row.
+            // No-post and credit-limit checks of a request, on the destination
+            // row. The flag is 1 as it stands: a 1.4 or 0.6 is no 1.
             if (request && cfg.miNoPost == 1 && ctx.comm.FieldExist(Variant(QStringLiteral("NOPOSTFLAG")))
-                && field(ctx.comm, "NOPOSTFLAG").integerValue() == 1 && HasNumber(field(ctx.comm, "NOPOSTFLAG"))) {
+                && HasNumber(field(ctx.comm, "NOPOSTFLAG")) && field(ctx.comm, "NOPOSTFLAG").numericForm() == 1.0) {
                 ctx.driver.OnMonDisplay(5, QStringLiteral("NoPost check failed --> Posting will be refused"));
                 return refuse("NP");
             }

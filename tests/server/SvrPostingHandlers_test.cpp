@@ -158,6 +158,38 @@ TEST_P(SvrPostingHandlersTest, ARequestToAGuestWhoMayNotBeChargedIsRefused)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) N FROM YPST WHERE YPST_DEST_ID = '101'")), 1);
 }
 
+// The guest's no-post flag refuses a request when it is 1 as it stands: a
+// flag of 1.4 or 0.6 is no 1, though either rounds to it.
+TEST_P(SvrPostingHandlersTest, OnlyANoPostFlagOfOneRefusesARequest)
+{
+    config.miNoPost = 1;
+    // The interface's reservations as a table, whose flag can be set to one
+    // that is not whole.
+    exec(QStringLiteral("CREATE TABLE RES_FLAGS AS SELECT * FROM Y6_QOR_RES_1"));
+    if (GetParam() == SqlBackend::Postgres)
+        exec(QStringLiteral("ALTER TABLE RES_FLAGS ALTER COLUMN NOPOSTFLAG TYPE NUMERIC"));
+    exec(QStringLiteral("DROP VIEW Y6_QOR_RES_1"));
+    exec(QStringLiteral("CREATE VIEW Y6_QOR_RES_1 AS SELECT * FROM RES_FLAGS"));
+    SvrPostingHandlers h = handlers();
+    const struct
+    {
+        const char *flag;
+        const char *status;
+    } cases[] = {{"1", "NP"}, {"1.0", "NP"}, {"1.4", "OK"}, {"0.6", "OK"}, {"0", "OK"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.flag);
+        exec(QStringLiteral("UPDATE RES_FLAGS SET NOPOSTFLAG = %1").arg(QLatin1String(c.flag)));
+        answers.clear();
+        ActionValue rec = posting("Qor_In_Action_PostRequest", {{"GuestNum", Variant(QStringLiteral("8001"))},
+                                                                {"RequestType", Variant(qint32(32))},
+                                                                {"PostType", Variant(QStringLiteral("C"))},
+                                                                {"TotalAmount", Variant(QStringLiteral("500"))}});
+        h.PostRequest_I(rec);
+        ASSERT_EQ(answers.size(), 1);
+        EXPECT_EQ(answerStat(0), QString::fromLatin1(c.status));
+    }
+}
+
 TEST_P(SvrPostingHandlersTest, ASplitPostingIsBookedWholeOrNotAtAll)
 {
     config.msIdcoSelect = QStringLiteral("I");
