@@ -834,6 +834,57 @@ TEST_P(DbsConfSchemaTest, AMatchingLinkDescriptionTakesTheStoredSchemasAndTheirC
     EXPECT_TRUE(model.tree().contains(QStringLiteral("IERR")));
 }
 
+// The switches the tree takes from the rows of a call-posting interface: the VIP codes of
+// its call accounting and its internal split are on for any number but 0
+// (an empty value counting as 0), and the pool node shows while the
+// equipment column is above 0, each by the stored number itself: a
+// fraction or a number beyond 64 bits is no 0 there. PostgreSQL's integer
+// columns hold only the whole numbers of 32 bits.
+TEST_P(DbsConfSchemaTest, TheTreesSwitchesReadTheStoredNumberItself)
+{
+    ASSERT_TRUE(connect());
+    exec(QStringLiteral("DELETE FROM ISCH"));
+    store(1, QStringLiteral("LinkDescription"), QStringLiteral("<LinkDescription FktLogo=\"CSB\"/>"));
+    store(2, QStringLiteral("PostSimpleSchema_I"),
+          Schema(QStringLiteral("PostSimple"), QStringLiteral("I"), {QStringLiteral("DialedDigits")}));
+    store(3, QStringLiteral("GuestInSchema_O"),
+          Schema(QStringLiteral("GuestIn"), QStringLiteral("O"), {QStringLiteral("EquipmentStatus")}));
+    chooseDemoInterface();
+    ASSERT_TRUE(model.callPosting());
+    const bool embedded = GetParam() == SqlBackend::Sqlite;
+    struct Case
+    {
+        const char *stored;
+        bool on;       // a switch column holding it
+        bool above;    // the equipment column holding it
+        bool anywhere; // both backends hold it; else the embedded one only
+    };
+    const Case cases[] = {
+        {"NULL", false, false, true},  {"0", false, false, true},
+        {"1", true, true, true},       {"-1", true, false, true},
+        {"0.5", true, true, false},    {"0.4", true, true, false},
+        {"-0.25", true, false, false}, {"1e19", true, true, false},
+        {"-1e19", true, false, false}, {"9223372036854775808", true, true, false},
+        {"'4e7'", true, true, false},
+    };
+    for (const Case &c : cases) {
+        if (!c.anywhere && !embedded)
+            continue;
+        SCOPED_TRACE(c.stored);
+        const QString v = QLatin1String(c.stored);
+        exec(QStringLiteral("UPDATE ICFG SET ICFG_INT_SPLT = ") + v + QStringLiteral(", ICFG_CMD_VN = ") + v
+             + QStringLiteral(" WHERE ICFG_ID = 1"));
+        exec(QStringLiteral("UPDATE IDRV SET IDRV_VIP_CT = ") + v + QStringLiteral(" WHERE IDRV_ICFG_ID = 1"));
+        model.NodeClick(QStringLiteral("ICFG"));
+        ASSERT_EQ(model.table(), QStringLiteral("ICFG"));
+        EXPECT_EQ(model.intSplit(), c.on);
+        EXPECT_EQ(model.tree().contains(QStringLiteral("IPOL")), c.above);
+        model.Expand(QStringLiteral("IDRV"));
+        ASSERT_EQ(model.table(), QStringLiteral("IDRV"));
+        EXPECT_EQ(model.vipCt(), c.on);
+    }
+}
+
 TEST_P(DbsConfSchemaTest, CallChargesAndNoLinkDescription)
 {
     ASSERT_TRUE(connect());
