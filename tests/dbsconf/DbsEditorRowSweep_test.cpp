@@ -296,7 +296,7 @@ TEST_P(DbsEditorRowSweep, EveryValueListOnEdgeNumbers)
          "the VIP code has its list while the interface's call accounting tells VIP codes apart: the Boolean value of "
          "IDRV_VIP_CT, an empty one counting as 0"},
         {"IDRV", "ICTS.ICTS_CAS_TYPE", "IDRV_CAS", callAccounting,
-         "the call-accounting type has its list from call-accounting mode 1 on: IDRV_CAS as a whole number"},
+         "the call-accounting type has its list from call-accounting mode 1 on: IDRV_CAS rounded to a whole number"},
         {"IDRV", "ICTS.ICTS_CAS_PRFX", "IDRV_CAS", callAccounting, "the access code of the external line likewise"},
     };
     // What the readers opened at each edge, with the swept row's settings.
