@@ -154,9 +154,12 @@ public:
     bool isRangeView() const;
 
     // ---- Rows and tables ----
-    // The next free identifier of a table: max + 1 on ICFG, else also above
-    // every number the table's sequence handed out. Nothing on failure.
+    // The next free identifier of a table: on ICFG the first whole number
+    // above the largest id and at least 1, on the others also above every
+    // number the table's sequence handed out. Nothing on failure, or when no
+    // number is left above the largest; nextIdError() says why.
     std::optional<qint64> GetNextTableId(const QString &table);
+    const QString &nextIdError() const { return m_nextIdError; }
     // Appends a proposed row (element i for grid column i), writes it and
     // refreshes; false when the database refused it.
     bool AddDefaultRow(const QList<Variant> &values);
@@ -291,6 +294,7 @@ private:
     QString m_openListColumn;
     QList<Variant> mvRowDefaults;
     QStringList m_statements;
+    QString m_nextIdError;
     QString msLogicSchemas;
     int mlSelOffset = 0;
     QList<int> m_selection;

@@ -336,6 +336,7 @@ bool DbsConfModel::CreateDefaultRows(bool write, const QString &table, int set, 
     const QString idColumn = table == Root ? QStringLiteral("ICFG_ID") : table + QStringLiteral("_ICFG_ID");
     SqlResult result;
     QString failed;
+    QString idError;
     if (!run(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + idColumn + QStringLiteral("=:IcfgId"),
              {{QStringLiteral("IcfgId"), Variant(icfgId)}}, result))
         failed = QStringLiteral("DELETE FROM ") + table;
@@ -347,6 +348,7 @@ bool DbsConfModel::CreateDefaultRows(bool write, const QString &table, int set, 
             const std::optional<qint64> id = GetNextTableId(table);
             if (!id) {
                 failed = QStringLiteral("the next ") + table + QStringLiteral(" id");
+                idError = nextIdError();
                 break;
             }
             params.append({QStringLiteral("Id"), Variant(*id)});
@@ -357,7 +359,7 @@ bool DbsConfModel::CreateDefaultRows(bool write, const QString &table, int set, 
     if (failed.isEmpty() && !m_db.commit())
         failed = QStringLiteral("the commit");
     if (!failed.isEmpty()) {
-        const QString reason = m_db.lastError();
+        const QString reason = idError.isEmpty() ? m_db.lastError() : idError;
         m_db.rollBack();
         warn(QStringLiteral("No ") + table + QStringLiteral(" defaults were written: ") + failed
              + QStringLiteral(" failed (") + reason + QLatin1Char(')'));

@@ -80,5 +80,12 @@ inline std::optional<qint64> numberOf(const Variant &value)
     return RoundToInteger<qint64>(value);
 }
 
+// A switch column's truth: any number but 0, a fraction and a number beyond
+// 64 bits included (rounding would turn 0.5 off, and leave 1e19 without a
+// whole number); an empty value counts as 0.
+inline bool switchOf(const Variant &value)
+{
+    return HasValue(value) && value.boolValue();
+}
 
 } // namespace qor::dbsconfmodel

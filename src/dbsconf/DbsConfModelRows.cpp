@@ -5,6 +5,7 @@
 #include "actions/BuiltInSchemas.h"
 #include "actions/GuestLanguages.h"
 #include "actions/XmlLogicModule.h"
+#include "core/CheckedArithmetic.h"
 #include "core/CollectionRoutines.h"
 #include "core/CryptMethods.h"
 #include "core/ObjPropertyCol.h"
@@ -48,21 +49,41 @@ int DbsConfModel::CheckTables(const QString &path)
 
 std::optional<qint64> DbsConfModel::GetNextTableId(const QString &table)
 {
-    if (!isPlainName(table))
+    m_nextIdError.clear();
+    const auto refuse = [this](const QString &why) {
+        m_nextIdError = why;
         return std::nullopt;
+    };
+    if (!isPlainName(table))
+        return refuse(QStringLiteral("\"") + table + QStringLiteral("\" is no table name"));
     if (table == Root) {
         SqlResult highest;
         if (!run(QStringLiteral("SELECT MAX(ICFG_ID) M FROM ICFG"), {}, highest))
-            return std::nullopt;
+            return refuse(m_db.lastError());
         const Variant top = highest.rows.isEmpty() ? Variant() : highest.rows[0].value(0);
-        return numberOf(top).value_or(0) + 1;
+        if (top.isNull() || top.isEmpty())
+            return qint64(1);
+        // The first whole number above the largest id, and never 0 (no
+        // interface) or below: a fraction is passed by its floor, a number
+        // beyond 64 bits holds to the end and has no successor, as the end
+        // itself has none.
+        const std::optional<qint64> whole = FloorToIntegerWithin<qint64>(top);
+        if (!whole)
+            return refuse(QStringLiteral("the largest ICFG_ID \"") + top.toString()
+                          + QStringLiteral("\" is no number"));
+        const std::optional<qint64> next = CheckedAdd<qint64>(*whole, 1);
+        if (!next)
+            return refuse(QStringLiteral("the largest ICFG_ID ") + top.toString()
+                          + QStringLiteral(" leaves no interface number above it"));
+        return std::max<qint64>(*next, 1);
     }
     // One more than every id of the table and every number handed out
     // before, so that a number is never handed out twice.
     Variant id;
     m_statements.append(QStringLiteral("NEXT ID ") + table);
-    if (PmsMisc::NextId(m_db, table, id) != 0)
-        return std::nullopt;
+    QString why;
+    if (PmsMisc::NextId(m_db, table, id, &why) != 0)
+        return refuse(why);
     return numberOf(id);
 }
 
@@ -89,7 +110,7 @@ void DbsConfModel::SetNewRowDefaults(const QString &table, qint64 icfgId)
     const auto newId = [&](const QString &t) {
         const std::optional<qint64> id = GetNextTableId(t);
         if (!id)
-            throw DbsConfError{m_db.lastError()};
+            throw DbsConfError{QStringLiteral("No new ") + t + QStringLiteral("_ID: ") + m_nextIdError};
         return Variant(*id);
     };
     const auto idColumns = [&](const QString &t) {

@@ -61,10 +61,11 @@ void DbsConfModel::UpdateConfTree(const QString &table, qint64 icfgId)
             bool equipment = false;
             for (const char *s : {"GuestInSchema_O", "GuestOutSchema_O", "GuestdataChangeSchema_O"})
                 equipment = equipment || schemaDeclares(moXmlOut, QLatin1String(s), QStringLiteral("EquipmentStatus"));
-            rule(equipment && currentNumber(QStringLiteral("ICFG_CMD_VN"), false).value_or(0) > 0, Root,
-                 QStringLiteral("IPOL"));
-            mbIntSplit
-                = mbCallCharges && numberOf(m_grid.currentValue(QStringLiteral("ICFG_INT_SPLT"))).value_or(0) != 0;
+            // The stored number itself is compared: 0.4 is above 0, as is a
+            // number beyond 64 bits.
+            const Variant vn = m_grid.currentValue(QStringLiteral("ICFG_CMD_VN"));
+            rule(equipment && HasNumber(vn, true) && *vn.numericForm() > 0, Root, QStringLiteral("IPOL"));
+            mbIntSplit = mbCallCharges && switchOf(m_grid.currentValue(QStringLiteral("ICFG_INT_SPLT")));
         }
         rule(anySchemaDeclares(moXmlOut, QStringLiteral("AnswerStat"), QStringLiteral("ClearText"))
                  || anySchemaDeclares(moXmlIn, QStringLiteral("AnswerStat"), QStringLiteral("ClearText")),
@@ -85,7 +86,7 @@ void DbsConfModel::UpdateConfTree(const QString &table, qint64 icfgId)
                                ? currentText(QStringLiteral("IDRV_IDCO_SELECT"))
                                : QString();
             mlCasMode = currentNumber(QStringLiteral("IDRV_CAS"), true).value_or(0);
-            mbVipCt = numberOf(m_grid.currentValue(QStringLiteral("IDRV_VIP_CT"))).value_or(0) != 0;
+            mbVipCt = switchOf(m_grid.currentValue(QStringLiteral("IDRV_VIP_CT")));
             mlIrndType = currentNumber(QStringLiteral("IDRV_IRND_TYPE"), true).value_or(0);
         }
         const QString idrv = QStringLiteral("IDRV");

@@ -304,7 +304,7 @@ void DbsConfModel::openAutoBalance(qint64 icfgId)
             continue;
         const std::optional<qint64> id = GetNextTableId(QStringLiteral("IDCO"));
         if (!id)
-            throw DbsConfError{m_db.lastError()};
+            throw DbsConfError{QStringLiteral("No new IDCO_ID: ") + m_nextIdError};
         SqlResult written;
         runOrThrow(QStringLiteral("INSERT INTO IDCO (IDCO_ID, IDCO_ICFG_ID, IDCO_MULTI, IDCO_ZDCO_ID, IDCO_LONGDESC,"
                                   " IDCO_POST_TYPE) VALUES (:Id, :IcfgId, 1, -1, :LongDesc, :PostType)"),

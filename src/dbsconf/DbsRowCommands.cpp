@@ -145,7 +145,7 @@ bool DbsRowCommands::duplicateCurrent(const QHash<QString, Variant> &changes)
     }
     const std::optional<qint64> next = m_model.GetNextTableId(base);
     if (!next) {
-        const QString reason = db.lastError();
+        const QString reason = m_model.nextIdError();
         db.rollBack();
         DbsWarn(QStringLiteral("The row was not duplicated: no new ") + idColumn + QStringLiteral(": ") + reason);
         return false;
@@ -302,7 +302,13 @@ bool DbsRowCommands::NextIctsRow()
     while (row > 0 && !hasType(row))
         --row;
     if (row < 0 || !hasType(row)) {
-        m_model.SetNewRowDefaults(m_model.table(), m_model.icfgId());
+        // A key press: a proposal that fails is told, never thrown on.
+        try {
+            m_model.SetNewRowDefaults(m_model.table(), m_model.icfgId());
+        } catch (const DbsConfError &error) {
+            DbsWarn(QStringLiteral("No row was proposed: ") + error.text);
+            return false;
+        }
         return true;
     }
     grid.setCurrentRow(row);

@@ -245,7 +245,7 @@ bool IctsRangeWriter::Write(int mode, const IctsRangeDialog &dialog)
             } else {
                 const std::optional<qint64> id = m_model.GetNextTableId(QStringLiteral("ICTS"));
                 if (!id) {
-                    reason = QStringLiteral("No new ICTS_ID: ") + db.lastError();
+                    reason = QStringLiteral("No new ICTS_ID: ") + m_model.nextIdError();
                     break;
                 }
                 statement = InsertStatement(*id, m_model.icfgId(), v, row.dial, row.desc, vipCt);

@@ -134,8 +134,9 @@ IdcoCloner::Result IdcoCloner::Clone(qint64 icfgId, const QString &sourceKey, co
                 continue;
             Variant written = cell;
             if (column == QStringLiteral("IDCO_ID")) {
-                if (PmsMisc::NextId(m_db, QStringLiteral("IDCO"), written) != 0)
-                    return fail(m_db.lastError());
+                QString why;
+                if (PmsMisc::NextId(m_db, QStringLiteral("IDCO"), written, &why) != 0)
+                    return fail(QStringLiteral("No new IDCO_ID: ") + why);
             } else if (column == selectorColumn) {
                 written = Variant(value);
             } else if (column == QStringLiteral("IDCO_LONGDESC")) {

@@ -217,7 +217,7 @@ bool IrmsRangeWriter::Write(int mode, IrmsRangeDialog &dialog)
         switch (mode) {
         case R::Import:
             if (!newId())
-                return fail(QStringLiteral("No new IRMS_ID: ") + db.lastError(), QString());
+                return fail(QStringLiteral("No new IRMS_ID: ") + m_model.nextIdError(), QString());
             row.destType = cell("DEST_TYPE");
             row.destId = cell("DEST_ID");
             row.shortDesc = textOf(cell("DESCRIPTION"));
@@ -225,7 +225,7 @@ bool IrmsRangeWriter::Write(int mode, IrmsRangeDialog &dialog)
             break;
         case R::AddRange:
             if (!newId())
-                return fail(QStringLiteral("No new IRMS_ID: ") + db.lastError(), QString());
+                return fail(QStringLiteral("No new IRMS_ID: ") + m_model.nextIdError(), QString());
             row.destType = Variant(qint64(-1));
             row.destId = row.id;
             row.extNum = textOf(dialog.GetModifiedExtNum(Variant(startNumber + i)));
@@ -244,7 +244,7 @@ bool IrmsRangeWriter::Write(int mode, IrmsRangeDialog &dialog)
             break;
         default:
             if (!newId())
-                return fail(QStringLiteral("No new IRMS_ID: ") + db.lastError(), QString());
+                return fail(QStringLiteral("No new IRMS_ID: ") + m_model.nextIdError(), QString());
             row.extNum = textOf(dialog.GetModifiedExtNum(cell("IRMS_EXT_NUM")));
             row.destType = cell("IRMS_DEST_TYPE");
             if (HasValue(row.destType) && row.destType.toString() == QStringLiteral("-1")) {

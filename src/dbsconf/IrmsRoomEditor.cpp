@@ -278,9 +278,11 @@ bool IrmsRoomEditor::Save(QString &report)
     QList<Variant> newIds;
     for (int i = 0; i < m_rooms.size(); ++i) {
         Variant id;
+        QString why;
         if (!m_rooms[i].marked && !SettingNumber(m_rooms[i].cells.value(IrmsId))
-            && PmsMisc::NextId(m_db, QStringLiteral("IRMS"), id) != 0)
-            return fail(QStringLiteral("row ") + QString::number(i + 1) + QStringLiteral(": no new IRMS id"));
+            && PmsMisc::NextId(m_db, QStringLiteral("IRMS"), id, &why) != 0)
+            return fail(QStringLiteral("row ") + QString::number(i + 1) + QStringLiteral(": no new IRMS id (") + why
+                        + u')');
         newIds.append(id);
     }
     SqlResult done;

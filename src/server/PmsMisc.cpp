@@ -29,35 +29,49 @@ qint32 PmsMisc::NextId(const QString &table, Variant &id)
     return NextId(m_server->database(), table, id) == 0 ? 0 : m_server->noteFailure();
 }
 
-qint32 PmsMisc::NextId(PmsDatabase &db, const QString &table, Variant &id)
+qint32 PmsMisc::NextId(PmsDatabase &db, const QString &table, Variant &id, QString *why)
 {
     id = Variant();
+    const auto refuse = [&](const QString &reason) {
+        if (why)
+            *why = reason;
+        return 1;
+    };
     // The table name becomes part of a statement: only a plain name passes.
     static const QRegularExpression plainName(QStringLiteral("^[A-Za-z][A-Za-z0-9_]{0,29}$"));
     const QString name = table.toUpper();
     if (!plainName.match(name).hasMatch())
-        return 1;
+        return refuse(QStringLiteral("\"") + table + QStringLiteral("\" is no table name"));
     if (!db.begin())
-        return 1;
+        return refuse(db.lastError());
     SqlResult seq;
     SqlResult highest;
     const QList<SqlParam> key = {{QStringLiteral("TableName"), Variant(name)}};
     bool ok = db.run(QStringLiteral("SELECT ISEQ_NEXT FROM ISEQ WHERE ISEQ_TABLE = :TableName"), key, seq);
     qint64 next = ok && !seq.rows.isEmpty() ? seq.rows[0].value(0).integerValue() : 1;
     const QString idColumn = name + QStringLiteral("_ID");
+    QString reason;
     if (ok && db.hasColumn(name, idColumn)) {
         ok = db.run(QStringLiteral("SELECT MAX(") + idColumn + QStringLiteral(") M FROM ") + name, highest);
-        // A highest id with no successor in 64 bits leaves the counter as it is.
-        const std::optional<qint64> top
-            = ok && !highest.rows.isEmpty() && !highest.rows[0].value(0).isNull()
-                  ? RoundToInteger<qint64>(highest.rows[0].value(0).numericForm().value_or(0))
-                  : std::nullopt;
-        if (top && *top < std::numeric_limits<qint64>::max())
-            next = std::max<qint64>(next, *top + 1);
+        const Variant top = ok && !highest.rows.isEmpty() ? highest.rows[0].value(0) : Variant();
+        if (ok && !top.isNull() && !top.isEmpty()) {
+            // A highest id with no successor in 64 bits (the largest, or a
+            // number beyond, which holds to it) leaves no id above every
+            // one the table holds.
+            const std::optional<qint64> above = CheckedAdd<qint64>(RoundToIntegerWithin<qint64>(top).value_or(0), 1);
+            if (above)
+                next = std::max<qint64>(next, *above);
+            else
+                reason = QStringLiteral("the highest ") + idColumn + QStringLiteral(" ") + top.toString()
+                         + QStringLiteral(" leaves no id above it");
+            ok = ok && above;
+        }
     }
     // The counter moves on past the id handed out; one with no successor in
     // 64 bits has no id left to give, and nothing is written.
     const std::optional<qint64> following = CheckedAdd<qint64>(next, 1);
+    if (ok && !following)
+        reason = QStringLiteral("the counter of ") + name + QStringLiteral(" has no id left to give");
     SqlResult written;
     ok = ok && following;
     if (ok)
@@ -66,8 +80,10 @@ qint32 PmsMisc::NextId(PmsDatabase &db, const QString &table, Variant &id)
                                : QStringLiteral("UPDATE ISEQ SET ISEQ_NEXT = :Next WHERE ISEQ_TABLE = :TableName"),
             {{QStringLiteral("TableName"), Variant(name)}, {QStringLiteral("Next"), Variant(*following)}}, written);
     if (!ok || !db.commit()) {
+        if (reason.isEmpty())
+            reason = db.lastError();
         db.rollBack();
-        return 1;
+        return refuse(reason);
     }
     id = Variant(next);
     return 0;

@@ -21,8 +21,9 @@ public:
 
     qint32 Init(DbsServer *server, DbsGlobalStatus *globalStatus);
     qint32 NextId(const QString &table, Variant &id);
-    // The same on a database directly.
-    static qint32 NextId(PmsDatabase &db, const QString &table, Variant &id);
+    // The same on a database directly; why (when given) takes the reason of
+    // a failure.
+    static qint32 NextId(PmsDatabase &db, const QString &table, Variant &id, QString *why = nullptr);
 
 private:
     QPointer<DbsServer> m_server;

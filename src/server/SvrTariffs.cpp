@@ -175,8 +175,10 @@ bool SvrTariffs::GetIcts(const SvrLookupContext &ctx, const ActionValue &, SvrPo
     const bool vip = ctx.config.mbVipCt;
     QList<SvrRow> rows = FetchRows(ctx.comm, ictsQuery(ctx.qorNum), IctsColumns);
     rows.removeIf([&](const SvrRow &row) {
+        // A meter-pulse row's type is empty or 0 itself: 0.4 is no 0.
         const Variant casType = row.value(QStringLiteral("ICTS_CAS_TYPE"));
-        return (HasValue(casType) && casType.integerValue() != 0)
+        const std::optional<double> type = casType.numericForm();
+        return (HasValue(casType) && !(type && *type == 0))
                || !equalOrOpen(row.value(QStringLiteral("ICTS_EXT_TYPE")), split.ExtType)
                || (vip && !equalOrOpen(row.value(QStringLiteral("ICTS_VIP")), split.GuestVip));
     });
@@ -243,7 +245,8 @@ bool SvrTariffs::GetIctsCas(const SvrLookupContext &ctx, ActionValue &rec, SvrPo
                               QStringLiteral("Unnown ICTS_CAS_TYPE=\"%1\"").arg(casType.toString()));
         const bool priced = HasNumber(attr(rec, "TotalAmount"));
         const bool pulses = HasNumber(attr(rec, "MeterPulse"));
-        const qint64 kind = casType.integerValue();
+        // Only the whole types name a case: 1.4 is none of them.
+        const qint64 kind = WholeToInteger<qint64>(casType).value_or(0);
         const bool applies
             = kind == 4 || (kind == 1 && !priced) || (kind == 2 && !pulses) || (kind == 3 && !priced && !pulses);
         if (!applies)

@@ -256,6 +256,80 @@ TEST_P(DbsConfModelTest, NextTableIdsAreNeverHandedOutTwice)
     EXPECT_FALSE(model.GetNextTableId(QStringLiteral("IRMS; DROP TABLE ICFG")));
 }
 
+// A table whose largest id is the largest its column holds (64 bits on the
+// embedded database, 32 on PostgreSQL, where the counter's column is 32
+// bits too) has no id above every one it holds: none is handed out, the
+// counter stays as it was and the reason is given.
+TEST_P(DbsConfModelTest, ATableAtItsLargestIdGivesNoNextId)
+{
+    ASSERT_TRUE(connect());
+    const QString last
+        = GetParam() == SqlBackend::Sqlite ? QStringLiteral("9223372036854775807") : QStringLiteral("2147483647");
+    exec(QStringLiteral("DELETE FROM ISEQ WHERE ISEQ_TABLE = 'IRMS'"));
+    exec(QStringLiteral("INSERT INTO ISEQ (ISEQ_TABLE, ISEQ_NEXT) VALUES ('IRMS', 7)"));
+    exec(QStringLiteral("INSERT INTO IRMS (IRMS_ID, IRMS_ICFG_ID, IRMS_EXT_NUM, IRMS_IO) VALUES (") + last
+         + QStringLiteral(", 1, '999', 0)"));
+    EXPECT_EQ(model.GetNextTableId(QStringLiteral("IRMS")), std::nullopt);
+    EXPECT_FALSE(model.nextIdError().isEmpty());
+    if (GetParam() == SqlBackend::Sqlite)
+        EXPECT_EQ(model.nextIdError(), QStringLiteral("the highest IRMS_ID 9223372036854775807 leaves no id above it"));
+    EXPECT_EQ(texts(QStringLiteral("SELECT ISEQ_NEXT FROM ISEQ WHERE ISEQ_TABLE = 'IRMS'")),
+              QStringList{QStringLiteral("7")});
+    EXPECT_FALSE(model.database().inTransaction());
+}
+
+// The next interface number is the first whole number above every stored
+// id, and at least 1 (0 stands for no interface); with none above in 64
+// bits, or a largest id that is no number, none is handed out and the
+// reason is given. The interface table is made anew for each case with an
+// id column that takes fractions (and on PostgreSQL texts where a case
+// stores them), as a schema other than the demo hotel's may have it.
+TEST_P(DbsConfModelTest, TheNextInterfaceNumberIsTheFirstWholeNumberAboveEveryId)
+{
+    ASSERT_TRUE(connect());
+    const bool embedded = GetParam() == SqlBackend::Sqlite;
+    exec(QStringLiteral("ALTER TABLE ICFG RENAME TO ICFG_KEPT"));
+    struct Case
+    {
+        QStringList ids;
+        std::optional<qint64> next;
+        const char *why; // a part of the reason when none is handed out
+    };
+    const Case cases[] = {
+        {{}, 1, ""},
+        {{QStringLiteral("7"), QStringLiteral("41")}, 42, ""},
+        {{QStringLiteral("41.5")}, 42, ""},
+        {{QStringLiteral("41.4")}, 42, ""},
+        {{QStringLiteral("41.6")}, 42, ""},
+        {{QStringLiteral("-5")}, 1, ""},
+        {{QStringLiteral("-1")}, 1, ""},
+        {{QStringLiteral("-0.5")}, 1, ""},
+        {{QStringLiteral("-9223372036854775808")}, 1, ""},
+        {{QStringLiteral("9223372036854775807")}, std::nullopt, "leaves no interface number above it"},
+        {{QStringLiteral("1e19")}, std::nullopt, "leaves no interface number above it"},
+        {{QStringLiteral("'41'")}, 42, ""},
+        {{QStringLiteral("'41'"), QStringLiteral("'abc'")}, std::nullopt, "\"abc\" is no number"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.ids.join(u' ').toStdString());
+        const bool texts = !c.ids.isEmpty() && c.ids.first().startsWith(u'\'');
+        exec(QStringLiteral("DROP TABLE IF EXISTS ICFG"));
+        exec(QStringLiteral("CREATE TABLE ICFG (ICFG_ID ")
+             + (embedded ? QString()
+                : texts  ? QStringLiteral("VARCHAR(30)")
+                         : QStringLiteral("NUMERIC"))
+             + u')');
+        for (const QString &id : c.ids)
+            exec(QStringLiteral("INSERT INTO ICFG (ICFG_ID) VALUES (") + id + u')');
+        const std::optional<qint64> next = model.GetNextTableId(QStringLiteral("ICFG"));
+        EXPECT_EQ(next, c.next);
+        if (!c.next)
+            EXPECT_TRUE(model.nextIdError().contains(QLatin1String(c.why))) << model.nextIdError().toStdString();
+    }
+    exec(QStringLiteral("DROP TABLE ICFG"));
+    exec(QStringLiteral("ALTER TABLE ICFG_KEPT RENAME TO ICFG"));
+}
+
 TEST_P(DbsConfModelTest, RuleErrorsWriteNothingAndRangesAreCompleted)
 {
     chooseDemoInterface();
@@ -758,6 +832,57 @@ TEST_P(DbsConfSchemaTest, AMatchingLinkDescriptionTakesTheStoredSchemasAndTheirC
     // The posting schema shows the supplement and answer-text tables.
     EXPECT_TRUE(model.tree().contains(QStringLiteral("ISUP")));
     EXPECT_TRUE(model.tree().contains(QStringLiteral("IERR")));
+}
+
+// The switches the tree takes from the rows of a call-posting interface: the VIP codes of
+// its call accounting and its internal split are on for any number but 0
+// (an empty value counting as 0), and the pool node shows while the
+// equipment column is above 0, each by the stored number itself: a
+// fraction or a number beyond 64 bits is no 0 there. PostgreSQL's integer
+// columns hold only the whole numbers of 32 bits.
+TEST_P(DbsConfSchemaTest, TheTreesSwitchesReadTheStoredNumberItself)
+{
+    ASSERT_TRUE(connect());
+    exec(QStringLiteral("DELETE FROM ISCH"));
+    store(1, QStringLiteral("LinkDescription"), QStringLiteral("<LinkDescription FktLogo=\"CSB\"/>"));
+    store(2, QStringLiteral("PostSimpleSchema_I"),
+          Schema(QStringLiteral("PostSimple"), QStringLiteral("I"), {QStringLiteral("DialedDigits")}));
+    store(3, QStringLiteral("GuestInSchema_O"),
+          Schema(QStringLiteral("GuestIn"), QStringLiteral("O"), {QStringLiteral("EquipmentStatus")}));
+    chooseDemoInterface();
+    ASSERT_TRUE(model.callPosting());
+    const bool embedded = GetParam() == SqlBackend::Sqlite;
+    struct Case
+    {
+        const char *stored;
+        bool on;       // a switch column holding it
+        bool above;    // the equipment column holding it
+        bool anywhere; // both backends hold it; else the embedded one only
+    };
+    const Case cases[] = {
+        {"NULL", false, false, true},  {"0", false, false, true},
+        {"1", true, true, true},       {"-1", true, false, true},
+        {"0.5", true, true, false},    {"0.4", true, true, false},
+        {"-0.25", true, false, false}, {"1e19", true, true, false},
+        {"-1e19", true, false, false}, {"9223372036854775808", true, true, false},
+        {"'4e7'", true, true, false},
+    };
+    for (const Case &c : cases) {
+        if (!c.anywhere && !embedded)
+            continue;
+        SCOPED_TRACE(c.stored);
+        const QString v = QLatin1String(c.stored);
+        exec(QStringLiteral("UPDATE ICFG SET ICFG_INT_SPLT = ") + v + QStringLiteral(", ICFG_CMD_VN = ") + v
+             + QStringLiteral(" WHERE ICFG_ID = 1"));
+        exec(QStringLiteral("UPDATE IDRV SET IDRV_VIP_CT = ") + v + QStringLiteral(" WHERE IDRV_ICFG_ID = 1"));
+        model.NodeClick(QStringLiteral("ICFG"));
+        ASSERT_EQ(model.table(), QStringLiteral("ICFG"));
+        EXPECT_EQ(model.intSplit(), c.on);
+        EXPECT_EQ(model.tree().contains(QStringLiteral("IPOL")), c.above);
+        model.Expand(QStringLiteral("IDRV"));
+        ASSERT_EQ(model.table(), QStringLiteral("IDRV"));
+        EXPECT_EQ(model.vipCt(), c.on);
+    }
 }
 
 TEST_P(DbsConfSchemaTest, CallChargesAndNoLinkDescription)

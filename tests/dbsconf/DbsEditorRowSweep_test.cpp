@@ -10,8 +10,9 @@
 // holds: a value it refuses is skipped there. What a
 // list makes of a value is its own (a list, or none for a value it cannot
 // take); the sweep holds that nothing it computes is undefined, which the
-// sanitizer build turns into a failed entry, and that the lists were opened
-// at all. The tariff's internal split is a list of <code>:<percent> shares:
+// sanitizer build turns into a failed entry, that the lists were opened
+// at all, and that the views reading a swept row open their lists at each
+// of its edges. The tariff's internal split is a list of <code>:<percent> shares:
 // its shares take the edge values, and its slider is placed and dragged on
 // every share.
 #include "dbsconf/DbsColumnValues.h"
@@ -27,6 +28,7 @@
 #include "server/sweep/RowNumbers.h"
 
 #include "core/RaisedError.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 
 #include "support/Printers.h"
@@ -273,6 +275,39 @@ TEST_P(DbsEditorRowSweep, EveryValueListOnEdgeNumbers)
          {QStringLiteral("IACC"), QStringLiteral("IDCO"), QStringLiteral("ICTS"), QStringLiteral("ICTD")}},
         {QStringLiteral("IACC"), {QStringLiteral("IDCO")}},
     };
+    // A reader's lists are those its view opens on the demo hotel's rows,
+    // but for the lists that follow a setting the swept row holds: each
+    // opens exactly when the row's stored value turns the setting on.
+    struct ListFollows
+    {
+        const char *table;  // the swept table
+        const char *list;   // the reader's list
+        const char *column; // the setting's column in the swept row
+        bool (*opens)(const Variant &stored);
+        const char *reason;
+    };
+    const auto switchedOn = [](const Variant &stored) {
+        const std::optional<double> n = stored.numericForm();
+        return HasValue(stored) && n && *n != 0;
+    };
+    const auto callAccounting = [](const Variant &stored) { return RoundToInteger<qint64>(stored).value_or(0) >= 1; };
+    const ListFollows follows[] = {
+        {"IDRV", "ICTS.ICTS_VIP", "IDRV_VIP_CT", switchedOn,
+         "the VIP code has its list while the interface's call accounting tells VIP codes apart: the Boolean value of "
+         "IDRV_VIP_CT, an empty one counting as 0"},
+        {"IDRV", "ICTS.ICTS_CAS_TYPE", "IDRV_CAS", callAccounting,
+         "the call-accounting type has its list from call-accounting mode 1 on: IDRV_CAS rounded to a whole number"},
+        {"IDRV", "ICTS.ICTS_CAS_PRFX", "IDRV_CAS", callAccounting, "the access code of the external line likewise"},
+    };
+    // What the readers opened at each edge, with the swept row's settings.
+    struct ReaderRun
+    {
+        QString table;
+        QString edge;
+        QSet<QString> lists;
+        QHash<QString, Variant> settings;
+    };
+    std::vector<ReaderRun> readerRuns;
     for (const QString &node : nodes) {
         SCOPED_TRACE(node.toStdString());
         const QString table = node == QLatin1String(AllInterfaces) ? QStringLiteral("ICFG") : node.section(u'_', 0, 0);
@@ -453,13 +488,25 @@ TEST_P(DbsEditorRowSweep, EveryValueListOnEdgeNumbers)
                 slideEveryShare(codes, QStringLiteral("DF:") + share + QStringLiteral("|S1:") + share);
             }
             model.grid().dropChange();
-            if (node == table) {
-                QSet<QString> elsewhere;
+            if (node == table && readers.contains(table)) {
+                ReaderRun run{table, edge, {}, {}};
+                for (const ListFollows &f : follows) {
+                    if (table != QLatin1String(f.table))
+                        continue;
+                    SqlResult setting;
+                    ASSERT_TRUE(model.database().run(QStringLiteral("SELECT ") + QLatin1String(f.column)
+                                                         + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ")
+                                                         + keyColumn + QStringLiteral(" = :Id"),
+                                                     {{QStringLiteral("Id"), id}}, setting));
+                    ASSERT_EQ(setting.rows.size(), 1);
+                    run.settings.insert(QLatin1String(f.column), setting.rows[0].value(0));
+                }
                 for (const QString &reader : readers.value(table))
                     if (reopen(reader) && model.grid().rows() > 0) {
                         model.grid().setCurrentRow(0);
-                        runLists(reader, elsewhere);
+                        runLists(reader, run.lists);
                     }
+                readerRuns.push_back(run);
             }
         }
         // The row as it was, for the tables that open from this one.
@@ -476,6 +523,33 @@ TEST_P(DbsEditorRowSweep, EveryValueListOnEdgeNumbers)
     EXPECT_GT(roomEditorRows, 0) << "the room editor never loaded the swept extension";
     for (const QString &column : plain)
         EXPECT_TRUE(opened.contains(column)) << column.toStdString() << " never opened at an edge";
+    // Each reader opened its lists at every edge of the row it reads.
+    EXPECT_EQ(readerRuns.size(), std::size_t(readers.size()) * std::size_t(RowEdgeValues().size()));
+    for (const ReaderRun &run : readerRuns) {
+        for (const QString &reader : readers.value(run.table)) {
+            const QString prefix = reader + u'.';
+            QSet<QString> expected, got;
+            for (const QString &list : plain)
+                if (list.startsWith(prefix))
+                    expected.insert(list);
+            for (const ListFollows &f : follows) {
+                if (run.table != QLatin1String(f.table) || !QLatin1String(f.list).startsWith(prefix))
+                    continue;
+                expected.remove(QLatin1String(f.list));
+                if (f.opens(run.settings.value(QLatin1String(f.column))))
+                    expected.insert(QLatin1String(f.list));
+            }
+            for (const QString &list : run.lists)
+                if (list.startsWith(prefix))
+                    got.insert(list);
+            QStringList want(expected.begin(), expected.end()), have(got.begin(), got.end());
+            want.sort();
+            have.sort();
+            EXPECT_FALSE(want.isEmpty()) << reader.toStdString() << " offers no list on the demo hotel's rows";
+            EXPECT_EQ(have, want) << reader.toStdString() << " while " << run.table.toStdString() << " holds "
+                                  << run.edge.toStdString();
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DbsEditorRowSweep, BothBackends(), BackendNamer());

@@ -177,6 +177,54 @@ TEST_P(RowCommands, DuplicateCopiesTheCurrentRowUnderANewKey)
     EXPECT_FALSE(model.database().inTransaction());
 }
 
+// An interface is duplicated under the number above the largest one; at
+// the largest number a column takes (64 bits on the embedded database,
+// whose next number does not exist, 32 on PostgreSQL, whose column refuses
+// the next) nothing is written and the user is told why.
+TEST_P(RowCommands, AnInterfaceIsDuplicatedUnderTheNextNumberOrNotAtAll)
+{
+    const bool embedded = GetParam() == SqlBackend::Sqlite;
+    struct Case
+    {
+        QString largest;
+        QString copy; // the copy's number; empty when none is written
+        QString told; // the start of the box's text when none is
+    };
+    const QString last = embedded ? QStringLiteral("9223372036854775807") : QStringLiteral("2147483647");
+    const Case cases[] = {
+        {QStringLiteral("41"), QStringLiteral("42"), QString()},
+        {last, QString(),
+         embedded
+             ? QStringLiteral("The row was not duplicated: no new ICFG_ID: the largest ICFG_ID 9223372036854775807 "
+                              "leaves no interface number above it")
+             : QStringLiteral("The proposed row was not written: ")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.largest.toStdString());
+        exec(QStringLiteral("DELETE FROM ICFG WHERE ICFG_ID <> 1"));
+        exec(QStringLiteral("INSERT INTO ICFG (ICFG_ID, ICFG_LONGDESC, ICFG_ACTIVE) VALUES (") + c.largest
+             + QStringLiteral(", 'Top', 0)"));
+        open(QStringLiteral("ICFG"), 0);
+        model.grid().setCurrentRow(rowOf(QStringLiteral("ICFG_ID"), c.largest.toLongLong()));
+        ASSERT_GE(model.grid().currentRow(), 0);
+        prompt.shown.clear();
+        EXPECT_EQ(commands.Duplicate(), !c.copy.isEmpty()) << prompt.shown.join('\n').toStdString();
+        EXPECT_FALSE(model.database().inTransaction());
+        if (!c.copy.isEmpty()) {
+            EXPECT_EQ(texts(QStringLiteral("SELECT ICFG_ID FROM ICFG ORDER BY ICFG_ID")),
+                      (QStringList{QStringLiteral("1"), c.largest, c.copy}));
+            EXPECT_EQ(text(QStringLiteral("SELECT ICFG_LONGDESC FROM ICFG WHERE ICFG_ID = ") + c.copy),
+                      QStringLiteral("Top"));
+            EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.join('\n').toStdString();
+        } else {
+            EXPECT_EQ(texts(QStringLiteral("SELECT ICFG_ID FROM ICFG ORDER BY ICFG_ID")),
+                      (QStringList{QStringLiteral("1"), c.largest}));
+            ASSERT_EQ(prompt.shown.size(), 1);
+            EXPECT_TRUE(prompt.shown[0].startsWith(c.told)) << prompt.shown[0].toStdString();
+        }
+    }
+}
+
 TEST_P(RowCommands, TheRangeCommandsGoToTheirWriters)
 {
     open(QStringLiteral("IRMS"));
@@ -236,6 +284,30 @@ TEST_P(RowCommands, TheNextCallAccountingRowTakesTheNextPrefix)
     const QString count = text(QStringLiteral("SELECT COUNT(*) FROM ICTS"));
     EXPECT_TRUE(commands.NextIctsRow());
     EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM ICTS")), count);
+}
+
+// The Down key on a view without a typed row proposes a new row; when the
+// counter has no id left (the largest its column holds: 64 bits on the
+// embedded database, 32 on PostgreSQL) the user is told and nothing is
+// written.
+TEST_P(RowCommands, TheNextCallAccountingRowWithoutAnIdIsToldNotThrown)
+{
+    const QString last
+        = GetParam() == SqlBackend::Sqlite ? QStringLiteral("9223372036854775807") : QStringLiteral("2147483647");
+    exec(QStringLiteral("DELETE FROM ICTS"));
+    exec(QStringLiteral("DELETE FROM ISEQ WHERE ISEQ_TABLE = 'ICTS'"));
+    exec(QStringLiteral("INSERT INTO ISEQ (ISEQ_TABLE, ISEQ_NEXT) VALUES ('ICTS', ") + last + u')');
+    ASSERT_NO_FATAL_FAILURE(openWithDriver(QStringLiteral("ICTS"), 2, false));
+    prompt.shown.clear();
+    bool done = true;
+    EXPECT_NO_THROW(done = commands.NextIctsRow());
+    EXPECT_FALSE(done);
+    ASSERT_EQ(prompt.shown.size(), 1);
+    EXPECT_TRUE(prompt.shown[0].startsWith(QStringLiteral("No row was proposed: No new ICTS_ID: ")))
+        << prompt.shown[0].toStdString();
+    EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM ICTS")), QStringLiteral("0"));
+    EXPECT_EQ(text(QStringLiteral("SELECT ISEQ_NEXT FROM ISEQ WHERE ISEQ_TABLE = 'ICTS'")), last);
+    EXPECT_FALSE(model.database().inTransaction());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RowCommands, BothBackends(), BackendNamer());

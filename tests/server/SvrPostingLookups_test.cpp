@@ -223,6 +223,47 @@ TEST_P(SvrPostingLookupsTest, TariffsAreChosenByExtensionPrefixAndVip)
     }
 }
 
+// A row's call-accounting type chooses by its number as stored: a
+// meter-pulse row is one whose type is empty or 0, and call accounting
+// prices a call only for a whole type that says so (here 4, or 1 without
+// an amount), so a type of 0.4 or 1.4 is neither. PostgreSQL's integer
+// column holds only whole types.
+TEST_P(SvrPostingLookupsTest, ACallAccountingTypeCountsAsStored)
+{
+    const struct
+    {
+        const char *casType;
+        bool meter; // the row is the meter-pulse tariff
+        bool cas;   // the call is priced by call accounting
+        bool anywhere;
+    } cases[] = {
+        {"NULL", true, false, true},  {"0", true, false, true},     {"1", false, true, true},
+        {"4", false, true, true},     {"0.4", false, false, false}, {"-0.5", false, false, false},
+        {"1.4", false, false, false}, {"3.9", false, false, false},
+    };
+    config.miCasType = 2;
+    for (const auto &c : cases) {
+        if (!c.anywhere && GetParam() != SqlBackend::Sqlite)
+            continue;
+        SCOPED_TRACE(c.casType);
+        exec(QStringLiteral("DELETE FROM ICTS"));
+        exec(QStringLiteral("INSERT INTO ICTS (ICTS_ID, ICTS_ICFG_ID, ICTS_ICTT_ID, ICTS_CAS_TYPE, ICTS_CAS_TIME, "
+                            "ICTS_CAS_GRACE) VALUES (7, 1, 7, %1, 60, 0)")
+                 .arg(QLatin1String(c.casType)));
+        SvrPostSplit meter;
+        meter.ExtType = Variant(QStringLiteral("R"));
+        ActionValue plain = posting({});
+        EXPECT_EQ(SvrTariffs::GetIcts(ctx(), plain, meter), c.meter);
+        EXPECT_EQ(meter.IcttId.toString(), c.meter ? QStringLiteral("7") : QString());
+        SvrPostSplit call;
+        call.ExtType = Variant(QStringLiteral("R"));
+        ActionValue rec = posting(
+            {{"DialedDigits", Variant(QStringLiteral("0049301"))}, {"Duration", Variant(QStringLiteral("000130"))}});
+        EXPECT_EQ(SvrTariffs::GetIctsCas(ctx(), rec, call), c.cas);
+        EXPECT_EQ(AttrText(rec, "MeterPulse"), c.cas ? QStringLiteral("2") : QString());
+    }
+}
+
 // Discounts by date on the database's own windows: the call's clock picks
 // the dates, so the cases hold on any day the test runs.
 TEST_P(SvrPostingLookupsTest, ADiscountWindowByDateChargesItsShare)
