@@ -128,6 +128,17 @@ FillPlan PlanOf(CommDbsClass &comm, const QString &table, const Fill &fill)
     return plan;
 }
 
+// The edge values of the write-back entries: those of every entry, and the
+// numbers a write-back misses when it goes through a double or a fixed
+// count of decimals (a whole number beyond 2^53, a fraction of seven
+// digits).
+const QStringList &WriteBackEdgeValues()
+{
+    static const QStringList values
+        = RowEdgeValues() + QStringList{QStringLiteral("9007199254740993"), QStringLiteral("0.1234567")};
+    return values;
+}
+
 // "A = v, B = v" for the SET of an update.
 QString Assignments(const QStringList &columns, const QString &value)
 {
@@ -233,6 +244,8 @@ protected:
         const auto runAt = [&](const QStringList &columns, const QString &label, const QString &edge) {
             Announce(entry, label, edge);
             SCOPED_TRACE((label + QStringLiteral(" = ") + edge).toStdString());
+            runAlone = columns == plan.together ? QString() : columns.first();
+            runEdge = edge;
             restore();
             prepare();
             // A row's key takes whole numbers only; a value it refuses is
@@ -253,6 +266,24 @@ protected:
         exec(QStringLiteral("DROP TABLE SWEEP_KEEP"));
     }
 
+    // The rooms as they stand, kept for the entries that change a room's
+    // key beside the rows that refer to it, and put back before each run.
+    void keepRooms()
+    {
+        exec(QStringLiteral("DROP TABLE IF EXISTS SWEEP_ROOMS"));
+        exec(QStringLiteral("CREATE TABLE SWEEP_ROOMS AS SELECT * FROM IRMS"));
+    }
+    void restoreRooms()
+    {
+        exec(QStringLiteral("DELETE FROM IRMS"));
+        exec(QStringLiteral("INSERT INTO IRMS SELECT * FROM SWEEP_ROOMS"));
+    }
+
+    // The run under way: the column that takes the value on its own (none
+    // when the table's columns take it together), and the value.
+    QString runAlone;
+    QString runEdge;
+
     // The value of a number the statement reads (column V), as a number.
     double number(const QString &sql) { return value(sql).toDouble(); }
 
@@ -266,7 +297,7 @@ protected:
             QStringLiteral("INSERT INTO IGST (IGST_ID, IGST_ICFG_ID, IGST_IRMS_ID, IGST_YRES_ID, IGST_XCMS_ID, IGST_GN,"
                            " IGST_CHKIN, IGST_SWAP_NUM) VALUES (60, 1, 1, 5001, 77, 'Smith', 1, '0')"));
         // Due at the wake timer's next minute, whatever the clock shows.
-        callStart = loop.now().addSecs(30);
+        callStart = loop.now().addSecs(callLead);
         callStart = callStart.addMSecs(-callStart.time().msec());
         exec(
             QStringLiteral("INSERT INTO IWKC (IWKC_ID, IWKC_ICFG_ID, IWKC_IRMS_ID, IWKC_START, IWKC_RETRY, IWKC_GRP_ID)"
@@ -274,6 +305,8 @@ protected:
                 .arg(SvrHandlerContext::dateTime(callStart)));
     }
     QDateTime callStart;
+    // How far ahead of the clock the call is due.
+    qint64 callLead = 30;
 
     // The device's result "NG" for the stored call at its start.
     void resultForTheCall()
@@ -389,6 +422,138 @@ TEST_P(ServerRowSweep, WakeupCheckAndResults)
     });
     expectSent({QStringLiteral("WakeupSet")});
     EXPECT_GT(rooms, 0) << "no device's result for a room's call was recorded\n" << reports();
+}
+
+// The wake-up call's write-back at each edge value of its stored numbers,
+// with one attempt and no retry (retry count 0, interval 600 s): a due call
+// without result is sent once at the first tick and its own row becomes
+// "SV" with its retry 0; the second tick, inside its window, sends and
+// writes nothing; the device's "NG" for it then lands in that row with
+// retry -1, and no row is added. Filled this way: the numbers the check
+// carries and writes by (the group, the language, the texts and dates),
+// all together; the call's key alone; the room's key in the room, the
+// guest and the call alike. A call that already holds a device's answer
+// at its edge value is not sent again while retry 0 waits for its window.
+TEST_P(ServerRowSweep, WakeupWriteBack)
+{
+    exec(QStringLiteral("UPDATE IDRV SET IDRV_WAK_RETNUM = 0, IDRV_WAK_RETTIME = 600, IDRV_FEATURES = NULL WHERE "
+                        "IDRV_ICFG_ID = 1"));
+    goAlive();
+    callLead = -1;
+    const auto wakeups = [this] { return seen.value(QStringLiteral("WakeupSet")); };
+    const auto calls = [this] { return value(QStringLiteral("SELECT COUNT(*) V FROM IWKC")).toInt(); };
+    const auto state = [this] {
+        return value(
+            QStringLiteral("SELECT IFNULL(IWKC_RESULT, '') || '/' || IFNULL(IWKC_RETRY, 'NULL') V FROM IWKC"));
+    };
+    // `answered`: the call's result already holds the edge value.
+    const auto check = [&](const QString &label, bool answered) {
+        SCOPED_TRACE(label.toStdString());
+        const QString before = state();
+        int sent = wakeups();
+        loop.advance(60000);
+        EXPECT_EQ(wakeups() - sent, answered ? 0 : 1) << "first tick\n" << reports();
+        EXPECT_EQ(calls(), 1) << "a row was added by the check";
+        EXPECT_EQ(state(), answered ? before : QStringLiteral("SV/0")) << "the row read is not the row written";
+        sent = wakeups();
+        loop.advance(60000);
+        EXPECT_EQ(wakeups(), sent) << "the call went again inside its window\n" << reports();
+        resultForTheCall();
+        EXPECT_EQ(calls(), 1) << "the device's result for the call took a row of its own";
+        EXPECT_EQ(state(), QStringLiteral("NG/-1")) << "the device's result missed the call";
+    };
+    const FillPlan plan
+        = PlanOf(comm, QStringLiteral("IWKC"), {{QStringLiteral("IWKC_ID"), QStringLiteral("IWKC_IRMS_ID"),
+                                                 QStringLiteral("IWKC_START"), QStringLiteral("IWKC_RESULT"),
+                                                 QStringLiteral("IWKC_RETRY")}});
+    keepRooms();
+    for (const QString &edge : WriteBackEdgeValues()) {
+        bool whole = false;
+        edge.toLongLong(&whole);
+        const auto run = [&](const QString &label, const QStringList &sets, bool answered) {
+            Announce("wake-up write-back", label, edge);
+            restoreRooms();
+            prepare();
+            for (const QString &sql : sets)
+                exec(sql);
+            check(label + QStringLiteral(" = ") + edge, answered);
+        };
+        run(QStringLiteral("IWKC.*"), {QStringLiteral("UPDATE IWKC SET ") + Assignments(plan.together, edge)}, false);
+        run(QStringLiteral("IWKC.IWKC_RESULT"), {QStringLiteral("UPDATE IWKC SET IWKC_RESULT = ") + edge}, true);
+        // The keys take whole numbers only.
+        if (!whole)
+            continue;
+        run(QStringLiteral("IWKC.IWKC_ID"), {QStringLiteral("UPDATE IWKC SET IWKC_ID = ") + edge}, false);
+        run(QStringLiteral("IRMS.IRMS_ID"),
+            {QStringLiteral("UPDATE IRMS SET IRMS_ID = %1 WHERE IRMS_ID = 1").arg(edge),
+             QStringLiteral("UPDATE IWKC SET IWKC_IRMS_ID = ") + edge,
+             QStringLiteral("UPDATE IGST SET IGST_IRMS_ID = ") + edge},
+            false);
+    }
+    restoreRooms();
+    callLead = 30;
+}
+
+// Check-in, room move and check-out of a guest who does not share, with
+// the room's key at each whole edge value in the room, its guest and its
+// call alike: the check-in leaves the one row of the guest, checked in, in
+// that room; the move takes the guest's row and the call without result to
+// room 103 beside it; the check-out marks the row checked out there. Each record goes
+// to the devices once.
+TEST_P(ServerRowSweep, GuestChangesOnTheRoomKey)
+{
+    goAlive();
+    keepRooms();
+    const auto sent = [this](const char *action) { return seen.value(QLatin1String(action)); };
+    const auto guests = [this](const QString &room, int in) {
+        return value(QStringLiteral("SELECT COUNT(*) V FROM IGST WHERE IGST_ICFG_ID = 1 AND IGST_YRES_ID = 5001 AND "
+                                    "IGST_CHKIN = %1 AND IGST_IRMS_ID IN (SELECT IRMS_ID FROM IRMS WHERE "
+                                    "IRMS_ICFG_ID = 1 AND IRMS_EXT_NUM = '%2')")
+                         .arg(in)
+                         .arg(room))
+            .toInt();
+    };
+    const auto inRoom = [this](const QString &room) {
+        return value(QStringLiteral("SELECT COUNT(*) V FROM IGST WHERE IGST_IRMS_ID IN (SELECT IRMS_ID FROM IRMS "
+                                    "WHERE IRMS_ICFG_ID = 1 AND IRMS_EXT_NUM = '%1')")
+                         .arg(room))
+            .toInt();
+    };
+    for (const QString &edge : WriteBackEdgeValues()) {
+        bool whole = false;
+        edge.toLongLong(&whole);
+        if (!whole)
+            continue;
+        Announce("guest room key", QStringLiteral("IRMS.IRMS_ID"), edge);
+        SCOPED_TRACE(("IRMS.IRMS_ID = " + edge).toStdString());
+        restoreRooms();
+        prepare();
+        exec(QStringLiteral("UPDATE IRMS SET IRMS_ID = %1 WHERE IRMS_ID = 1").arg(edge));
+        exec(QStringLiteral("UPDATE IWKC SET IWKC_IRMS_ID = ") + edge);
+        exec(QStringLiteral("UPDATE IGST SET IGST_IRMS_ID = ") + edge);
+        const int in = sent("GuestIn"), change = sent("GuestdataChange"), out = sent("GuestOut");
+        fromWorkstation(QStringLiteral("<GuestIn xmlns=\"x-schema:GuestInSchema_O\" RoomNum=\"101\" GuestNum=\"5001\" "
+                                       "DefRef0=\"77\" GuestName=\"Smith\" GuestShareflag=\"N\" SwapFlag=\"N\"/>"));
+        EXPECT_EQ(sent("GuestIn"), in + 1) << reports();
+        EXPECT_EQ(guests(QStringLiteral("101"), 1), 1) << "the guest's row is not in its room";
+        EXPECT_EQ(inRoom(QStringLiteral("101")), 1) << "the room keeps a row of the guest before";
+        fromWorkstation(QStringLiteral("<GuestdataChange xmlns=\"x-schema:GuestdataChangeSchema_O\" RoomNum=\"103\" "
+                                       "RoomOldNum=\"101\" GuestNum=\"5001\" DefRef0=\"77\" GuestName=\"Smith\" "
+                                       "GuestShareflag=\"N\"/>"));
+        EXPECT_EQ(sent("GuestdataChange"), change + 1) << reports();
+        EXPECT_EQ(guests(QStringLiteral("103"), 1), 1) << "the guest's row did not move";
+        EXPECT_EQ(inRoom(QStringLiteral("101")), 0) << "the old room keeps the guest's row";
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) V FROM IWKC, IGST WHERE IGST_YRES_ID = 5001 AND IWKC_IRMS_ID = "
+                                       "IGST_IRMS_ID AND IGST_IRMS_ID IN (SELECT IRMS_ID FROM IRMS WHERE "
+                                       "IRMS_EXT_NUM = '103')")),
+                  QStringLiteral("1"))
+            << "the call did not follow the guest";
+        fromWorkstation(QStringLiteral("<GuestOut xmlns=\"x-schema:GuestOutSchema_O\" RoomNum=\"103\" GuestNum=\"5001\" "
+                                       "GuestShareflag=\"N\"/>"));
+        EXPECT_EQ(sent("GuestOut"), out + 1) << reports();
+        EXPECT_EQ(guests(QStringLiteral("103"), 0), 1) << "the guest's row was not checked out";
+    }
+    restoreRooms();
 }
 
 // Check-in, room move and check-out with the guest table's and the room
@@ -579,16 +744,35 @@ void ServerRowSweep::switchesRun()
     deviceRequests();
 }
 
+// Where the switches that decide whether the link runs and whether it
+// checks guests in stand as they are, the check-in goes to the devices
+// once in every run, and so it does with ICFG_CMD_CHK on its own at every
+// whole value but 0.
 TEST_P(ServerRowSweep, InterfaceSwitchesOfIcfg)
 {
-    const auto run = [this] { switchesRun(); };
+    const auto run = [this] {
+        const int in = seen.value(QStringLiteral("GuestIn"));
+        switchesRun();
+        const int went = seen.value(QStringLiteral("GuestIn")) - in;
+        if (runAlone.isEmpty())
+            EXPECT_EQ(went, 1) << reports();
+        bool whole = false;
+        const qint64 chk = runEdge.toLongLong(&whole);
+        if (runAlone == QLatin1String("ICFG_CMD_CHK") && whole && chk != 0)
+            EXPECT_EQ(went, 1) << reports();
+    };
     sweep("switches", QStringLiteral("ICFG"), QStringLiteral("ICFG_ID = 1"), IcfgFill(), run);
     expectSent({QStringLiteral("GuestIn"), QStringLiteral("WakeupSet")});
 }
 
 TEST_P(ServerRowSweep, InterfaceSwitchesOfIdrv)
 {
-    const auto run = [this] { switchesRun(); };
+    const auto run = [this] {
+        const int in = seen.value(QStringLiteral("GuestIn"));
+        switchesRun();
+        if (runAlone.isEmpty())
+            EXPECT_EQ(seen.value(QStringLiteral("GuestIn")), in + 1) << reports();
+    };
     sweep("switches", QStringLiteral("IDRV"), QStringLiteral("IDRV_ICFG_ID = 1"), IdrvFill(), run);
     expectSent({QStringLiteral("GuestIn"), QStringLiteral("WakeupSet")});
 }
