@@ -159,6 +159,7 @@ protected:
         devices.onRecord = [this](const QString &xml) {
             const QString action = xml.mid(1, xml.indexOf(QRegularExpression(QStringLiteral("[ />]")), 1) - 1);
             ++seen[action];
+            records.push_back(xml);
             if (action == QLatin1String("PostList") && xml.contains(QStringLiteral("<PostListItem"))) {
                 ++listed;
                 // An item without a bill's sum keeps the balance 0.
@@ -225,6 +226,8 @@ protected:
     int booked = 0;
 
     QHash<QString, int> seen;
+    // Every record that went up, in order.
+    std::vector<QString> records;
     std::string reports() const { return devices.dump(); }
 
     // The table's columns at each edge value, as `fill` divides them, in
@@ -576,6 +579,111 @@ TEST_P(ServerRowSweep, DeviceRequestsOnTheGuestTable)
           [this] { deviceRequests(); });
     expectSent({QStringLiteral("DataresyncStart"), QStringLiteral("GuestIn"), QStringLiteral("PostAnswer")});
     EXPECT_GT(listed, 0) << "no post list went up with an item\n" << reports();
+}
+
+// The records of one resynchronisation that went to the devices: by
+// action, the room numbers they name.
+struct ResyncSent
+{
+    QHash<QString, QStringList> rooms;
+    std::vector<QString> guestIns;
+    // The errors the run reported.
+    size_t errors = 0;
+    int of(const char *action, const char *room) const
+    {
+        return int(rooms.value(QLatin1String(action)).count(QLatin1String(room)));
+    }
+};
+
+// The resynchronisation's query, its rows and the room rights on the
+// reservation view's, the room table's and the guest table's numbers. Each
+// run asks for check-ins and check-outs (the guest table's form as well
+// for its own sweep) and goes out between one DataresyncStart and one
+// DataresyncEnd; room 101 is checked in once with its reservation in house
+// and its primary guest (or its check-in is refused with an error where
+// its schema or the guest table holds no such number), and goes out as
+// empty once with any other status
+// (none of the edge values is the in-house 1) or without its primary
+// guest. The room's rights at an edge value are none of the rights codes
+// 0, 1, 2 and 5 and set nothing, but 0, which leaves them empty too.
+TEST_P(ServerRowSweep, Resynchronisation)
+{
+    goAliveWithReservations();
+    int runs = 0;
+    const auto resync = [&](int requestType) {
+        const size_t mark = records.size();
+        const size_t errors = devices.errors.size();
+        fromDevice(QStringLiteral("<DataResync xmlns=\"x-schema:DataResyncSchema_I\" Date=\"261219\" "
+                                  "Time=\"060000\" RequestType=\"%1\"/>")
+                       .arg(requestType));
+        loop.advance(100);
+        ResyncSent sent;
+        sent.errors = devices.errors.size() - errors;
+        for (size_t i = mark; i < records.size(); ++i) {
+            const QString &xml = records[i];
+            const QString action = xml.mid(1, xml.indexOf(QRegularExpression(QStringLiteral("[ />]")), 1) - 1);
+            sent.rooms[action].append(AttrOf(xml, QStringLiteral("RoomNum")));
+            if (action == QLatin1String("GuestIn") && AttrOf(xml, QStringLiteral("RoomNum")) == QLatin1String("101"))
+                sent.guestIns.push_back(xml);
+        }
+        EXPECT_EQ(sent.rooms.value(QStringLiteral("DataresyncStart")).size(), 1) << reports();
+        EXPECT_EQ(sent.rooms.value(QStringLiteral("DataresyncEnd")).size(), 1) << reports();
+        ++runs;
+        return sent;
+    };
+    // In house (status 1 and primary guest): checked in once, or the
+    // check-in refused with an error (a number its schema or the guest
+    // table does not hold); never out. Otherwise out once.
+    const auto inHouse = [this](const ResyncSent &sent, bool in) {
+        if (in && sent.of("GuestIn", "101") == 0)
+            EXPECT_GT(sent.errors, 0) << "the check-in went neither out nor was refused\n" << reports();
+        else
+            EXPECT_EQ(sent.of("GuestIn", "101"), in ? 1 : 0) << reports();
+        EXPECT_EQ(sent.of("GuestOut", "101"), in ? 0 : 1) << reports();
+    };
+    // The reservation view's numbers: together but for the room number
+    // the rows are joined by and the status and the primary guest that
+    // pick them, each of which on its own.
+    QStringList together;
+    for (const auto &[name, standing] : ReservationColumns())
+        if (name != QLatin1String("ROOMNUMBER") && name != QLatin1String("GUESTRESSTATUS")
+            && name != QLatin1String("PRIMARY_GUEST"))
+            together.append(name);
+    for (const QStringList &columns :
+         {together, QStringList{QStringLiteral("GUESTRESSTATUS")}, QStringList{QStringLiteral("PRIMARY_GUEST")}}) {
+        for (const QString &edge : RowEdgeValues()) {
+            const QString label
+                = QStringLiteral("Y6_QOR_RES_1.") + (columns.size() > 1 ? QStringLiteral("*") : columns.first());
+            Announce("resync", label, edge);
+            SCOPED_TRACE((label + QStringLiteral(" = ") + edge).toStdString());
+            prepare();
+            reservationsWith(columns, edge);
+            inHouse(resync(8 + 256), columns == together);
+        }
+    }
+    replaceReservations();
+    // The room's numbers, its extension's type among those that pick it.
+    Fill rooms = RoomFill();
+    rooms.alone.append(QStringLiteral("IRMS_EXT_TYPE"));
+    sweep("resync", QStringLiteral("IRMS"), QStringLiteral("IRMS_ID = 1"), rooms, [&] {
+        const ResyncSent sent = resync(8 + 256);
+        if (!runAlone.isEmpty())
+            return;
+        inHouse(sent, true);
+        for (const QString &xml : sent.guestIns)
+            for (const char *right : {"ClassofService", "MinibarRights", "VideoRight", "Tvright", "DoNotdisturb"})
+                EXPECT_EQ(AttrOf(xml, QLatin1String(right)), QString()) << right << " " << xml.toStdString();
+    });
+    // The guest table's numbers, read in its own form: together, and on
+    // their own those that find the guest's row, its check-in among them.
+    sweep("resync", QStringLiteral("IGST"), QStringLiteral("IGST_ID = 60"), GuestFill(), [&] {
+        const ResyncSent sent = resync(128 + 8 + 256);
+        if (runAlone.isEmpty())
+            inHouse(sent, true);
+        else if (runAlone == QLatin1String("IGST_CHKIN"))
+            inHouse(sent, false);
+    });
+    EXPECT_GT(runs, 0);
 }
 
 // The post list's items: each number of the reservation view the list is
