@@ -36,6 +36,7 @@
 
 #include "core/QorErrorModule.h"
 #include "core/ValueTests.h"
+#include "server/SvrCommandCheck.h"
 #include "server/SvrHandlerContext.h"
 #include "server/SvrKeyCoders.h"
 #include "server/SvrPostSplit.h"
@@ -684,6 +685,55 @@ TEST_P(ServerRowSweep, Resynchronisation)
             inHouse(sent, false);
     });
     EXPECT_GT(runs, 0);
+}
+
+// The source of the room rights at LinkAlive: the active interface whose
+// rooms with a free right (5) have the highest sum of the four rights'
+// maxima, counted where they have a value, and a score above 0. Interface
+// 2 scores 6 (5 and 1) beside room 101 of interface 1, whose free class of
+// service stands and whose four rights take the edge value together: the
+// rights come from interface 1 where four times the value is above 6, from
+// interface 2 otherwise. Run as the link start runs it, and with the
+// interface's own row at its edges beside.
+TEST_P(ServerRowSweep, RoomRightsSource)
+{
+    exec(QStringLiteral("INSERT INTO ICFG (ICFG_ID, ICFG_ACTIVE) VALUES (2, 1)"));
+    exec(QStringLiteral("INSERT INTO IRMS (IRMS_ID, IRMS_ICFG_ID, IRMS_EXT_NUM, IRMS_IO, IRMS_DEST_ID, IRMS_DEST_TYPE, "
+                        "IRMS_AL_COS, IRMS_AL_MR, IRMS_AL_ML) VALUES (50, 2, '801', 0, 101, 0, 5, 5, 1)"));
+    exec(QStringLiteral("UPDATE IRMS SET IRMS_AL_COS = 5, IRMS_AL_ML = 5, IRMS_AL_MR = 5, IRMS_AL_TV = 5, "
+                        "IRMS_AL_VR = 5 WHERE IRMS_ID = 1"));
+    const auto source = [this] {
+        return SvrCommandCheck::GetRoomRightSource(comm, 1, driver.xmlBusiIn());
+    };
+    const auto atLinkAlive = [this] {
+        goAlive();
+        return driver.lookupContext().rightsIcfgId;
+    };
+    goAlive();
+    driver.xmlBusiIn().AddSchemaCache(QStringLiteral(
+        "<Schema name=\"PostListSchema_O\" xmlns=\"urn:schemas-microsoft-com:xml-data\"><ElementType name=\"PostList\" "
+        "model=\"closed\"><AttributeType name=\"Tvright\"/><attribute type=\"Tvright\"/></ElementType></Schema>"));
+    ASSERT_EQ(source(), 1);
+    Fill rights = RoomFill();
+    rights.held.append(QStringLiteral("IRMS_AL_COS"));
+    sweep("room rights", QStringLiteral("IRMS"), QStringLiteral("IRMS_ID = 1"), rights, [&] {
+        if (!runAlone.isEmpty()) {
+            Tolerant([&] { source(); });
+            return;
+        }
+        const double maximum
+            = runEdge.startsWith(u'\'') ? QString(runEdge).remove(u'\'').toDouble() : runEdge.toDouble();
+        const qint32 expected = 4 * maximum > 6 ? 1 : 2;
+        EXPECT_EQ(source(), expected);
+        EXPECT_EQ(atLinkAlive(), expected) << reports();
+    });
+    // The interface's row at its edges, its rooms' rights as they stand.
+    sweep("room rights", QStringLiteral("ICFG"), QStringLiteral("ICFG_ID = 1"), IcfgFill(), [&] {
+        if (runAlone.isEmpty())
+            EXPECT_EQ(source(), 1);
+        else
+            Tolerant([&] { source(); });
+    });
 }
 
 // The post list's items: each number of the reservation view the list is
