@@ -1005,6 +1005,40 @@ TEST_P(ServerRowSweep, MinibarArticleNumbers)
     }
 }
 
+// A minibar posting with the interface's IDRV row at every edge value,
+// which the posting reads for the article's prefix: the article is the
+// whole number the prefix and the device's article "34" make together, as
+// the row holds the prefix; a posting whose joined text is no whole number
+// of 64 bits is refused with an error, and nothing is booked for it.
+TEST_P(ServerRowSweep, MinibarPostingOnIdrv)
+{
+    exec(QStringLiteral("UPDATE IDRV SET IDRV_POST_TYPE = 'M' WHERE IDRV_ICFG_ID = 1"));
+    goAliveWithReservations();
+    int booked = 0;
+    Fill fill = IdrvFill();
+    fill.held.append(QStringLiteral("IDRV_POST_TYPE"));
+    sweep("minibar", QStringLiteral("IDRV"), QStringLiteral("IDRV_ICFG_ID = 1"), fill, [&] {
+        exec(QStringLiteral("DELETE FROM YPST"));
+        const QString prefix = value(QStringLiteral("SELECT IDRV_AN_PREF V FROM IDRV WHERE IDRV_ICFG_ID = 1"));
+        const size_t mark = devices.errors.size();
+        fromDevice(QStringLiteral("<PostSimple xmlns=\"x-schema:PostSimpleSchema_I\" WSNum=\"1\" PostType=\"M\" "
+                                  "RoomNum=\"101\" MinibarArticle=\"34\" MinibarArtNum=\"1\"/>"));
+        loop.advance(100);
+        const QString article = value(QStringLiteral("SELECT MAX(YPST_ARTICLE) V FROM YPST"));
+        const QString joined = prefix + QStringLiteral("34");
+        bool whole = false;
+        const qint64 expected = joined.toLongLong(&whole);
+        if (whole && QRegularExpression(QStringLiteral("^[+-]?[0-9]+$")).match(joined).hasMatch()) {
+            EXPECT_EQ(article, QString::number(expected)) << "prefix " << prefix.toStdString() << "\n" << reports();
+            ++booked;
+        } else {
+            EXPECT_EQ(article, QString()) << "prefix " << prefix.toStdString() << ": an article was booked";
+            EXPECT_GT(devices.errors.size(), mark) << "prefix " << prefix.toStdString() << " was not refused";
+        }
+    });
+    EXPECT_GT(booked, 0) << "no minibar article was ever booked\n" << reports();
+}
+
 // A device's bill request with its items (bill mode 9: items by their
 // check, those flagged 0 left out) on the bill items' numbers: every run
 // answers with the bill's balance.
