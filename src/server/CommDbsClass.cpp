@@ -22,6 +22,7 @@
 #include "server/PmsMisc.h"
 #include "server/PmsPostings.h"
 #include "server/PmsQorAction.h"
+#include "server/SqlNumberText.h"
 
 namespace qor {
 
@@ -290,11 +291,12 @@ void CommDbsClass::allowSteps(qint16 state)
     if (!Query(QStringLiteral("SELECT ICFG_XCED_ID FROM ICFG WHERE ICFG_ID=") + QString::number(mlQorNum), SetQuery, 0))
         return;
     mvXcedId = ReadField(Variant(QStringLiteral("ICFG_XCED_ID")), 0);
-    const std::optional<qint64> xcedId = HasNumber(mvXcedId) ? RoundToInteger<qint64>(mvXcedId) : std::nullopt;
+    // The user's number as it stands: 1.25 names no user, never the user 1
+    // that rounding would log in.
+    const std::optional<QString> xcedId = HasNumber(mvXcedId) ? SqlNumberText(mvXcedId) : std::nullopt;
     if (!xcedId)
         return;
-    if (!Query(QStringLiteral("SELECT XCED_LOGINNAME FROM XCED WHERE XCED_ID=") + QString::number(*xcedId),
-               SetQuery, 0))
+    if (!Query(QStringLiteral("SELECT XCED_LOGINNAME FROM XCED WHERE XCED_ID=") + *xcedId, SetQuery, 0))
         return;
     mvLoginName = ReadField(Variant(QStringLiteral("XCED_LOGINNAME")), 0);
     if (!HasValue(mvLoginName))

@@ -15,6 +15,7 @@
 #include "layers/CommMainClass.h"
 #include "layers/ParseMainClass.h"
 #include "monitor/MonLineTags.h"
+#include "server/SqlNumberText.h"
 #include "server/SqlParamList.h"
 #include "server/SvrAccounts.h"
 #include "server/SvrDefRefs.h"
@@ -73,6 +74,14 @@ QString prefixPattern(const QString &text)
         escaped += c;
     }
     return escaped + u'%';
+}
+
+// Two values as the same number, compared as the statements compare them:
+// 5001.4 is no 5001, and a value that is no number equals nothing.
+bool sameNumber(const Variant &a, const Variant &b)
+{
+    const std::optional<QString> left = SqlNumberText(a);
+    return left && left == SqlNumberText(b);
 }
 
 QString yymmdd(const Variant &value)
@@ -170,12 +179,13 @@ void SvrPostInquiry::completePostList(const SvrLookupContext &ctx, PostListSlot 
             const qint64 type = slot.ItemDest.at(i).second.integerValue();
             const Variant guestNum = attr(slot.Items.at(i), "GuestNum");
             const QString p = QStringLiteral("B%1").arg(i);
-            if (type == 0 && HasNumber(guestNum, true)) {
-                reservations.append(QStringLiteral(" Reservation_ID = :") + p);
-                params = AddSqlParam(p, Variant(guestNum.integerValue()), ParamInteger, params);
-            } else if (type == 1 && HasNumber(guestNum, true)) {
-                accounts.append(QStringLiteral(" FinancialAcc_ID = :") + p);
-                params = AddSqlParam(p, Variant(guestNum.integerValue()), ParamInteger, params);
+            // The number as it stands: 5001.4 finds no bill of 5001. An item
+            // whose number is no number asks for nothing.
+            const std::optional<QString> number = SqlNumberText(guestNum);
+            if (type == 0 && number) {
+                reservations.append(QStringLiteral(" Reservation_ID = ") + *number);
+            } else if (type == 1 && number) {
+                accounts.append(QStringLiteral(" FinancialAcc_ID = ") + *number);
             } else if (type == 2) {
                 accounts.append(QStringLiteral(" (RoomNumber = :%1 AND DEST_TYPE = 1)").arg(p));
                 params = AddSqlParam(p, Variant(attr(slot.Items.at(i), "RoomNum").toString()), ParamText, params);
@@ -193,10 +203,10 @@ void SvrPostInquiry::completePostList(const SvrLookupContext &ctx, PostListSlot 
                    + accounts.join(QStringLiteral(" OR")) + QStringLiteral(" Group By FinancialAcc_ID");
         if (!sql.isEmpty() && ctx.comm.Query(sql, SetQuery, 0, params) && HasValue(field(ctx.comm, "Reservation_ID"))) {
             do {
-                const qint64 id = field(ctx.comm, "Reservation_ID").integerValue();
+                const Variant id = field(ctx.comm, "Reservation_ID");
                 const Variant sum = field(ctx.comm, "BILLSUM");
                 for (ActionValue &item : slot.Items) {
-                    if (attr(item, "GuestNum").integerValue() != id)
+                    if (!sameNumber(attr(item, "GuestNum"), id))
                         continue;
                     if (HasNumber(sum, true)) {
                         setAttr(item, "BalanceAmount", sum);
@@ -224,20 +234,15 @@ void SvrPostInquiry::completePostList(const SvrLookupContext &ctx, PostListSlot 
             ActionValue &item = slot.Items[i];
             for (const auto &right : rights)
                 setAttr(item, right[1], Variant(qint32(0)));
-            const Variant guestNum = attr(item, "GuestNum");
-            const Variant profile = attr(item, "DefRef0");
-            conditions.append(QStringLiteral(" (%1 = :R%2 AND (RESNUM = :G%2 OR RESNUM IS NULL) AND (XCMS_ID = :X%2 OR "
+            // The numbers as they stand; one that is no number names no row
+            // but those that hold none.
+            const QString guestNum = SqlNumberText(attr(item, "GuestNum")).value_or(QStringLiteral("NULL"));
+            const QString profile = SqlNumberText(attr(item, "DefRef0")).value_or(QStringLiteral("NULL"));
+            conditions.append(QStringLiteral(" (%1 = :R%2 AND (RESNUM = %3 OR RESNUM IS NULL) AND (XCMS_ID = %4 OR "
                                              "XCMS_ID IS NULL))")
-                                  .arg(key)
-                                  .arg(i));
+                                  .arg(key, QString::number(i), guestNum, profile));
             params = AddSqlParam(QStringLiteral("R%1").arg(i), Variant(attr(item, "RoomNum").toString()), ParamText,
                                  params);
-            params = AddSqlParam(QStringLiteral("G%1").arg(i),
-                                 HasNumber(guestNum, true) ? Variant(guestNum.integerValue()) : Variant::null(),
-                                 ParamInteger, params);
-            params = AddSqlParam(QStringLiteral("X%1").arg(i),
-                                 HasNumber(profile, true) ? Variant(profile.integerValue()) : Variant::null(),
-                                 ParamInteger, params);
         }
         const QString sql = QStringLiteral("SELECT * FROM Y6_QOR_RE_ROOM_%1 WHERE").arg(rightsOf)
                             + conditions.join(QStringLiteral(" OR")) + QStringLiteral(" ORDER BY %1 ASC").arg(key);
@@ -252,8 +257,8 @@ void SvrPostInquiry::completePostList(const SvrLookupContext &ctx, PostListSlot 
                 const Variant profile = field(ctx.comm, "XCMS_ID");
                 for (ActionValue &item : slot.Items) {
                     if (attr(item, "RoomNum").toString() != room
-                        || (HasValue(resNum) && resNum.integerValue() != attr(item, "GuestNum").integerValue())
-                        || (HasValue(profile) && profile.integerValue() != attr(item, "DefRef0").integerValue()))
+                        || (HasValue(resNum) && !sameNumber(resNum, attr(item, "GuestNum")))
+                        || (HasValue(profile) && !sameNumber(profile, attr(item, "DefRef0"))))
                         continue;
                     for (int r = 0; r < 4; ++r) {
                         const Variant value = ctx.comm.ReadField(Variant(QString::fromLatin1(rights[r][0])));

@@ -576,9 +576,10 @@ bool SvrPostingHandlers::PostSimple_I(ActionValue &rec)
             }
             if (!GetPostDest(ctx, copy, split, answer))
                 return finish();
-            // No-post and credit-limit checks of a request, on the destination row.
+            // No-post and credit-limit checks of a request, on the destination
+            // row. The flag is 1 as it stands: a 1.4 or 0.6 is no 1.
             if (request && cfg.miNoPost == 1 && ctx.comm.FieldExist(Variant(QStringLiteral("NOPOSTFLAG")))
-                && field(ctx.comm, "NOPOSTFLAG").integerValue() == 1 && HasNumber(field(ctx.comm, "NOPOSTFLAG"))) {
+                && HasNumber(field(ctx.comm, "NOPOSTFLAG")) && field(ctx.comm, "NOPOSTFLAG").numericForm() == 1.0) {
                 ctx.driver.OnMonDisplay(5, QStringLiteral("NoPost check failed --> Posting will be refused"));
                 return refuse("NP");
             }
@@ -716,13 +717,21 @@ bool SvrPostingHandlers::PostSimple_I(ActionValue &rec)
             QString prefix;
             if (ctx.comm.Query(QStringLiteral("SELECT * From IDRV WHERE IDRV_ICFG_ID = %1").arg(ctx.qorNum)))
                 prefix = field(ctx.comm, "IDRV_AN_PREF").toString().trimmed();
-            // The prefix's digits and the article's make one whole number: one
-            // beyond 64 bits is an overflow, never an article 0.
-            const QString joined = prefix + attr(copy, "MinibarArticle").toString().trimmed();
+            // The prefix's digits and the article's make one whole number.
+            // Anything else (a fraction, an exponent, a letter, a sign inside,
+            // no article at all) names no article, and one beyond 64 bits
+            // has no place: either refuses the posting, never books article 0.
+            const QString given = attr(copy, "MinibarArticle").toString().trimmed();
+            const QString joined = prefix + given;
+            static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
+            if (given.isEmpty() || !digits.match(joined).hasMatch())
+                throw RaisedError(Parse_InvAttrValue, QStringLiteral("MinibarArticle"),
+                                  QStringLiteral("Invalid MinibarArticle=%1 with IDRV_AN_PREF=%2: the article number "
+                                                 "%3 is no whole number")
+                                      .arg(quoted(Variant(given)), quoted(Variant(prefix)), quoted(Variant(joined))));
             bool whole = false;
             const qint64 article = joined.toLongLong(&whole);
-            static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
-            if (!whole && digits.match(joined).hasMatch())
+            if (!whole)
                 throw RaisedError(6, QStringLiteral("MinibarArticle"),
                                   QStringLiteral("Overflow: the article number %1 has no place in 64 bits").arg(joined));
             split.Article = Variant(article);

@@ -77,6 +77,32 @@ TEST_P(CommDbsTest, AWrongInterfacePasswordKeepsTheLinkOff)
     EXPECT_EQ(comm.State(), CommSync);
 }
 
+// The interface user is the one whose number the interface names as it
+// stands: a number that is not whole names nobody, and the transport logs
+// in as no other user.
+TEST_P(CommDbsTest, AnInterfaceUserNumberThatIsNotWholeLogsNobodyIn)
+{
+    PmsDatabase &db = global.DbsServer_()->database();
+    SqlResult result;
+    if (GetParam() == SqlBackend::Postgres)
+        ASSERT_TRUE(db.run(QStringLiteral("ALTER TABLE ICFG ALTER COLUMN ICFG_XCED_ID TYPE NUMERIC"), {}, result));
+    const struct
+    {
+        const char *xcedId;
+        const char *user;
+    } cases[] = {{"1", "QORIF"}, {"1.0", "QORIF"}, {"1.25", ""}, {"0.75", ""}};
+    ASSERT_TRUE(comm.Init(col));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.xcedId);
+        ASSERT_TRUE(
+            db.run(QStringLiteral("UPDATE ICFG SET ICFG_XCED_ID = %1 WHERE ICFG_ID = 1").arg(QLatin1String(c.xcedId)),
+                   {}, result));
+        ASSERT_TRUE(comm.CommAllow(CommSync));
+        EXPECT_EQ(global.DbsGlobalState()->user(), QString::fromLatin1(c.user));
+        ASSERT_TRUE(comm.CommAllow(CommOff));
+    }
+}
+
 TEST_P(CommDbsTest, QuerySlotsGrowAndComeBack)
 {
     ASSERT_TRUE(up());

@@ -377,6 +377,66 @@ TEST_P(SvrPostInquiryTest, ItemsCarryBalanceCreditAndRoomRights)
     EXPECT_EQ(member(second[0], "Tvright").toString(), QStringLiteral("0"));
 }
 
+// An item's reservation number is compared with the bills and the room
+// rights as it stands: one that is not whole is no other reservation's,
+// however near it lies.
+TEST_P(SvrPostInquiryTest, AnItemsReservationNumberIsComparedWithBillsAndRightsAsItStands)
+{
+    XmlDocClass schemas;
+    schemas.Init(QStringLiteral("N"), true);
+    schemas.AddSchemaCache(qortest::XdrSchema(
+        QStringLiteral("PostListSchema_O"), QStringLiteral("PostList"),
+        {QStringLiteral("BalanceAmount"), QStringLiteral("CreditLimit"), QStringLiteral("Tvright")}));
+    exec(QStringLiteral("UPDATE YRES SET YRES_CREDITLIMIT = 500 WHERE YRES_ID = 8001"));
+    refs.GetIDRF(comm, 1, Variant(qint32(1)), 0, false, driver);
+    exec(QStringLiteral("INSERT INTO Y6_QOR_GETBILLITEMYRES (RESERVATION_ID, ITEMAMOUNT) VALUES (8001, 100)"));
+    exec(QStringLiteral("INSERT INTO Y6_QOR_GETBILLITEMYRES (RESERVATION_ID, ITEMAMOUNT) VALUES (8001, 20)"));
+    // A bill and a right of a reservation whose number is not whole: found
+    // by that number only.
+    if (GetParam() == SqlBackend::Postgres)
+        exec(QStringLiteral("ALTER TABLE Y6_QOR_GETBILLITEMYRES ALTER COLUMN RESERVATION_ID TYPE NUMERIC"));
+    exec(QStringLiteral("INSERT INTO Y6_QOR_GETBILLITEMYRES (RESERVATION_ID, ITEMAMOUNT) VALUES (8001.4, 7)"));
+    exec(QStringLiteral("CREATE TABLE Y6_QOR_RE_ROOM_1 (ROOMNUM VARCHAR(20), EXTNUM VARCHAR(20), RESNUM NUMERIC, "
+                        "XCMS_ID INTEGER, TVRIGHT VARCHAR(10), TVRIGHTALLOWED INTEGER)"));
+    exec(QStringLiteral("INSERT INTO Y6_QOR_RE_ROOM_1 VALUES ('101', '101', 8001, 90, '2', 1)"));
+    exec(QStringLiteral("INSERT INTO Y6_QOR_RE_ROOM_1 VALUES ('101', '101', 8001.4, 90, '3', 1)"));
+    // The interface's reservations as a table, whose reservation number can
+    // be set to one that is not whole.
+    exec(QStringLiteral("CREATE TABLE RES_NUMBERS AS SELECT * FROM Y6_QOR_RES_1"));
+    if (GetParam() == SqlBackend::Postgres)
+        exec(QStringLiteral("ALTER TABLE RES_NUMBERS ALTER COLUMN RESERVATIONNUMBER TYPE NUMERIC"));
+    exec(QStringLiteral("DROP VIEW Y6_QOR_RES_1"));
+    exec(QStringLiteral("CREATE VIEW Y6_QOR_RES_1 AS SELECT * FROM RES_NUMBERS"));
+    const struct
+    {
+        const char *reservation;
+        double balance, credit;
+        const char *tv;
+    } cases[] = {
+        {"8001", 120, 380, "2"},
+        {"8001.4", 7, 493, "3"},
+        {"8000.6", 0, 500, "0"},
+        {"8001.00000001", 0, 500, "0"},
+    };
+    int ws = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.reservation);
+        exec(QStringLiteral("UPDATE RES_NUMBERS SET RESERVATIONNUMBER = %1 WHERE ROOMNUMBER = '101'")
+                 .arg(QLatin1String(c.reservation)));
+        SvrPostInquiry pi([this] { return ctx(&refs); }, [this](ActionValue &a) { answers.append(a); }, &schemas);
+        ActionValue room = ask("101", std::to_string(++ws).c_str());
+        ASSERT_TRUE(pi.PostInquiry_I(room));
+        const QList<ActionRecord> items = GetItemList(answers.last(), QStringLiteral("PostListItem")).items();
+        ASSERT_EQ(items.size(), 1);
+        const auto member
+            = [&](const char *name) { return items[0].member(QString::fromLatin1(name)).value_or(Variant()); };
+        ASSERT_DOUBLE_EQ(member("GuestNum").numericForm().value_or(-1), std::stod(c.reservation));
+        EXPECT_DOUBLE_EQ(member("BalanceAmount").numericForm().value_or(-1), c.balance);
+        EXPECT_DOUBLE_EQ(member("CreditLimit").numericForm().value_or(-1), c.credit);
+        EXPECT_EQ(member("Tvright").toString(), QString::fromLatin1(c.tv));
+    }
+}
+
 TEST_P(SvrPostInquiryTest, LongListsAreAnsweredPageByPage)
 {
     guest(8003, 103, 92, "Mills");

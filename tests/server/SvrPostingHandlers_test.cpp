@@ -158,6 +158,38 @@ TEST_P(SvrPostingHandlersTest, ARequestToAGuestWhoMayNotBeChargedIsRefused)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) N FROM YPST WHERE YPST_DEST_ID = '101'")), 1);
 }
 
+// The guest's no-post flag refuses a request when it is 1 as it stands: a
+// flag of 1.4 or 0.6 is no 1, though either rounds to it.
+TEST_P(SvrPostingHandlersTest, OnlyANoPostFlagOfOneRefusesARequest)
+{
+    config.miNoPost = 1;
+    // The interface's reservations as a table, whose flag can be set to one
+    // that is not whole.
+    exec(QStringLiteral("CREATE TABLE RES_FLAGS AS SELECT * FROM Y6_QOR_RES_1"));
+    if (GetParam() == SqlBackend::Postgres)
+        exec(QStringLiteral("ALTER TABLE RES_FLAGS ALTER COLUMN NOPOSTFLAG TYPE NUMERIC"));
+    exec(QStringLiteral("DROP VIEW Y6_QOR_RES_1"));
+    exec(QStringLiteral("CREATE VIEW Y6_QOR_RES_1 AS SELECT * FROM RES_FLAGS"));
+    SvrPostingHandlers h = handlers();
+    const struct
+    {
+        const char *flag;
+        const char *status;
+    } cases[] = {{"1", "NP"}, {"1.0", "NP"}, {"1.4", "OK"}, {"0.6", "OK"}, {"0", "OK"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.flag);
+        exec(QStringLiteral("UPDATE RES_FLAGS SET NOPOSTFLAG = %1").arg(QLatin1String(c.flag)));
+        answers.clear();
+        ActionValue rec = posting("Qor_In_Action_PostRequest", {{"GuestNum", Variant(QStringLiteral("8001"))},
+                                                                {"RequestType", Variant(qint32(32))},
+                                                                {"PostType", Variant(QStringLiteral("C"))},
+                                                                {"TotalAmount", Variant(QStringLiteral("500"))}});
+        h.PostRequest_I(rec);
+        ASSERT_EQ(answers.size(), 1);
+        EXPECT_EQ(answerStat(0), QString::fromLatin1(c.status));
+    }
+}
+
 TEST_P(SvrPostingHandlersTest, ASplitPostingIsBookedWholeOrNotAtAll)
 {
     config.msIdcoSelect = QStringLiteral("I");
@@ -507,6 +539,69 @@ TEST_P(SvrPostingHandlersTest, TheExtensionsMaskKeepsTheFirstDigitsLessTheMask)
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) N FROM IHST WHERE IHST_DIAL_NUM = '%1'")
                             .arg(QLatin1String(c.dialled))),
                   1);
+    }
+}
+
+// A minibar posting books the article that the interface's prefix and the
+// device's article make as one whole number. A joined text that is no whole
+// number refuses the posting with its own error, as one beyond 64 bits does
+// with the overflow: no article 0 is booked for it.
+TEST_P(SvrPostingHandlersTest, AMinibarArticleThatIsNoWholeNumberIsRefused)
+{
+    const struct
+    {
+        const char *prefix, *article;
+        const char *booked; // nullptr: refused
+        qint32 error;
+    } cases[] = {
+        {"12", "34", "1234", 0},
+        {"", "+56", "56", 0},
+        {"-0.5", "1", nullptr, Parse_InvAttrValue},
+        {"4e7", "1", nullptr, Parse_InvAttrValue},
+        {"", "12A", nullptr, Parse_InvAttrValue},
+        {"", "12.5", nullptr, Parse_InvAttrValue},
+        {"", "1e3", nullptr, Parse_InvAttrValue},
+        {"12", " ", nullptr, Parse_InvAttrValue},
+        {"12", "-3", nullptr, Parse_InvAttrValue},
+        {"9", "223372036854775808", nullptr, 6},
+    };
+    SvrPostingHandlers h = handlers();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.prefix) + "|" + c.article);
+        exec(QStringLiteral("UPDATE IDRV SET IDRV_POST_TYPE = 'M', IDRV_AN_PREF = '%1' WHERE IDRV_ICFG_ID = 1")
+                 .arg(QLatin1String(c.prefix)));
+        exec(QStringLiteral("DELETE FROM YPST"));
+        answers.clear();
+        events.errors.clear();
+        ActionValue rec
+            = posting("Qor_In_Action_PostSimple", {{"RoomNum", Variant(QStringLiteral("101"))},
+                                                   {"RequestType", Variant(qint32(16))},
+                                                   {"PostType", Variant(QStringLiteral("M"))},
+                                                   {"MinibarArticle", Variant(QString::fromLatin1(c.article))},
+                                                   {"MinibarArtNum", Variant(QStringLiteral("1"))}});
+        h.PostSimple_I(rec);
+        EXPECT_EQ(answers.size(), 1);
+        if (answers.size() != 1)
+            continue;
+        std::vector<qortest::ErrorLine> refusals;
+        for (const auto &e : events.errors)
+            if (e.source == QLatin1String("ParseSvrClass/PostSimple_I/MinibarArticle"))
+                refusals.push_back(e);
+        if (c.booked) {
+            EXPECT_EQ(answerStat(0), QStringLiteral("OK"));
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) N FROM YPST WHERE YPST_ARTICLE = '%1'")
+                                .arg(QLatin1String(c.booked))),
+                      1);
+            EXPECT_TRUE(refusals.empty());
+        } else {
+            EXPECT_EQ(answerStat(0), QStringLiteral("UR"));
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) N FROM YPST")), 0);
+            EXPECT_EQ(refusals.size(), 1u);
+            for (const auto &e : refusals) {
+                EXPECT_EQ(e.number, c.error);
+                EXPECT_EQ(AttrText(answers[0], "ClearText"), e.descr);
+            }
+        }
     }
 }
 
