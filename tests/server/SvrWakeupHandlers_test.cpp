@@ -746,40 +746,29 @@ TEST_P(SvrWakeupTest, TheWriteBackLandsOnTheRowReadWhateverItsGroupOrRoomNumber)
     {
         const char *group;
         const char *room;
-        bool within32Bits;
     } cases[] = {
-        {"7", "1", true},
-        {"0.1234567", "1", false},
-        {"9007199254740993", "1", false},
-        {"NULL", "9007199254740993", false},
-        {"NULL", "1.1234567", false},
-        {"-7", "-9223372036854775808", false},
+        {"7", "1"},
+        {"0.1234567", "1"},
+        {"9007199254740993", "1"},
+        {"NULL", "9007199254740993"},
+        {"NULL", "1.1234567"},
+        {"-7", "-9223372036854775808"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string("group ") + c.group + ", room " + c.room);
-        if (GetParam() != SqlBackend::Sqlite && !c.within32Bits)
+        const QString room = QLatin1String(c.room);
+        const QString group = QLatin1String(c.group);
+        bool whole = false;
+        const qint64 n = group.toLongLong(&whole);
+        if (GetParam() != SqlBackend::Sqlite && group != QLatin1String("NULL") && !(whole && n == qint32(n)))
             continue;
         exec(QStringLiteral("DELETE FROM IWKC"));
-        exec(QStringLiteral("DELETE FROM IRMS WHERE IRMS_ID <> 1 AND IRMS_EXT_NUM = '101'"));
-        const QString room = QLatin1String(c.room);
-        if (room != QLatin1String("1")) {
-            bool whole = false;
-            room.toLongLong(&whole);
-            // The embedded database's row key takes whole numbers only; a
-            // table without that key keeps the room id as it is given.
-            if (!whole) {
-                exec(QStringLiteral("CREATE TABLE IRMS_KEEP AS SELECT * FROM IRMS"));
-                exec(QStringLiteral("DROP TABLE IRMS"));
-                exec(QStringLiteral("CREATE TABLE IRMS AS SELECT * FROM IRMS_KEEP"));
-                exec(QStringLiteral("DROP TABLE IRMS_KEEP"));
-            }
-            exec(QStringLiteral("UPDATE IRMS SET IRMS_ID = %1 WHERE IRMS_ID = 1").arg(room));
-            exec(QStringLiteral("UPDATE IGST SET IGST_IRMS_ID = %1 WHERE IGST_IRMS_ID = 1").arg(room));
-        }
+        if (!renumberRoom101(room))
+            continue;
         exec(QStringLiteral("INSERT INTO IWKC (IWKC_ID, IWKC_ICFG_ID, IWKC_IRMS_ID, IWKC_GRP_ID, IWKC_START,"
                             " IWKC_RETRY, IWKC_RESULT) VALUES (1, 1, %1, %2,"
                             " TO_Date('19.12.2026 09:59:00', 'DD.MM.YYYY HH24:MI:SS'), 0, NULL)")
-                 .arg(room, QLatin1String(c.group)));
+                 .arg(room, group));
         goAlive();
         loop.setWallClock(QDateTime(QDate(2026, 12, 19), QTime(10, 0)));
         loop.advance(60000);
@@ -796,10 +785,8 @@ TEST_P(SvrWakeupTest, TheWriteBackLandsOnTheRowReadWhateverItsGroupOrRoomNumber)
         EXPECT_EQ(retryOf(1), QStringLiteral("-1"));
         EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) V FROM IWKC")), QStringLiteral("1")) << devices.dump();
         loop.setWallClock(QDateTime(QDate(2026, 12, 19), QTime(6, 0)));
-        if (room != QLatin1String("1")) {
-            exec(QStringLiteral("UPDATE IRMS SET IRMS_ID = 1 WHERE IRMS_ID = %1").arg(room));
-            exec(QStringLiteral("UPDATE IGST SET IGST_IRMS_ID = 1 WHERE IGST_IRMS_ID = %1").arg(room));
-        }
+        exec(QStringLiteral("UPDATE IRMS SET IRMS_ID = 1 WHERE IRMS_ID = %1").arg(room));
+        exec(QStringLiteral("UPDATE IGST SET IGST_IRMS_ID = 1 WHERE IGST_IRMS_ID = %1").arg(room));
     }
 }
 
