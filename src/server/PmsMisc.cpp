@@ -47,11 +47,11 @@ qint32 PmsMisc::NextId(PmsDatabase &db, const QString &table, Variant &id)
     const QString idColumn = name + QStringLiteral("_ID");
     if (ok && db.hasColumn(name, idColumn)) {
         ok = db.run(QStringLiteral("SELECT MAX(") + idColumn + QStringLiteral(") M FROM ") + name, highest);
-        // A highest id with no successor in 64 bits leaves the counter as it is.
-        const std::optional<qint64> top
-            = ok && !highest.rows.isEmpty() && !highest.rows[0].value(0).isNull()
-                  ? RoundToInteger<qint64>(highest.rows[0].value(0).numericForm().value_or(0))
-                  : std::nullopt;
+        // The highest id as read, never through a double; one with no
+        // successor in 64 bits leaves the counter as it is.
+        const std::optional<qint64> top = ok && !highest.rows.isEmpty() && !highest.rows[0].value(0).isNull()
+                                              ? RoundToInteger<qint64>(highest.rows[0].value(0))
+                                              : std::nullopt;
         if (top && *top < std::numeric_limits<qint64>::max())
             next = std::max<qint64>(next, *top + 1);
     }
