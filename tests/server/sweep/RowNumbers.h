@@ -2,11 +2,15 @@
 // table rows, and the edge values the row sweeps put into them. The server's
 // sweep fills every column of the tables it names below (ServerSweptTables)
 // at every edge value, taking the columns from the embedded database's
-// schema; the list RowNumbers() names the numbers no sweep fills that way,
-// each with the entry that fills it on its own or its reason; the editor's
-// sweep fills the tables of EditorSweptTables() the same way. A test holds
-// the list against the sources: a number read there from a table no sweep
-// fills whole (or a key a sweep holds), by a name the list lacks, fails it.
+// schema, each table with the entries that fill it and the sources whose
+// reads of it they run; ServerReadTables names every table the server's
+// statements read, swept or with its reason; the list RowNumbers() names
+// the numbers no table sweep fills that way, each with the entry that
+// fills it on its own or its reason; the editor's sweep fills the tables
+// of EditorSweptTables() the same way. A test holds the lists against the
+// sources: a number read there in a source no entry of its table runs, by
+// a name the list lacks for that source, fails it, and so does a table
+// read by a statement that ServerReadTables lacks.
 #pragma once
 
 #include <QString>

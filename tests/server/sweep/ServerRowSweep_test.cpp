@@ -9,27 +9,23 @@
 // finds the row, which take the values in runs of their own. The handler
 // then runs as the link runs it (the wake timer by the clock turned past
 // its minute, the guest and posting handlers by a workstation's or a
-// device's action, the interface's switches by a link start). What a
-// handler makes of a value is its own (an error reported, a row refused);
-// the sweep holds that nothing it computes is undefined, which the
-// sanitizer build turns into a failed entry, and it checks that the
-// handlers were reached. The swept tables are named in RowNumbers.h, whose
-// list of the numbers read from rows is held against the sources.
+// device's action, the interface's switches by a link start). Where the
+// handler's rules fix the outcome for a value (the row a write-back lands
+// in, a record sent once, a posting booked or refused, the interface the
+// rights come from) the entry checks that outcome; elsewhere it checks
+// that the handlers were reached, and the sanitizer build turns anything
+// undefined into a failed entry. The swept tables, with the sources whose
+// reads each entry runs, and every other table the server reads with its
+// reason are named in RowNumbers.h, whose lists are held against the
+// sources.
 //
 // Not reached here: the payment gateway and the VXA posting link read no
 // table rows (their records and attributes go through the driver sweep and
 // their own tests); a remote check-out reads the bill items as the bill
-// request does, behind a schema the device declares itself;
-// the supplement texts (ISUP) and the posting keys (IPKY) hold no number a
-// handler works with: ISUP's prefixes and attribute names are joined as
-// texts, IPKY's key, answer and text are texts handed back as they stand
-// and its date is compared by the database itself; the other tables and
-// PMS views the server reads (the encoders of IDMP, the languages, the
-// pools, the history it writes, the views' own PMS tables) give the
-// handlers texts they hand on, or numbers only the database compares, as
-// the scan of the sources holds;
-// PostgreSQL keeps each column to its declared type, so the values beyond
-// a column's width never reach a handler there.
+// request does, behind a schema the device declares itself; the account
+// side of the post list and of a request's credit limit; PostgreSQL keeps
+// each column to its declared type, so the values beyond a column's width
+// never reach a handler there.
 #include "server/SvrGuestSyncRig.h"
 #include "server/SvrLookupRig.h"
 #include "server/sweep/RowNumbers.h"
