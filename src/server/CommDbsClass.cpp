@@ -18,6 +18,7 @@
 #include "server/DbsTexts.h"
 #include "server/DbsResultSet.h"
 #include "server/DbsServer.h"
+#include "server/SqlNumber.h"
 #include "server/PmsComponentVersions.h"
 #include "server/PmsMisc.h"
 #include "server/PmsPostings.h"
@@ -54,6 +55,26 @@ bool isSecretParam(const QString &name)
     }
     return upper.contains(QStringLiteral("PWD")) || upper.contains(QStringLiteral("PASSWORD"))
            || upper.contains(QStringLiteral("PIN")) || upper.contains(QStringLiteral("TRACK"));
+}
+
+// The bound values of a statement for the monitor, one line each; a
+// number as it goes to the database, to its last digit.
+QString paramLines(const Variant &params)
+{
+    QString lines;
+    if (!params.isArray() || params.elements().size() < 2)
+        return lines;
+    const QList<Variant> &names = params.elements()[0].elements();
+    const QList<Variant> &values = params.elements()[1].elements();
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString name = names.at(i).toString();
+        const Variant value = values.value(i);
+        const QString shown = isSecretParam(name)                     ? QStringLiteral("****")
+                              : value.kind() == Variant::Kind::Double ? SqlNumberLiteral(value)
+                                                                      : value.toString();
+        lines += QStringLiteral("\r\nSetParam: ") + name + u'=' + quoted(shown);
+    }
+    return lines;
 }
 
 QString valueTypeName(const Variant &value)
@@ -407,16 +428,7 @@ bool CommDbsClass::QueryRef(QString &psQuery, qint32 &piSetQType, qint32 &piQuer
     BusyScope busy(this);
     QString text = QueryModeToStr(piSetQType) + u'(' + QString::number(piQueryIdx) + QStringLiteral("):") +
                    quoted(psQuery);
-    if (ptParamInfo.isArray() && ptParamInfo.elements().size() >= 2) {
-        const QList<Variant> &names = ptParamInfo.elements()[0].elements();
-        const QList<Variant> &values = ptParamInfo.elements()[1].elements();
-        for (qsizetype i = 0; i < names.size(); ++i) {
-            const QString name = names.at(i).toString();
-            text += QStringLiteral("\r\nSetParam: ") + name + u'=' +
-                    quoted(isSecretParam(name) ? QStringLiteral("****") : values.value(i).toString());
-        }
-    }
-    show(MonDbAction, text);
+    show(MonDbAction, text + paramLines(ptParamInfo));
     const QString byText = QStringLiteral(". By ") + QueryModeToStr(piSetQType) + u'(' + QString::number(piQueryIdx) +
                            QStringLiteral("):") + quoted(psQuery);
     try {
@@ -635,6 +647,18 @@ bool CommDbsClass::Send(const QString &psBuffer, qint32 &piResult, const QString
         return true;
     }
     show(MonDbAction, QStringLiteral("Send(WriteQuery):") + quoted(monText));
+    return write(psBuffer, Variant(), piResult, monText);
+}
+
+bool CommDbsClass::SendBound(const QString &psBuffer, const Variant &ptParamInfo, qint32 &piResult)
+{
+    BusyScope busy(this);
+    show(MonDbAction, QStringLiteral("Send(WriteQuery):") + quoted(psBuffer) + paramLines(ptParamInfo));
+    return write(psBuffer, ptParamInfo, piResult, psBuffer);
+}
+
+bool CommDbsClass::write(const QString &psBuffer, const Variant &ptParamInfo, qint32 &piResult, const QString &monText)
+{
     Variant state;
     bool haveState = false;
     try {
@@ -643,7 +667,10 @@ bool CommDbsClass::Send(const QString &psBuffer, qint32 &piResult, const QString
         haveState = true;
         if (moDbsServer->Begin() != 0)
             dbFailure(moDbsServer);
-        if (m_hasSendParam) {
+        if (ptParamInfo.isArray() && ptParamInfo.elements().size() >= 2) {
+            if (moDbsServer->ExecuteWithParams(psBuffer, ptParamInfo.elements()[0], ptParamInfo.elements()[1]) != 0)
+                dbFailure(moDbsServer);
+        } else if (m_hasSendParam) {
             const qint32 code = moDbsServer->ExecuteWithValue(psBuffer, mvSendParam, 8);
             if (code != 0)
                 dbFailure(moDbsServer);

@@ -42,6 +42,9 @@ public:
     // transaction of the caller was already open.
     bool Send(const QString &psBuffer, qint32 &piResult, const QString &psMonBuffer = QString()) override;
     using CommMainClass::Send;
+    // A write whose values are bound (the list Query takes): each value
+    // goes to the database as its kind, and the monitor shows each one.
+    bool SendBound(const QString &psBuffer, const Variant &ptParamInfo, qint32 &piResult);
     qint16 State() const override;
 
     bool GetNextId(const QString &psTable, Variant &piIdNum) override;
@@ -88,6 +91,7 @@ private:
     qint16 GetDbsState() const;
     qint32 GetHotelName(Variant &hotel);
     void setQuery(const QString &statement, qint32 slot, const Variant &params);
+    bool write(const QString &psBuffer, const Variant &ptParamInfo, qint32 &piResult, const QString &monText);
     void checkConnection() const;
     bool FieldExistInTbl(const QString &table, const QString &column);
     DbsResultSet *slot(qint32 index) const;

@@ -114,6 +114,24 @@ qint32 DbsServer::ExecuteWithValue(const QString &statement, const Variant &valu
     return m_db.run(statement, params, result) ? 0 : failedDb();
 }
 
+qint32 DbsServer::ExecuteWithParams(const QString &statement, const Variant &names, const Variant &values)
+{
+    QList<SqlParam> params;
+    if (!paramsOf(names, values, params))
+        return failed(QString(), QStringLiteral("The parameter lists do not match"));
+    SqlResult result;
+    return m_db.run(statement, params, result) ? 0 : failedDb();
+}
+
+bool DbsServer::paramsOf(const Variant &names, const Variant &values, QList<SqlParam> &params)
+{
+    if (!names.isArray() || !values.isArray() || names.elements().size() != values.elements().size())
+        return false;
+    for (qsizetype i = 0; i < names.elements().size(); ++i)
+        params.append({names.elements().at(i).toString(), values.elements().at(i)});
+    return true;
+}
+
 qint32 DbsServer::openInto(const QString &statement, const QList<SqlParam> &params, const Variant &paramInfo,
                            DbsResultSet *&resultSet)
 {
@@ -134,11 +152,9 @@ qint32 DbsServer::Open(const QString &statement, DbsResultSet *&resultSet)
 qint32 DbsServer::OpenWithParams(const QString &statement, const Variant &names, const Variant &values,
                                  const Variant &third, DbsResultSet *&resultSet)
 {
-    if (!names.isArray() || !values.isArray() || names.elements().size() != values.elements().size())
-        return failed(QString(), QStringLiteral("The parameter lists do not match"));
     QList<SqlParam> params;
-    for (qsizetype i = 0; i < names.elements().size(); ++i)
-        params.append({names.elements().at(i).toString(), values.elements().at(i)});
+    if (!paramsOf(names, values, params))
+        return failed(QString(), QStringLiteral("The parameter lists do not match"));
     return openInto(statement, params, Variant::array({names, values, third}), resultSet);
 }
 

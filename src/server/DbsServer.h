@@ -37,6 +37,9 @@ public:
     // Binds the value to every parameter of the statement; kind is the
     // value's kind (8: text).
     qint32 ExecuteWithValue(const QString &statement, const Variant &value, qint32 kind);
+    // Binds each named value (the names without their colon) to its
+    // parameter; a value goes to the database as its kind.
+    qint32 ExecuteWithParams(const QString &statement, const Variant &names, const Variant &values);
     qint32 Open(const QString &statement, DbsResultSet *&resultSet);
     qint32 OpenWithParams(const QString &statement, const Variant &names, const Variant &values, const Variant &third,
                           DbsResultSet *&resultSet);
@@ -48,6 +51,7 @@ public:
 private:
     qint32 failed(const QString &code, const QString &text);
     qint32 failedDb();
+    static bool paramsOf(const Variant &names, const Variant &values, QList<SqlParam> &params);
     qint32 openInto(const QString &statement, const QList<SqlParam> &params, const Variant &paramInfo,
                     DbsResultSet *&resultSet);
 

@@ -86,11 +86,13 @@ qint32 SvrCommandCheck::GetRoomRightSource(CommMainClass &comm, qint32 qorNum, c
     if (!HasValue(comm.ReadField(Variant(QStringLiteral("ICFG_ID")))))
         return qorNum;
     qint32 result = qorNum;
-    qint64 best = 0;
+    double best = 0;
     do {
-        qint64 score = 0;
+        // The sum of the maxima as they stand: a maximum rounded or cut to
+        // a width first would score an interface below one it outranks.
+        double score = 0;
         for (const char *column : {"AL_ML", "AL_MR", "AL_TV", "AL_VR"})
-            score += Ctx::whole(comm.ReadField(Variant(QString::fromLatin1(column))));
+            score += Ctx::switchNumber(comm.ReadField(Variant(QString::fromLatin1(column))));
         // An interface number is 32-bit: a row whose number has no place in
         // that width names no interface the link could take rights from.
         const std::optional<qint32> id = RoundToInteger<qint32>(comm.ReadField(Variant(QStringLiteral("ICFG_ID"))));

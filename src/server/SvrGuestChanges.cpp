@@ -97,7 +97,8 @@ QList<Variant> SvrGuestChanges::statesOfRow(bool viewColumns) const
 
 void SvrGuestChanges::fillDetail(Detail &detail, const ActionValue &working) const
 {
-    detail.irmsId = Variant(m_ctx.comm().ReadField(Variant(QStringLiteral("IRMS_ID"))).toString().trimmed());
+    // The room id as read: its statements name the row by it.
+    detail.irmsId = m_ctx.comm().ReadField(Variant(QStringLiteral("IRMS_ID")));
     detail.guestNum = Ctx::attr(working, kGuestNum);
     detail.defRef0 = Ctx::attr(working, kDefRef0);
     detail.language = Ctx::attr(working, QStringLiteral("GuestLanguage"));
@@ -277,7 +278,8 @@ bool SvrGuestChanges::GuestOut_O(ActionValue &record)
         return false;
     }
     Detail detail;
-    detail.irmsId = Variant(m_ctx.comm().ReadField(Variant(QStringLiteral("IRMS_ID"))).toString().trimmed());
+    // The room id as read: its statements name the row by it.
+    detail.irmsId = m_ctx.comm().ReadField(Variant(QStringLiteral("IRMS_ID")));
     detail.guestNum = Ctx::attr(working, kGuestNum);
     detail.share = Ctx::attr(working, kShare);
 

@@ -8,6 +8,7 @@
 #include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "layers/CommMainClass.h"
+#include "server/SqlNumber.h"
 #include "server/SqlParamList.h"
 #include "server/SvrPostSplit.h"
 #include "server/SvrRows.h"
@@ -22,6 +23,17 @@ constexpr qint32 ParamText = 5;
 Variant attr(const ActionValue &rec, const char *name)
 {
     return PostAttr(rec, QString::fromLatin1(name));
+}
+
+// A number read from a row as a statement takes it back: a whole number
+// within 64 bits as that integer, any other as it was read.
+Variant AsRead(const Variant &value, const char *column)
+{
+    const std::optional<Variant> exact = SqlExactNumber(value);
+    if (!exact || exact->isNull())
+        throw RaisedError(DataBase_InvValue, QStringLiteral("IGST"),
+                          QStringLiteral("\"%1\" is no number for %2").arg(value.toString(), QLatin1String(column)));
+    return *exact;
 }
 
 // A statement's conditions and values, every value bound.
@@ -39,6 +51,8 @@ public:
                 QStringLiteral("\"%1\" is no number for %2").arg(value.toString(), QLatin1String(column)));
         add(column, Variant(n), ParamInteger);
     }
+    // A number read from a row (a room id), bound exactly as it was read.
+    void read(const char *column, const Variant &value) { add(column, AsRead(value, column), ParamInteger); }
     void text(const char *column, const Variant &value) { add(column, Variant(value.toString()), ParamText); }
     void raw(const QString &condition) { m_parts.append(condition); }
     QString sql() const { return m_parts.join(QStringLiteral(" AND ")); }
@@ -124,10 +138,10 @@ void SvrGuestTable::UpdateIgstGuestdataChange(const SvrLookupContext &ctx, const
     if (move) {
         Where where(QStringLiteral("M"));
         where.raw(QStringLiteral("IGST_ICFG_ID = %1").arg(ctx.qorNum));
-        where.number("IGST_IRMS_ID", oldRoom);
+        where.read("IGST_IRMS_ID", oldRoom);
         matchGuest(where, data, true);
         Variant params = where.params();
-        params = AddSqlParam(QStringLiteral("NewRoom"), Variant(detail.IRMS_ID.integerValue()), ParamInteger, params);
+        params = AddSqlParam(QStringLiteral("NewRoom"), AsRead(detail.IRMS_ID, "IGST_IRMS_ID"), ParamInteger, params);
         run(ctx, QStringLiteral("UPDATE IGST SET IGST_IRMS_ID = :NewRoom WHERE ") + where.sql(), params);
     }
     QStringList sets;
@@ -153,7 +167,7 @@ void SvrGuestTable::UpdateIgstGuestdataChange(const SvrLookupContext &ctx, const
         return;
     Where where(QStringLiteral("W"));
     where.raw(QStringLiteral("IGST_ICFG_ID = %1").arg(ctx.qorNum));
-    where.number("IGST_IRMS_ID", detail.IRMS_ID);
+    where.read("IGST_IRMS_ID", detail.IRMS_ID);
     matchGuest(where, data, move);
     Variant all = params;
     const Variant w = where.params();
@@ -170,7 +184,7 @@ void SvrGuestTable::UpdateIgstGuestOut(const SvrLookupContext &ctx, const SvrGue
 {
     Where where(QStringLiteral("O"));
     where.raw(QStringLiteral("IGST_ICFG_ID = %1").arg(ctx.qorNum));
-    where.number("IGST_IRMS_ID", detail.IRMS_ID);
+    where.read("IGST_IRMS_ID", detail.IRMS_ID);
     if (HasValue(attr(data, "GuestNum")))
         where.number("IGST_YRES_ID", attr(data, "GuestNum"));
     if (HasValue(attr(data, "GuestName")))
@@ -226,7 +240,7 @@ qint32 SvrGuestTable::DeleteIgst(const SvrLookupContext &ctx, const SvrGuestDeta
     if (swapFlag.toString() == QLatin1String("Y")) {
         Where where(QStringLiteral("R"));
         where.raw(QStringLiteral("IGST_ICFG_ID = %1").arg(ctx.qorNum));
-        where.number("IGST_IRMS_ID", detail.IRMS_ID);
+        where.read("IGST_IRMS_ID", detail.IRMS_ID);
         if (HasValue(detail.DefRef0)) {
             where.number("IGST_XCMS_ID", detail.DefRef0);
         } else {
@@ -243,7 +257,7 @@ qint32 SvrGuestTable::DeleteIgst(const SvrLookupContext &ctx, const SvrGuestDeta
     }
     Where where(QStringLiteral("D"));
     where.raw(QStringLiteral("IGST_ICFG_ID = %1").arg(ctx.qorNum));
-    where.number("IGST_IRMS_ID", detail.IRMS_ID);
+    where.read("IGST_IRMS_ID", detail.IRMS_ID);
     if (detail.GuestShareflag.toString() != QLatin1String("N")) {
         if (HasValue(detail.GuestNum))
             where.number("IGST_YRES_ID", detail.GuestNum);
@@ -275,13 +289,16 @@ bool SvrGuestTable::InsertIgst(const SvrLookupContext &ctx, const SvrGuestDetail
     QStringList values
         = {QStringLiteral("1"), QStringLiteral(":Id"), QString::number(ctx.qorNum), QString::number(swapNum)};
     Variant params = AddSqlParam(QStringLiteral("Id"), id, ParamInteger);
-    const auto add = [&](const char *column, const Variant &value, bool number) {
+    enum Kind { Text, Number, Read };
+    const auto add = [&](const char *column, const Variant &value, Kind kind) {
         if (!HasValue(value))
             return;
         const QString name = QStringLiteral("V%1").arg(columns.size());
         columns.append(QString::fromLatin1(column));
         values.append(u':' + name);
-        if (number) {
+        if (kind == Read) {
+            params = AddSqlParam(name, AsRead(value, column), ParamInteger, params);
+        } else if (kind == Number) {
             bool ok = false;
             const qint64 n = value.toString().trimmed().toLongLong(&ok);
             if (!ok)
@@ -293,15 +310,15 @@ bool SvrGuestTable::InsertIgst(const SvrLookupContext &ctx, const SvrGuestDetail
             params = AddSqlParam(name, Variant(value.toString()), ParamText, params);
         }
     };
-    add("IGST_IRMS_ID", detail.IRMS_ID, true);
-    add("IGST_YRES_ID", detail.GuestNum, true);
-    add("IGST_XCMS_ID", detail.DefRef0, true);
-    add("IGST_VIP", detail.GuestVip, false);
-    add("IGST_GN", detail.GuestName, false);
-    add("IGST_GN_FRM", attr(guest, "GuestFormattedname"), false);
-    add("IGST_GL", detail.GuestLanguage, false);
+    add("IGST_IRMS_ID", detail.IRMS_ID, Read);
+    add("IGST_YRES_ID", detail.GuestNum, Number);
+    add("IGST_XCMS_ID", detail.DefRef0, Number);
+    add("IGST_VIP", detail.GuestVip, Text);
+    add("IGST_GN", detail.GuestName, Text);
+    add("IGST_GN_FRM", attr(guest, "GuestFormattedname"), Text);
+    add("IGST_GL", detail.GuestLanguage, Text);
     if (HasValue(detail.GuestShareflag))
-        add("IGST_SHARE", Variant(shareFlag(detail.GuestShareflag)), false);
+        add("IGST_SHARE", Variant(shareFlag(detail.GuestShareflag)), Text);
     return run(ctx,
                QStringLiteral("INSERT INTO IGST (") + columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
                    + values.join(QStringLiteral(", ")) + u')',

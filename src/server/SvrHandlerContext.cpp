@@ -14,6 +14,7 @@
 #include "server/CommDbsClass.h"
 #include "server/ParseSvrClass.h"
 #include "monitor/MonLineTags.h"
+#include "server/SqlNumber.h"
 #include "server/SqlParamList.h"
 #include "server/SvrDeviceLookups.h"
 #include "server/SvrHandlerTransaction.h"
@@ -229,16 +230,16 @@ QString SvrHandlerContext::text(const Variant &value)
 
 QString SvrHandlerContext::number(const Variant &value, const QString &what)
 {
-    if (!HasValue(value))
-        return QStringLiteral("NULL");
-    if (!HasNumber(value, true))
+    return SqlNumberLiteral(numberValue(value, what));
+}
+
+Variant SvrHandlerContext::numberValue(const Variant &value, const QString &what)
+{
+    const std::optional<Variant> exact = SqlExactNumber(value);
+    if (!exact)
         throw RaisedError(DataBase_InvValue, QString(),
                           QStringLiteral("Invalid number for %1: \"%2\"").arg(what, value.toString()));
-    const double n = *value.numericForm();
-    const std::optional<qint64> integer = RoundToInteger<qint64>(n);
-    if (integer && double(*integer) == n)
-        return QString::number(*integer);
-    return QString::number(n, 'f', 6);
+    return *exact;
 }
 
 QString SvrHandlerContext::dateTime(const QDateTime &value)
@@ -269,6 +270,15 @@ void SvrHandlerContext::exec(const QString &statement) const
 {
     qint32 result = 0;
     if (!comm().Send(statement, result))
+        throw RaisedError(DataBase_Global, QStringLiteral("Send"), QStringLiteral("The database refused a write"));
+}
+
+void SvrHandlerContext::exec(const QString &statement, const Variant &params) const
+{
+    CommMainClass &db = comm();
+    qint32 result = 0;
+    auto *dbs = qobject_cast<CommDbsClass *>(&db);
+    if (!(dbs ? dbs->SendBound(statement, params, result) : db.Query(statement, SetQuery, 0, params)))
         throw RaisedError(DataBase_Global, QStringLiteral("Send"), QStringLiteral("The database refused a write"));
 }
 

@@ -94,9 +94,15 @@ public:
 
     // A text as an SQL literal, single quotes doubled; NULL without a value.
     static QString text(const Variant &value);
-    // A number as an SQL literal; raises DataBase_InvValue for anything but
-    // a number (an empty value gives NULL).
+    // A number as an SQL literal that reads back as exactly the number
+    // given: a whole number within 64 bits as its digits, a decimal as its
+    // digits, a double in its shortest exact form. Raises DataBase_InvValue
+    // for anything but a number (an empty value gives NULL).
     static QString number(const Variant &value, const QString &what);
+    // The same number as a bound value (SqlExactNumber): a whole number
+    // within 64 bits as an integer, any other as it stands, a text read as
+    // its number; null for an empty value.
+    static Variant numberValue(const Variant &value, const QString &what);
     // A point in time as the dialect's date literal.
     static QString dateTime(const QDateTime &value);
     // A date column as read (a date value or its text).
@@ -105,6 +111,8 @@ public:
     // One writing statement; a refusal (reported by the transport) raises
     // DataBase_Global so that the handler's transaction is rolled back.
     void exec(const QString &statement) const;
+    // The same with bound values, the list of AddSqlParam.
+    void exec(const QString &statement, const Variant &params) const;
     // A query into slot 0 that must run; true when it has a first row
     // (its column keyColumn has a value).
     bool select(const QString &statement, const QString &keyColumn, const Variant &params = Variant()) const;

@@ -18,6 +18,7 @@
 #include "monitor/LinkStateNames.h"
 #include "monitor/MonLineTags.h"
 #include "server/ParseSvrClass.h"
+#include "server/SqlParamList.h"
 #include "server/SvrHandlerContext.h"
 #include "server/SvrInterfaceConfig.h"
 #include "server/SvrVirtualNumbers.h"
@@ -34,6 +35,9 @@ using Ctx = SvrHandlerContext;
 const QString kDate = QStringLiteral("Date");
 const QString kTime = QStringLiteral("Time");
 const QString kRoomNum = QStringLiteral("RoomNum");
+// The type codes of the bound values, for the data component.
+constexpr qint32 kWhole = 3;
+constexpr qint32 kText = 5;
 // How far a selection limit lies from now at most: wake-up mode 2's limit
 // ahead, and the start of a retry span back.
 constexpr qint64 kFarAheadDays = 657434;
@@ -420,7 +424,10 @@ bool SvrWakeupHandlers::SetIwkcResult(ActionValue &record, const Variant &irmsId
                                       const Variant &iwkcId)
 {
     const QDateTime now = m_ctx.now();
-    QString where = QStringLiteral(" WHERE IWKC_ICFG_ID = ") + QString::number(m_ctx.qorNum());
+    // The values are bound as their columns take them: a number as it was
+    // read, so that the rows written are the rows read.
+    Variant params = AddSqlParam(QStringLiteral("IcfgId"), Variant(qint64(m_ctx.qorNum())), kWhole);
+    QString where = QStringLiteral(" WHERE IWKC_ICFG_ID = :IcfgId");
     if (!(m_ctx.config().mbWakFixRy && retry < -1))
         where += QStringLiteral(" AND IWKC_RETRY >= 0");
     switch (filter) {
@@ -433,14 +440,20 @@ bool SvrWakeupHandlers::SetIwkcResult(ActionValue &record, const Variant &irmsId
         where += QStringLiteral(" AND (IWKC_RESULT <> 'OK' OR IWKC_RESULT IS NULL)");
         break;
     case ResultFilter::Equal:
-        where += QStringLiteral(" AND IWKC_RESULT = ") + Ctx::text(Variant(filterValue));
+        where += QStringLiteral(" AND IWKC_RESULT = :Filter");
+        params = AddSqlParam(QStringLiteral("Filter"), Variant(filterValue), kText, params);
         break;
     }
     const Variant group = Ctx::attr(record, QStringLiteral("GuestGroupNum"));
-    if (HasValue(group))
-        where += QStringLiteral(" AND IWKC_GRP_ID = ") + Ctx::number(group, QStringLiteral("GuestGroupNum"));
-    else
-        where += QStringLiteral(" AND IWKC_IRMS_ID = ") + Ctx::number(irmsId, QStringLiteral("IRMS_ID"));
+    if (HasValue(group)) {
+        where += QStringLiteral(" AND IWKC_GRP_ID = :GroupId");
+        params = AddSqlParam(QStringLiteral("GroupId"), Ctx::numberValue(group, QStringLiteral("GuestGroupNum")),
+                             kWhole, params);
+    } else {
+        where += QStringLiteral(" AND IWKC_IRMS_ID = :RoomId");
+        params = AddSqlParam(QStringLiteral("RoomId"), Ctx::numberValue(irmsId, QStringLiteral("IRMS_ID")), kWhole,
+                             params);
+    }
     const QString date = Ctx::attr(record, kDate).toString();
     const QString time = Ctx::attr(record, kTime).toString();
     const bool timed = !date.trimmed().isEmpty() && !time.trimmed().isEmpty();
@@ -448,11 +461,14 @@ bool SvrWakeupHandlers::SetIwkcResult(ActionValue &record, const Variant &irmsId
     if (timed && !HasValue(iwkcId)) {
         where += QStringLiteral(" AND IWKC_START = ") + Ctx::dateTime(start.isValid() ? start : StartOf(date, time));
     }
-    if (HasValue(iwkcId))
-        where += QStringLiteral(" AND IWKC_ID = ") + Ctx::number(iwkcId, QStringLiteral("IWKC_ID"));
+    if (HasValue(iwkcId)) {
+        where += QStringLiteral(" AND IWKC_ID = :IwkcId");
+        params = AddSqlParam(QStringLiteral("IwkcId"), Ctx::numberValue(iwkcId, QStringLiteral("IWKC_ID")), kWhole,
+                             params);
+    }
 
     if (!m_ctx.select(QStringLiteral("SELECT * FROM IWKC") + where + QStringLiteral(" ORDER BY IWKC_START, IWKC_ID"),
-                      QStringLiteral("IWKC_ID")))
+                      QStringLiteral("IWKC_ID"), params))
         return false;
 
     ActionValue answer = Ctx::newRecord(QStringLiteral("Qor_In_Action_WakeupResult"));
@@ -479,11 +495,13 @@ bool SvrWakeupHandlers::SetIwkcResult(ActionValue &record, const Variant &irmsId
         } while (db.NextRec());
     }
 
-    m_ctx.exec(QStringLiteral("UPDATE IWKC SET IWKC_RESULT = ") + Ctx::text(Variant(result))
-               + QStringLiteral(", IWKC_RESULT_DESC = ") + Ctx::text(Variant(clear))
-               + QStringLiteral(", IWKC_RES_DATE = ") + Ctx::dateTime(now) + QStringLiteral(", IWKC_RES_USR = ")
-               + Ctx::text(Variant(m_ctx.longDesc())) + QStringLiteral(", IWKC_RETRY = ") + QString::number(retry)
-               + where);
+    params = AddSqlParam(QStringLiteral("Result"), Variant(result), kText, params);
+    params = AddSqlParam(QStringLiteral("ResultDesc"), Variant(clear), kText, params);
+    params = AddSqlParam(QStringLiteral("ResUsr"), Variant(m_ctx.longDesc()), kText, params);
+    params = AddSqlParam(QStringLiteral("Retry"), Variant(retry), kWhole, params);
+    m_ctx.exec(QStringLiteral("UPDATE IWKC SET IWKC_RESULT = :Result, IWKC_RESULT_DESC = :ResultDesc, IWKC_RES_DATE = ")
+                   + Ctx::dateTime(now) + QStringLiteral(", IWKC_RES_USR = :ResUsr, IWKC_RETRY = :Retry") + where,
+               params);
 
     if ((retry < 0 || result == QLatin1String("OK")) && result != QLatin1String("DE")
         && m_ctx.toWorkstations().GetSchemaNum(QStringLiteral("WakeupResultSchema_I")) >= 0) {
@@ -513,19 +531,34 @@ bool SvrWakeupHandlers::InsertIwkc(ActionValue &record, const Variant &irmsId, c
     const Variant group = Ctx::attr(record, QStringLiteral("GuestGroupNum"));
     QString columns = QStringLiteral("IWKC_ID, IWKC_ICFG_ID, IWKC_IRMS_ID, IWKC_LANG, IWKC_SET_DATE, IWKC_SET_USR,"
                                      " IWKC_RESULT, IWKC_RETRY, IWKC_START");
-    QString values = Ctx::number(id, QStringLiteral("IWKC_ID")) + QStringLiteral(", ") + QString::number(m_ctx.qorNum())
-                     + QStringLiteral(", ") + Ctx::number(irmsId, QStringLiteral("IRMS_ID")) + QStringLiteral(", ")
-                     + Ctx::text(Ctx::attr(record, QStringLiteral("GuestLanguage"))) + QStringLiteral(", ")
-                     + Ctx::dateTime(now) + QStringLiteral(", ")
-                     + Ctx::text(Ctx::attr(record, QStringLiteral("UserID"))) + QStringLiteral(", ")
-                     + Ctx::text(Variant(result)) + QStringLiteral(", ") + QString::number(retry) + QStringLiteral(", ")
-                     + Ctx::dateTime(at);
+    QString values = QStringLiteral(":IwkcId, :IcfgId, :RoomId, :Lang, ") + Ctx::dateTime(now)
+                     + QStringLiteral(", :SetUsr, :Result, :Retry, ") + Ctx::dateTime(at);
+    // The new call's room id is a whole number, the room's own when it is
+    // one; the other values are bound as they stand.
+    Variant room = Ctx::numberValue(irmsId, QStringLiteral("IRMS_ID"));
+    if (!room.isNull() && room.kind() != Variant::Kind::Integer) {
+        const std::optional<qint64> whole = RoundToInteger<qint64>(room);
+        if (!whole)
+            throw RaisedError(DataBase_InvValue, QString(),
+                              QStringLiteral("Invalid number for IRMS_ID: \"%1\"").arg(irmsId.toString()));
+        room = Variant(*whole);
+    }
+    Variant params = AddSqlParam(QStringLiteral("IwkcId"), Ctx::numberValue(id, QStringLiteral("IWKC_ID")), kWhole);
+    params = AddSqlParam(QStringLiteral("IcfgId"), Variant(qint64(m_ctx.qorNum())), kWhole, params);
+    params = AddSqlParam(QStringLiteral("RoomId"), room, kWhole, params);
+    params = AddSqlParam(QStringLiteral("Lang"), Ctx::attr(record, QStringLiteral("GuestLanguage")), kText, params);
+    params = AddSqlParam(QStringLiteral("SetUsr"), Ctx::attr(record, QStringLiteral("UserID")), kText, params);
+    params = AddSqlParam(QStringLiteral("Result"), Variant(result), kText, params);
+    params = AddSqlParam(QStringLiteral("Retry"), Variant(qint64(retry)), kWhole, params);
     if (HasValue(group)) {
         columns += QStringLiteral(", IWKC_GRP_ID");
-        values += QStringLiteral(", ") + Ctx::number(group, QStringLiteral("GuestGroupNum"));
+        values += QStringLiteral(", :GroupId");
+        params = AddSqlParam(QStringLiteral("GroupId"), Ctx::numberValue(group, QStringLiteral("GuestGroupNum")),
+                             kWhole, params);
     }
     m_ctx.exec(QStringLiteral("INSERT INTO IWKC (") + columns + QStringLiteral(") VALUES (") + values
-               + QStringLiteral(")"));
+                   + QStringLiteral(")"),
+               params);
     return true;
 }
 
@@ -605,9 +638,10 @@ bool SvrWakeupHandlers::WakeupResult_I(ActionValue &record)
     // when the statements cannot find it by that start.
     QDateTime start = wake;
     Variant foundId;
-    const QString base = QStringLiteral("SELECT * FROM IWKC WHERE IWKC_ICFG_ID = ") + QString::number(m_ctx.qorNum());
-    const QString room = QStringLiteral(" AND IWKC_IRMS_ID = ") + Ctx::number(irmsId, QStringLiteral("IRMS_ID"))
-                         + QStringLiteral(" AND (IWKC_RESULT IS NULL OR IWKC_RESULT <> 'OK')");
+    const QString base = QStringLiteral("SELECT * FROM IWKC WHERE IWKC_ICFG_ID = :IcfgId");
+    const QString room = QStringLiteral(" AND IWKC_IRMS_ID = :RoomId AND (IWKC_RESULT IS NULL OR IWKC_RESULT <> 'OK')");
+    Variant params = AddSqlParam(QStringLiteral("IcfgId"), Variant(qint64(m_ctx.qorNum())), kWhole);
+    params = AddSqlParam(QStringLiteral("RoomId"), Ctx::numberValue(irmsId, QStringLiteral("IRMS_ID")), kWhole, params);
     const QString atWake = QStringLiteral(" AND IWKC_START = ") + Ctx::dateTime(wake);
     const QString order = QStringLiteral(" ORDER BY IWKC_START, IWKC_ID");
     const QString key = QStringLiteral("IWKC_ID");
@@ -620,7 +654,7 @@ bool SvrWakeupHandlers::WakeupResult_I(ActionValue &record)
                + Quoted(m_ctx.comm().ReadField(Variant(QStringLiteral("IWKC_RESULT"))).toString().trimmed())
                + QStringLiteral(" overwrite with ") + Quoted(answerStat);
     };
-    bool found = m_ctx.select(base + QStringLiteral(" AND IWKC_RETRY >= 0") + room + atWake + order, key);
+    bool found = m_ctx.select(base + QStringLiteral(" AND IWKC_RETRY >= 0") + room + atWake + order, key, params);
     if (!found) {
         notice = QStringLiteral("No active WakeUp found for RoomNum=") + Quoted(Ctx::attr(own, kRoomNum).toString())
                  + QStringLiteral("/Time=") + Quoted(wake.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
@@ -630,7 +664,7 @@ bool SvrWakeupHandlers::WakeupResult_I(ActionValue &record)
                 = m_ctx.select(base + (config.mbWakFixRy ? QString() : QStringLiteral(" AND IWKC_RETRY >= 0")) + room
                                    + QStringLiteral(" AND IWKC_START <= ") + Ctx::dateTime(upper)
                                    + QStringLiteral(" AND IWKC_START >= ") + Ctx::dateTime(retrySpanStart(now)) + order,
-                               key);
+                               key, params);
             if (found) {
                 CommMainClass &db = m_ctx.comm();
                 const Variant storedStart = db.ReadField(Variant(QStringLiteral("IWKC_START")));
@@ -651,7 +685,7 @@ bool SvrWakeupHandlers::WakeupResult_I(ActionValue &record)
                 notice += created;
             }
         } else if (config.mbWakFixRy) {
-            found = m_ctx.select(base + room + atWake + order, key);
+            found = m_ctx.select(base + room + atWake + order, key, params);
             notice += found ? overwrite() : created;
         } else {
             notice += created + QStringLiteral(" (maybe this could be fixed by IDRV_FEATURES=")

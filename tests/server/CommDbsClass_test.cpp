@@ -195,6 +195,33 @@ TEST_P(CommDbsTest, GivesNewIdsAboveWhatTheTableHolds)
     EXPECT_TRUE(first.isEmpty());
 }
 
+// The new id lies above the table's highest id as the table holds it, also
+// one beyond the 53 bits of a double, which the embedded database keeps:
+// never an id the table already has.
+TEST_P(CommDbsTest, GivesANewIdAboveTheHighestIdAsTheTableHoldsIt)
+{
+    ASSERT_TRUE(up());
+    const struct
+    {
+        const char *highest;
+        const char *next;
+    } cases[] = {{"100", "101"}, {"9007199254740993", "9007199254740994"}, {"9007199254740994", "9007199254740995"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.highest);
+        if (GetParam() != SqlBackend::Sqlite && QByteArray(c.highest).size() > 9)
+            continue;
+        qint32 result = 0;
+        ASSERT_TRUE(comm.Send(QStringLiteral("DELETE FROM ISEQ WHERE ISEQ_TABLE = 'IRMS'"), result));
+        ASSERT_TRUE(comm.Send(QStringLiteral("INSERT INTO IRMS (IRMS_ID, IRMS_ICFG_ID, IRMS_EXT_NUM) VALUES (%1, 1,"
+                                             " 'X%1')")
+                                  .arg(QLatin1String(c.highest)),
+                              result));
+        Variant id;
+        ASSERT_TRUE(comm.GetNextId(QStringLiteral("IRMS"), id));
+        EXPECT_EQ(id.toString(), QLatin1String(c.next));
+    }
+}
+
 // A counter at the largest value its column holds has handed out its last
 // id: the next one is refused with the transport's error, and the counter
 // stays as it was. The embedded database holds 64 bits (and a number

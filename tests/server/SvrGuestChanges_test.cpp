@@ -161,6 +161,50 @@ TEST_P(SvrGuestChangesTest, ARoomRightThatIsNoWholeNumberIsNoneOfTheRightsCodes)
     }
 }
 
+// Room 101's id not a whole number, or a whole one beyond the 53 bits of a
+// double: the guest's move into the room and the check-out from it write
+// the rows of that id, the room's states, the guest's row and the call that
+// moves along, and no row gets an id no room has.
+TEST_P(SvrGuestChangesTest, AMoveAndACheckOutWriteTheRowsOfTheRoomIdAsRead)
+{
+    for (const char *id : {"1", "9007199254740993", "1.1234567", "-9223372036854775808"}) {
+        SCOPED_TRACE(id);
+        const QString room = QLatin1String(id);
+        if (!renumberRoom101(room))
+            continue;
+        goAlive();
+        exec(QStringLiteral("DELETE FROM IGST"));
+        exec(QStringLiteral("DELETE FROM IWKC"));
+        exec(QStringLiteral("UPDATE IRMS SET IRMS_ST_VR = NULL"));
+        const QString guest = QStringLiteral("GuestNum=\"5001\" DefRef0=\"77\" GuestName=\"Kay\" GuestShareflag=\"N\"");
+        fromWorkstation(checkIn(QStringLiteral("RoomNum=\"103\" ") + guest));
+        exec(QStringLiteral("INSERT INTO IWKC (IWKC_ID, IWKC_ICFG_ID, IWKC_IRMS_ID, IWKC_START, IWKC_RETRY) VALUES"
+                            " (50, 1, 3, TO_Date('19.12.2026 07:00:00', 'DD.MM.YYYY HH24:MI:SS'), 0)"));
+        fromWorkstation(QStringLiteral("<GuestdataChange xmlns=\"x-schema:GuestdataChangeSchema_O\" RoomNum=\"101\" "
+                                       "RoomOldNum=\"103\" VideoRight=\"*1\" ")
+                        + guest + QStringLiteral("/>"));
+        ASSERT_EQ(devices.of(QStringLiteral("GuestdataChange")).size(), 1u) << devices.dump();
+        const QString inRoom = QStringLiteral(" = ") + room;
+        EXPECT_EQ(value(QStringLiteral("SELECT IRMS_ST_VR V FROM IRMS WHERE IRMS_ID") + inRoom), QStringLiteral("1"));
+        EXPECT_EQ(igst(QStringLiteral("COUNT(*)"), QStringLiteral("IGST_YRES_ID = 5001 AND IGST_IRMS_ID") + inRoom),
+                  QStringLiteral("1"))
+            << devices.dump();
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) V FROM IWKC WHERE IWKC_ID = 50 AND IWKC_IRMS_ID") + inRoom),
+                  QStringLiteral("1"));
+
+        exec(QStringLiteral("UPDATE IWKC SET IWKC_RESULT = 'SV' WHERE IWKC_ID = 50"));
+        fromWorkstation(QStringLiteral("<GuestOut xmlns=\"x-schema:GuestOutSchema_O\" RoomNum=\"101\" "
+                                       "GuestNum=\"5001\" DefRef0=\"77\" GuestShareflag=\"N\"/>"));
+        ASSERT_EQ(devices.of(QStringLiteral("GuestOut")).size(), 1u) << devices.dump();
+        EXPECT_EQ(igst(QStringLiteral("IGST_CHKIN"), QStringLiteral("IGST_YRES_ID = 5001")), QStringLiteral("0"));
+        EXPECT_EQ(value(QStringLiteral("SELECT IWKC_RESULT V FROM IWKC WHERE IWKC_ID = 50")), QStringLiteral("DE"));
+        EXPECT_EQ(devices.of(QStringLiteral("WakeupClear")).size(), 1u) << devices.dump();
+        EXPECT_EQ(igst(QStringLiteral("COUNT(*)"), QStringLiteral("1 = 1")), QStringLiteral("1"));
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) V FROM IWKC")), QStringLiteral("1"));
+        exec(QStringLiteral("UPDATE IRMS SET IRMS_ID = 1 WHERE IRMS_ID") + inRoom);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, SvrGuestChangesTest, BothBackends(), BackendNamer());
 
 } // namespace

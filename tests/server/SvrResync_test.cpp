@@ -127,6 +127,39 @@ TEST_P(SvrResyncTest, AHardResyncPurgesTheTableOnlyWhenEveryRecordWentOut)
     }
 }
 
+// The purge of a hard resynchronisation names the highest old id as it was
+// read, also one beyond the 53 bits of a double: the stale row goes, the
+// guest's new row, which takes the next id, stays; with the table update as
+// with the records to the devices.
+TEST_P(SvrResyncTest, AHardResyncPurgesUpToTheHighestOldIdAsRead)
+{
+    const struct
+    {
+        const char *staleId;
+        bool within32Bits;
+    } ids[] = {{"2", true}, {"1000000", true}, {"9007199254740993", false}};
+    for (const auto &id : ids) {
+        if (GetParam() != SqlBackend::Sqlite && !id.within32Bits)
+            continue;
+        for (const int requestType : {4 + 8 + 256, 1024 + 4 + 8 + 256}) {
+            SCOPED_TRACE(testing::Message() << id.staleId << ", request " << requestType);
+            exec(QStringLiteral("DELETE FROM IGST"));
+            exec(QStringLiteral("INSERT INTO IGST (IGST_ID, IGST_ICFG_ID, IGST_IRMS_ID, IGST_YRES_ID, IGST_GN,"
+                                " IGST_SHARE, IGST_CHKIN) VALUES (%1, 1, 4, 6000, 'Gone', 'N', 1)")
+                     .arg(QLatin1String(id.staleId)));
+            goAliveWithReservations();
+            resync(requestType);
+            EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) V FROM IGST WHERE IGST_YRES_ID = 6000")),
+                      QStringLiteral("0"))
+                << devices.dump();
+            EXPECT_EQ(
+                value(QStringLiteral("SELECT COUNT(*) V FROM IGST WHERE IGST_IRMS_ID = 1 AND IGST_YRES_ID = 5001")),
+                QStringLiteral("1"))
+                << devices.dump();
+        }
+    }
+}
+
 TEST_P(SvrResyncTest, ATableUpdateRebuildsTheGuestTableWithoutSendingAnything)
 {
     goAliveWithReservations();

@@ -734,6 +734,62 @@ TEST_P(SvrWakeupTest, RetrySpansBeyondTheCalendarAreWorkedOutExactly)
     }
 }
 
+// A call's group number or room id that is not a whole number, or a whole
+// one beyond the 53 bits of a double, as the embedded database keeps them
+// (PostgreSQL's INTEGER columns hold 32 bits): the check writes back the
+// row it read, so the call goes out once and is then "SV" and waits; the
+// device's result lands on that row too, and no new row appears.
+TEST_P(SvrWakeupTest, TheWriteBackLandsOnTheRowReadWhateverItsGroupOrRoomNumber)
+{
+    exec(QStringLiteral("UPDATE IDRV SET IDRV_WAK_RETNUM = 0, IDRV_WAK_RETTIME = 600 WHERE IDRV_ICFG_ID = 1"));
+    const struct
+    {
+        const char *group;
+        const char *room;
+    } cases[] = {
+        {"7", "1"},
+        {"0.1234567", "1"},
+        {"9007199254740993", "1"},
+        {"NULL", "9007199254740993"},
+        {"NULL", "1.1234567"},
+        {"-7", "-9223372036854775808"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string("group ") + c.group + ", room " + c.room);
+        const QString room = QLatin1String(c.room);
+        const QString group = QLatin1String(c.group);
+        bool whole = false;
+        const qint64 n = group.toLongLong(&whole);
+        if (GetParam() != SqlBackend::Sqlite && group != QLatin1String("NULL") && !(whole && n == qint32(n)))
+            continue;
+        exec(QStringLiteral("DELETE FROM IWKC"));
+        if (!renumberRoom101(room))
+            continue;
+        exec(QStringLiteral("INSERT INTO IWKC (IWKC_ID, IWKC_ICFG_ID, IWKC_IRMS_ID, IWKC_GRP_ID, IWKC_START,"
+                            " IWKC_RETRY, IWKC_RESULT) VALUES (1, 1, %1, %2,"
+                            " TO_Date('19.12.2026 09:59:00', 'DD.MM.YYYY HH24:MI:SS'), 0, NULL)")
+                 .arg(room, group));
+        goAlive();
+        loop.setWallClock(QDateTime(QDate(2026, 12, 19), QTime(10, 0)));
+        loop.advance(60000);
+        ASSERT_EQ(devices.of(QStringLiteral("WakeupSet")).size(), 1u) << devices.dump();
+        EXPECT_EQ(resultOf(1), QStringLiteral("SV")) << devices.dump();
+        EXPECT_EQ(retryOf(1), QStringLiteral("0"));
+        loop.advance(60000);
+        EXPECT_EQ(devices.of(QStringLiteral("WakeupSet")).size(), 1u) << devices.dump();
+        EXPECT_EQ(resultOf(1), QStringLiteral("SV"));
+
+        fromDevice(QStringLiteral("<WakeupResult xmlns=\"x-schema:WakeupResultSchema_I\" RoomNum=\"101\" "
+                                  "Date=\"261219\" Time=\"095900\" AnswerStat=\"OK\"/>"));
+        EXPECT_EQ(resultOf(1), QStringLiteral("OK")) << devices.dump();
+        EXPECT_EQ(retryOf(1), QStringLiteral("-1"));
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) V FROM IWKC")), QStringLiteral("1")) << devices.dump();
+        loop.setWallClock(QDateTime(QDate(2026, 12, 19), QTime(6, 0)));
+        exec(QStringLiteral("UPDATE IRMS SET IRMS_ID = 1 WHERE IRMS_ID = %1").arg(room));
+        exec(QStringLiteral("UPDATE IGST SET IGST_IRMS_ID = 1 WHERE IGST_IRMS_ID = %1").arg(room));
+    }
+}
+
 TEST_P(SvrWakeupTest, WithoutWakeupHandlingTheTimerOnlyChecksTheDatabase)
 {
     exec(QStringLiteral("UPDATE ICFG SET ICFG_CMD_WAK = 0 WHERE ICFG_ID = 1"));

@@ -174,11 +174,14 @@ Reads NumbersInSources()
     return reads;
 }
 
-bool Listed(const QString &reader, const QString &name)
+// Whether the list names the number read in that source (a row for every
+// source, or for that one).
+bool Listed(const QString &reader, const QString &name, const QString &file)
 {
     for (const RowNumber &n : RowNumbers()) {
         const QString read = n.read ? QLatin1String(n.read) : QString::fromLatin1(n.column).section(u'.', 1);
-        if (QLatin1String(n.reader) == reader && read.compare(name, Qt::CaseInsensitive) == 0)
+        if (QLatin1String(n.reader) == reader && read.compare(name, Qt::CaseInsensitive) == 0
+            && (!n.source || file == QLatin1String(n.source)))
             return true;
     }
     return false;
@@ -197,30 +200,63 @@ QString SweptColumnOf(const QString &name)
     }
     QString best;
     for (const SweptTable &t : ServerSweptTables()) {
-        const QString table = QLatin1String(t.table);
+        const QString table = QString::fromLatin1(t.table).section(u'.', 0, 0);
         if (name.startsWith(table + u'_', Qt::CaseInsensitive) && table.size() > best.size())
             best = table;
     }
     return best.isEmpty() ? QString() : best + u'.' + name;
 }
 
-// Whether a sweep fills the number the source reads: its table whole, but
-// for the key and the interface's number it holds, or its row in the list.
-bool Covered(const QString &reader, const QString &name)
+// Whether a row of the swept tables fills the column in a run of the code
+// of that source: a row of its table (its key and interface number, which
+// the table's sweep holds, excepted) or of the column itself, that names
+// the source.
+bool SweptIn(const QString &column, const QString &source)
 {
-    if (Listed(reader, name))
-        return true;
-    const QString column = reader == QLatin1String("editor")
-                               ? (EditorSweptTables().contains(name.section(u'_', 0, 0), Qt::CaseInsensitive)
-                                      ? name.section(u'_', 0, 0) + u'.' + name
-                                      : QString())
-                               : SweptColumnOf(name);
-    if (column.isEmpty())
-        return false;
     const QString table = column.section(u'.', 0, 0);
     const QString own = column.section(u'.', 1);
-    return own.compare(table + QStringLiteral("_ID"), Qt::CaseInsensitive) != 0
-           && own.compare(table + QStringLiteral("_ICFG_ID"), Qt::CaseInsensitive) != 0;
+    const QString columnName = own.endsWith(u'*') ? own.chopped(1) : own;
+    const bool held = own.compare(table + QStringLiteral("_ID"), Qt::CaseInsensitive) == 0
+                      || own.compare(table + QStringLiteral("_ICFG_ID"), Qt::CaseInsensitive) == 0;
+    for (const SweptTable &t : ServerSweptTables()) {
+        const QString swept = QLatin1String(t.table);
+        const bool whole = !held && swept.compare(table, Qt::CaseInsensitive) == 0;
+        const bool alone = swept.contains(u'.') && swept.section(u'.', 0, 0).compare(table, Qt::CaseInsensitive) == 0
+                           && swept.section(u'.', 1).startsWith(columnName, Qt::CaseInsensitive);
+        if ((whole || alone) && QString::fromLatin1(t.sources).split(u' ').contains(source))
+            return true;
+    }
+    return false;
+}
+
+// The sources among `files` in which no sweep fills the number read: none
+// where the list names it with its entry or reason; for the server, those
+// no row of a swept table of its column names; for the editor, all when
+// its table is not one the editor's sweep fills whole (its keys excepted).
+QStringList Uncovered(const QString &reader, const QString &name, const std::set<QString> &files)
+{
+    QStringList all;
+    for (const QString &file : files)
+        if (!Listed(reader, name, file))
+            all.append(file);
+    if (all.isEmpty())
+        return {};
+    if (reader == QLatin1String("editor")) {
+        const QString table = name.section(u'_', 0, 0);
+        if (!EditorSweptTables().contains(table, Qt::CaseInsensitive))
+            return all;
+        const bool key = name.compare(table + QStringLiteral("_ID"), Qt::CaseInsensitive) == 0
+                         || name.compare(table + QStringLiteral("_ICFG_ID"), Qt::CaseInsensitive) == 0;
+        return key ? all : QStringList();
+    }
+    const QString column = SweptColumnOf(name);
+    if (column.isEmpty())
+        return all;
+    QStringList uncovered;
+    for (const QString &file : std::as_const(all))
+        if (!SweptIn(column, file))
+            uncovered.append(file);
+    return uncovered;
 }
 
 // The scan on the forms it is made for, and on reads that make no number.
@@ -266,6 +302,37 @@ TEST(RowNumbersInSources, TheScanFindsTheNumbersASourceReads)
     }
 }
 
+// A read is covered in a source that a row of its table or of its column
+// names, or where the list names it; the same read elsewhere is not.
+TEST(RowNumbersInSources, AReadIsCoveredOnlyWhereAnEntryRunsIt)
+{
+    const struct
+    {
+        const char *name;
+        const char *source;
+        bool covered;
+    } cases[] = {
+        {"AL_ML", "SvrCommandCheck.cpp", true},
+        {"AL_ML", "SvrPostInquiry.cpp", false},
+        {"IRMS_DIAL_MSK", "SvrPostingHandlers.cpp", true},
+        {"IRMS_IO", "SvrPostingHandlers.cpp", false},
+        {"IWKC_RETRY", "SvrWakeupHandlers.cpp", true},
+        {"IWKC_RETRY", "SvrGuestChanges.cpp", false},
+        // The key a table's sweep holds, covered by its own row only.
+        {"IWKC_ID", "SvrWakeupHandlers.cpp", true},
+        {"IDLR_ID", "SvrKeyCoders.cpp", false},
+        {"NOPOSTFLAG", "SvrPostInquiry.cpp", true},
+        {"NOPOSTFLAG", "SvrPostingHandlers.cpp", true},
+        {"NOPOSTFLAG", "SvrBillView.cpp", false},
+        {"IERR_NUM", "SvrErrorTexts.cpp", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " in " + c.source);
+        const QString source = QLatin1String(c.source);
+        EXPECT_EQ(Uncovered(QStringLiteral("server"), QLatin1String(c.name), {source}).isEmpty(), c.covered);
+    }
+}
+
 TEST(RowNumbersInSources, EveryNumberReadFromARowIsListed)
 {
     const Reads reads = NumbersInSources();
@@ -283,11 +350,11 @@ TEST(RowNumbersInSources, EveryNumberReadFromARowIsListed)
     }
     for (const auto &[reader, names] : reads) {
         for (const auto &[name, files] : names) {
-            if (Covered(reader, name))
-                continue;
-            QStringList where(files.begin(), files.end());
-            ADD_FAILURE() << "the " << reader.toStdString() << " reads " << name.toStdString() << " as a number ("
-                          << where.join(QStringLiteral(", ")).toStdString() << ") and no row sweep fills it";
+            const QStringList where = Uncovered(reader, name, files);
+            if (!where.isEmpty())
+                ADD_FAILURE() << "the " << reader.toStdString() << " reads " << name.toStdString()
+                              << " as a number (" << where.join(QStringLiteral(", ")).toStdString()
+                              << ") and no row sweep runs that read with it at its edges";
         }
     }
 }
@@ -300,17 +367,27 @@ TEST(RowNumbersInSources, EachNumberNamesItsEntryOrItsReason)
     std::vector<std::pair<const char *, const char *>> entries;
     for (const RowNumber &n : RowNumbers()) {
         EXPECT_NE(n.entry == nullptr, n.reason == nullptr) << n.column;
+        if (n.source)
+            EXPECT_TRUE(QFile::exists(QStringLiteral(QOR_SOURCE_DIR "/src/server/") + QLatin1String(n.source)))
+                << n.column << " names " << n.source << ", no source of the server";
         if (n.entry)
             entries.push_back({n.column, n.entry});
     }
-    for (const SweptTable &t : ServerSweptTables())
+    for (const SweptTable &t : ServerSweptTables()) {
         entries.push_back({t.table, t.entry});
+        // The sources a row names are the server's.
+        for (const QString &source : QString::fromLatin1(t.sources).split(u' '))
+            EXPECT_TRUE(QFile::exists(QStringLiteral(QOR_SOURCE_DIR "/src/server/") + source))
+                << t.table << " names " << source.toStdString() << ", no source of the server";
+    }
     // A name read beside a column's own stands for a column of a swept
     // table.
     for (const ReadName &n : ServerReadNames()) {
         const QString table = QString::fromLatin1(n.column).section(u'.', 0, 0);
         EXPECT_TRUE(std::any_of(ServerSweptTables().begin(), ServerSweptTables().end(),
-                                [&table](const SweptTable &t) { return table == QLatin1String(t.table); }))
+                                [&table](const SweptTable &t) {
+                                    return table == QString::fromLatin1(t.table).section(u'.', 0, 0);
+                                }))
             << n.read << " reads " << n.column << ", a table no sweep fills";
     }
     for (const auto &[column, name] : entries) {
@@ -329,6 +406,92 @@ TEST(RowNumbersInSources, EachNumberNamesItsEntryOrItsReason)
                 known = QString::fromLatin1(s.GetTestInfo(j)->name()).section(u'/', 0, 0) == test;
         }
         EXPECT_TRUE(known) << name << " is no entry of the row sweep";
+    }
+}
+
+// The tables and views a source's statements read: the names after FROM
+// and JOIN (and those of a list after FROM) in its literals, a name that a
+// literal ends with and code continues (a view of an interface) by that
+// beginning.
+std::set<QString> TablesIn(QString text)
+{
+    text.remove(QRegularExpression(QStringLiteral("//[^\n]*")));
+    std::set<QString> tables;
+    static const QRegularExpression from(QStringLiteral(
+        R"(\b(?:FROM|JOIN|From)\s+([A-Z][A-Z0-9_]*(?:\s*(?:\(\+\))?\s*,\s*[A-Z][A-Z0-9_]*)*))"));
+    static const QRegularExpression comma(QStringLiteral(R"(\s*(?:\(\+\))?\s*,\s*)"));
+    for (auto it = from.globalMatch(text); it.hasNext();)
+        for (const QString &name : it.next().captured(1).split(comma))
+            tables.insert(name);
+    return tables;
+}
+
+std::map<QString, std::set<QString>> TablesInSources()
+{
+    std::map<QString, std::set<QString>> tables;
+    const QDir dir(QStringLiteral(QOR_SOURCE_DIR "/src/server"));
+    for (const QString &file : dir.entryList({QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files)) {
+        QFile source(dir.filePath(file));
+        if (source.open(QIODevice::ReadOnly))
+            for (const QString &table : TablesIn(QString::fromUtf8(source.readAll())))
+                tables[table].insert(file);
+    }
+    return tables;
+}
+
+TEST(RowNumbersInSources, TheTableScanFindsTheTablesAStatementReads)
+{
+    const struct
+    {
+        const char *source;
+        const char *tables;
+    } cases[] = {
+        {R"(q("SELECT * FROM IWKC, IRMS, IGST  WHERE IGST_ICFG_ID(+) = 1");)", "IGST IRMS IWKC"},
+        {R"(q("SELECT * FROM ICFG, Y6_QOR_ROOM WHERE X"); q("SELECT A FROM IGST JOIN IRMS ON 1 = 1");)",
+         "ICFG IGST IRMS Y6_QOR_ROOM"},
+        {R"(q(QStringLiteral("SELECT * FROM Y6_QOR_RES_") + n);)", "Y6_QOR_RES_"},
+        {R"(q("SELECT * From IDRV WHERE IDRV_ICFG_ID = 1");)", "IDRV"},
+        {R"(// SELECT * FROM IN_A_COMMENT)", ""},
+        {R"(text("Used default from ICFG_ZDCO_ID!");)", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.source);
+        const std::set<QString> found = TablesIn(QString::fromLatin1(c.source));
+        EXPECT_EQ(QStringList(found.begin(), found.end()).join(u' '), QLatin1String(c.tables));
+    }
+}
+
+// Every table and view the server's statements read is swept or named with
+// its reason, each named one is read, and one named as holding no number
+// holds none the scan of the number reads finds.
+TEST(RowNumbersInSources, EveryTableTheServerReadsIsSweptOrNamed)
+{
+    const std::map<QString, std::set<QString>> tables = TablesInSources();
+    ASSERT_TRUE(tables.count(QStringLiteral("IWKC")) && tables.count(QStringLiteral("Y6_QOR_RES_")));
+    const Reads reads = NumbersInSources();
+    std::set<QString> named;
+    for (const ReadTable &t : ServerReadTables()) {
+        const QString table = QLatin1String(t.table);
+        SCOPED_TRACE(t.table);
+        EXPECT_TRUE(named.insert(table).second) << "named twice";
+        EXPECT_TRUE(tables.count(table)) << "no statement of the server reads it";
+        if (!t.reason) {
+            EXPECT_TRUE(std::any_of(ServerSweptTables().begin(), ServerSweptTables().end(),
+                                    [&table](const SweptTable &s) {
+                                        return QString::fromLatin1(s.table).section(u'.', 0, 0).startsWith(table);
+                                    }))
+                << "named swept, and no entry sweeps it";
+        } else if (t.reason == NoNumberRead) {
+            for (const auto &[name, files] : reads.at(QStringLiteral("server")))
+                EXPECT_FALSE(name.startsWith(table + u'_', Qt::CaseInsensitive))
+                    << "named as holding no number, and the server reads " << name.toStdString() << " as one";
+        }
+    }
+    for (const auto &[table, files] : tables) {
+        const QStringList where(files.begin(), files.end());
+        EXPECT_TRUE(named.count(table)) << "the server reads " << table.toStdString() << " ("
+                                        << where.join(QStringLiteral(", ")).toStdString()
+                                        << "), which is neither swept nor named with its reason";
     }
 }
 

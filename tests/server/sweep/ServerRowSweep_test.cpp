@@ -9,33 +9,30 @@
 // finds the row, which take the values in runs of their own. The handler
 // then runs as the link runs it (the wake timer by the clock turned past
 // its minute, the guest and posting handlers by a workstation's or a
-// device's action, the interface's switches by a link start). What a
-// handler makes of a value is its own (an error reported, a row refused);
-// the sweep holds that nothing it computes is undefined, which the
-// sanitizer build turns into a failed entry, and it checks that the
-// handlers were reached. The swept tables are named in RowNumbers.h, whose
-// list of the numbers read from rows is held against the sources.
+// device's action, the interface's switches by a link start). Where the
+// handler's rules fix the outcome for a value (the row a write-back lands
+// in, a record sent once, a posting booked or refused, the interface the
+// rights come from) the entry checks that outcome; elsewhere it checks
+// that the handlers were reached, and the sanitizer build turns anything
+// undefined into a failed entry. The swept tables, with the sources whose
+// reads each entry runs, and every other table the server reads with its
+// reason are named in RowNumbers.h, whose lists are held against the
+// sources.
 //
 // Not reached here: the payment gateway and the VXA posting link read no
 // table rows (their records and attributes go through the driver sweep and
 // their own tests); a remote check-out reads the bill items as the bill
-// request does, behind a schema the device declares itself;
-// the supplement texts (ISUP) and the posting keys (IPKY) hold no number a
-// handler works with: ISUP's prefixes and attribute names are joined as
-// texts, IPKY's key, answer and text are texts handed back as they stand
-// and its date is compared by the database itself; the other tables and
-// PMS views the server reads (the encoders of IDMP, the languages, the
-// pools, the history it writes, the views' own PMS tables) give the
-// handlers texts they hand on, or numbers only the database compares, as
-// the scan of the sources holds;
-// PostgreSQL keeps each column to its declared type, so the values beyond
-// a column's width never reach a handler there.
+// request does, behind a schema the device declares itself; the account
+// side of the post list and of a request's credit limit; PostgreSQL keeps
+// each column to its declared type, so the values beyond a column's width
+// never reach a handler there.
 #include "server/SvrGuestSyncRig.h"
 #include "server/SvrLookupRig.h"
 #include "server/sweep/RowNumbers.h"
 
 #include "core/QorErrorModule.h"
 #include "core/ValueTests.h"
+#include "server/SvrCommandCheck.h"
 #include "server/SvrHandlerContext.h"
 #include "server/SvrKeyCoders.h"
 #include "server/SvrPostSplit.h"
@@ -128,6 +125,17 @@ FillPlan PlanOf(CommDbsClass &comm, const QString &table, const Fill &fill)
     return plan;
 }
 
+// The edge values of the write-back entries: those of every entry, and the
+// numbers a write-back misses when it goes through a double or a fixed
+// count of decimals (a whole number beyond 2^53, a fraction of seven
+// digits).
+const QStringList &WriteBackEdgeValues()
+{
+    static const QStringList values
+        = RowEdgeValues() + QStringList{QStringLiteral("9007199254740993"), QStringLiteral("0.1234567")};
+    return values;
+}
+
 // "A = v, B = v" for the SET of an update.
 QString Assignments(const QStringList &columns, const QString &value)
 {
@@ -148,6 +156,7 @@ protected:
         devices.onRecord = [this](const QString &xml) {
             const QString action = xml.mid(1, xml.indexOf(QRegularExpression(QStringLiteral("[ />]")), 1) - 1);
             ++seen[action];
+            records.push_back(xml);
             if (action == QLatin1String("PostList") && xml.contains(QStringLiteral("<PostListItem"))) {
                 ++listed;
                 // An item without a bill's sum keeps the balance 0.
@@ -214,6 +223,8 @@ protected:
     int booked = 0;
 
     QHash<QString, int> seen;
+    // Every record that went up, in order.
+    std::vector<QString> records;
     std::string reports() const { return devices.dump(); }
 
     // The table's columns at each edge value, as `fill` divides them, in
@@ -233,6 +244,8 @@ protected:
         const auto runAt = [&](const QStringList &columns, const QString &label, const QString &edge) {
             Announce(entry, label, edge);
             SCOPED_TRACE((label + QStringLiteral(" = ") + edge).toStdString());
+            runAlone = columns == plan.together ? QString() : columns.first();
+            runEdge = edge;
             restore();
             prepare();
             // A row's key takes whole numbers only; a value it refuses is
@@ -253,6 +266,24 @@ protected:
         exec(QStringLiteral("DROP TABLE SWEEP_KEEP"));
     }
 
+    // The rooms as they stand, kept for the entries that change a room's
+    // key beside the rows that refer to it, and put back before each run.
+    void keepRooms()
+    {
+        exec(QStringLiteral("DROP TABLE IF EXISTS SWEEP_ROOMS"));
+        exec(QStringLiteral("CREATE TABLE SWEEP_ROOMS AS SELECT * FROM IRMS"));
+    }
+    void restoreRooms()
+    {
+        exec(QStringLiteral("DELETE FROM IRMS"));
+        exec(QStringLiteral("INSERT INTO IRMS SELECT * FROM SWEEP_ROOMS"));
+    }
+
+    // The run under way: the column that takes the value on its own (none
+    // when the table's columns take it together), and the value.
+    QString runAlone;
+    QString runEdge;
+
     // The value of a number the statement reads (column V), as a number.
     double number(const QString &sql) { return value(sql).toDouble(); }
 
@@ -266,7 +297,7 @@ protected:
             QStringLiteral("INSERT INTO IGST (IGST_ID, IGST_ICFG_ID, IGST_IRMS_ID, IGST_YRES_ID, IGST_XCMS_ID, IGST_GN,"
                            " IGST_CHKIN, IGST_SWAP_NUM) VALUES (60, 1, 1, 5001, 77, 'Smith', 1, '0')"));
         // Due at the wake timer's next minute, whatever the clock shows.
-        callStart = loop.now().addSecs(30);
+        callStart = loop.now().addSecs(callLead);
         callStart = callStart.addMSecs(-callStart.time().msec());
         exec(
             QStringLiteral("INSERT INTO IWKC (IWKC_ID, IWKC_ICFG_ID, IWKC_IRMS_ID, IWKC_START, IWKC_RETRY, IWKC_GRP_ID)"
@@ -274,6 +305,8 @@ protected:
                 .arg(SvrHandlerContext::dateTime(callStart)));
     }
     QDateTime callStart;
+    // How far ahead of the clock the call is due.
+    qint64 callLead = 30;
 
     // The device's result "NG" for the stored call at its start.
     void resultForTheCall()
@@ -391,6 +424,138 @@ TEST_P(ServerRowSweep, WakeupCheckAndResults)
     EXPECT_GT(rooms, 0) << "no device's result for a room's call was recorded\n" << reports();
 }
 
+// The wake-up call's write-back at each edge value of its stored numbers,
+// with one attempt and no retry (retry count 0, interval 600 s): a due call
+// without result is sent once at the first tick and its own row becomes
+// "SV" with its retry 0; the second tick, inside its window, sends and
+// writes nothing; the device's "NG" for it then lands in that row with
+// retry -1, and no row is added. Filled this way: the numbers the check
+// carries and writes by (the group, the language, the texts and dates),
+// all together; the call's key alone; the room's key in the room, the
+// guest and the call alike. A call that already holds a device's answer
+// at its edge value is not sent again while retry 0 waits for its window.
+TEST_P(ServerRowSweep, WakeupWriteBack)
+{
+    exec(QStringLiteral("UPDATE IDRV SET IDRV_WAK_RETNUM = 0, IDRV_WAK_RETTIME = 600, IDRV_FEATURES = NULL WHERE "
+                        "IDRV_ICFG_ID = 1"));
+    goAlive();
+    callLead = -1;
+    const auto wakeups = [this] { return seen.value(QStringLiteral("WakeupSet")); };
+    const auto calls = [this] { return value(QStringLiteral("SELECT COUNT(*) V FROM IWKC")).toInt(); };
+    const auto state = [this] {
+        return value(
+            QStringLiteral("SELECT IFNULL(IWKC_RESULT, '') || '/' || IFNULL(IWKC_RETRY, 'NULL') V FROM IWKC"));
+    };
+    // `answered`: the call's result already holds the edge value.
+    const auto check = [&](const QString &label, bool answered) {
+        SCOPED_TRACE(label.toStdString());
+        const QString before = state();
+        int sent = wakeups();
+        loop.advance(60000);
+        EXPECT_EQ(wakeups() - sent, answered ? 0 : 1) << "first tick\n" << reports();
+        EXPECT_EQ(calls(), 1) << "a row was added by the check";
+        EXPECT_EQ(state(), answered ? before : QStringLiteral("SV/0")) << "the row read is not the row written";
+        sent = wakeups();
+        loop.advance(60000);
+        EXPECT_EQ(wakeups(), sent) << "the call went again inside its window\n" << reports();
+        resultForTheCall();
+        EXPECT_EQ(calls(), 1) << "the device's result for the call took a row of its own";
+        EXPECT_EQ(state(), QStringLiteral("NG/-1")) << "the device's result missed the call";
+    };
+    const FillPlan plan
+        = PlanOf(comm, QStringLiteral("IWKC"), {{QStringLiteral("IWKC_ID"), QStringLiteral("IWKC_IRMS_ID"),
+                                                 QStringLiteral("IWKC_START"), QStringLiteral("IWKC_RESULT"),
+                                                 QStringLiteral("IWKC_RETRY")}});
+    keepRooms();
+    for (const QString &edge : WriteBackEdgeValues()) {
+        bool whole = false;
+        edge.toLongLong(&whole);
+        const auto run = [&](const QString &label, const QStringList &sets, bool answered) {
+            Announce("wake-up write-back", label, edge);
+            restoreRooms();
+            prepare();
+            for (const QString &sql : sets)
+                exec(sql);
+            check(label + QStringLiteral(" = ") + edge, answered);
+        };
+        run(QStringLiteral("IWKC.*"), {QStringLiteral("UPDATE IWKC SET ") + Assignments(plan.together, edge)}, false);
+        run(QStringLiteral("IWKC.IWKC_RESULT"), {QStringLiteral("UPDATE IWKC SET IWKC_RESULT = ") + edge}, true);
+        // The keys take whole numbers only.
+        if (!whole)
+            continue;
+        run(QStringLiteral("IWKC.IWKC_ID"), {QStringLiteral("UPDATE IWKC SET IWKC_ID = ") + edge}, false);
+        run(QStringLiteral("IRMS.IRMS_ID"),
+            {QStringLiteral("UPDATE IRMS SET IRMS_ID = %1 WHERE IRMS_ID = 1").arg(edge),
+             QStringLiteral("UPDATE IWKC SET IWKC_IRMS_ID = ") + edge,
+             QStringLiteral("UPDATE IGST SET IGST_IRMS_ID = ") + edge},
+            false);
+    }
+    restoreRooms();
+    callLead = 30;
+}
+
+// Check-in, room move and check-out of a guest who does not share, with
+// the room's key at each whole edge value in the room, its guest and its
+// call alike: the check-in leaves the one row of the guest, checked in, in
+// that room; the move takes the guest's row and the call without result to
+// room 103 beside it; the check-out marks the row checked out there. Each record goes
+// to the devices once.
+TEST_P(ServerRowSweep, GuestChangesOnTheRoomKey)
+{
+    goAlive();
+    keepRooms();
+    const auto sent = [this](const char *action) { return seen.value(QLatin1String(action)); };
+    const auto guests = [this](const QString &room, int in) {
+        return value(QStringLiteral("SELECT COUNT(*) V FROM IGST WHERE IGST_ICFG_ID = 1 AND IGST_YRES_ID = 5001 AND "
+                                    "IGST_CHKIN = %1 AND IGST_IRMS_ID IN (SELECT IRMS_ID FROM IRMS WHERE "
+                                    "IRMS_ICFG_ID = 1 AND IRMS_EXT_NUM = '%2')")
+                         .arg(in)
+                         .arg(room))
+            .toInt();
+    };
+    const auto inRoom = [this](const QString &room) {
+        return value(QStringLiteral("SELECT COUNT(*) V FROM IGST WHERE IGST_IRMS_ID IN (SELECT IRMS_ID FROM IRMS "
+                                    "WHERE IRMS_ICFG_ID = 1 AND IRMS_EXT_NUM = '%1')")
+                         .arg(room))
+            .toInt();
+    };
+    for (const QString &edge : WriteBackEdgeValues()) {
+        bool whole = false;
+        edge.toLongLong(&whole);
+        if (!whole)
+            continue;
+        Announce("guest room key", QStringLiteral("IRMS.IRMS_ID"), edge);
+        SCOPED_TRACE(("IRMS.IRMS_ID = " + edge).toStdString());
+        restoreRooms();
+        prepare();
+        exec(QStringLiteral("UPDATE IRMS SET IRMS_ID = %1 WHERE IRMS_ID = 1").arg(edge));
+        exec(QStringLiteral("UPDATE IWKC SET IWKC_IRMS_ID = ") + edge);
+        exec(QStringLiteral("UPDATE IGST SET IGST_IRMS_ID = ") + edge);
+        const int in = sent("GuestIn"), change = sent("GuestdataChange"), out = sent("GuestOut");
+        fromWorkstation(QStringLiteral("<GuestIn xmlns=\"x-schema:GuestInSchema_O\" RoomNum=\"101\" GuestNum=\"5001\" "
+                                       "DefRef0=\"77\" GuestName=\"Smith\" GuestShareflag=\"N\" SwapFlag=\"N\"/>"));
+        EXPECT_EQ(sent("GuestIn"), in + 1) << reports();
+        EXPECT_EQ(guests(QStringLiteral("101"), 1), 1) << "the guest's row is not in its room";
+        EXPECT_EQ(inRoom(QStringLiteral("101")), 1) << "the room keeps a row of the guest before";
+        fromWorkstation(QStringLiteral("<GuestdataChange xmlns=\"x-schema:GuestdataChangeSchema_O\" RoomNum=\"103\" "
+                                       "RoomOldNum=\"101\" GuestNum=\"5001\" DefRef0=\"77\" GuestName=\"Smith\" "
+                                       "GuestShareflag=\"N\"/>"));
+        EXPECT_EQ(sent("GuestdataChange"), change + 1) << reports();
+        EXPECT_EQ(guests(QStringLiteral("103"), 1), 1) << "the guest's row did not move";
+        EXPECT_EQ(inRoom(QStringLiteral("101")), 0) << "the old room keeps the guest's row";
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) V FROM IWKC, IGST WHERE IGST_YRES_ID = 5001 AND IWKC_IRMS_ID = "
+                                       "IGST_IRMS_ID AND IGST_IRMS_ID IN (SELECT IRMS_ID FROM IRMS WHERE "
+                                       "IRMS_EXT_NUM = '103')")),
+                  QStringLiteral("1"))
+            << "the call did not follow the guest";
+        fromWorkstation(QStringLiteral("<GuestOut xmlns=\"x-schema:GuestOutSchema_O\" RoomNum=\"103\" GuestNum=\"5001\" "
+                                       "GuestShareflag=\"N\"/>"));
+        EXPECT_EQ(sent("GuestOut"), out + 1) << reports();
+        EXPECT_EQ(guests(QStringLiteral("103"), 0), 1) << "the guest's row was not checked out";
+    }
+    restoreRooms();
+}
+
 // Check-in, room move and check-out with the guest table's and the room
 // table's numbers at their edges.
 TEST_P(ServerRowSweep, GuestChanges)
@@ -411,6 +576,160 @@ TEST_P(ServerRowSweep, DeviceRequestsOnTheGuestTable)
           [this] { deviceRequests(); });
     expectSent({QStringLiteral("DataresyncStart"), QStringLiteral("GuestIn"), QStringLiteral("PostAnswer")});
     EXPECT_GT(listed, 0) << "no post list went up with an item\n" << reports();
+}
+
+// The records of one resynchronisation that went to the devices: by
+// action, the room numbers they name.
+struct ResyncSent
+{
+    QHash<QString, QStringList> rooms;
+    std::vector<QString> guestIns;
+    // The errors the run reported.
+    size_t errors = 0;
+    int of(const char *action, const char *room) const
+    {
+        return int(rooms.value(QLatin1String(action)).count(QLatin1String(room)));
+    }
+};
+
+// The resynchronisation's query, its rows and the room rights on the
+// reservation view's, the room table's and the guest table's numbers. Each
+// run asks for check-ins and check-outs (the guest table's form as well
+// for its own sweep) and goes out between one DataresyncStart and one
+// DataresyncEnd; room 101 is checked in once with its reservation in house
+// and its primary guest (or its check-in is refused with an error where
+// its schema or the guest table holds no such number), and goes out as
+// empty once with any other status
+// (none of the edge values is the in-house 1) or without its primary
+// guest. The room's rights at an edge value are none of the rights codes
+// 0, 1, 2 and 5 and set nothing, but 0, which leaves them empty too.
+TEST_P(ServerRowSweep, Resynchronisation)
+{
+    goAliveWithReservations();
+    int runs = 0;
+    const auto resync = [&](int requestType) {
+        const size_t mark = records.size();
+        const size_t errors = devices.errors.size();
+        fromDevice(QStringLiteral("<DataResync xmlns=\"x-schema:DataResyncSchema_I\" Date=\"261219\" "
+                                  "Time=\"060000\" RequestType=\"%1\"/>")
+                       .arg(requestType));
+        loop.advance(100);
+        ResyncSent sent;
+        sent.errors = devices.errors.size() - errors;
+        for (size_t i = mark; i < records.size(); ++i) {
+            const QString &xml = records[i];
+            const QString action = xml.mid(1, xml.indexOf(QRegularExpression(QStringLiteral("[ />]")), 1) - 1);
+            sent.rooms[action].append(AttrOf(xml, QStringLiteral("RoomNum")));
+            if (action == QLatin1String("GuestIn") && AttrOf(xml, QStringLiteral("RoomNum")) == QLatin1String("101"))
+                sent.guestIns.push_back(xml);
+        }
+        EXPECT_EQ(sent.rooms.value(QStringLiteral("DataresyncStart")).size(), 1) << reports();
+        EXPECT_EQ(sent.rooms.value(QStringLiteral("DataresyncEnd")).size(), 1) << reports();
+        ++runs;
+        return sent;
+    };
+    // In house (status 1 and primary guest): checked in once, or the
+    // check-in refused with an error (a number its schema or the guest
+    // table does not hold); never out. Otherwise out once.
+    const auto inHouse = [this](const ResyncSent &sent, bool in) {
+        if (in && sent.of("GuestIn", "101") == 0)
+            EXPECT_GT(sent.errors, 0) << "the check-in went neither out nor was refused\n" << reports();
+        else
+            EXPECT_EQ(sent.of("GuestIn", "101"), in ? 1 : 0) << reports();
+        EXPECT_EQ(sent.of("GuestOut", "101"), in ? 0 : 1) << reports();
+    };
+    // The reservation view's numbers: together but for the room number
+    // the rows are joined by and the status and the primary guest that
+    // pick them, each of which on its own.
+    QStringList together;
+    for (const auto &[name, standing] : ReservationColumns())
+        if (name != QLatin1String("ROOMNUMBER") && name != QLatin1String("GUESTRESSTATUS")
+            && name != QLatin1String("PRIMARY_GUEST"))
+            together.append(name);
+    for (const QStringList &columns :
+         {together, QStringList{QStringLiteral("GUESTRESSTATUS")}, QStringList{QStringLiteral("PRIMARY_GUEST")}}) {
+        for (const QString &edge : RowEdgeValues()) {
+            const QString label
+                = QStringLiteral("Y6_QOR_RES_1.") + (columns.size() > 1 ? QStringLiteral("*") : columns.first());
+            Announce("resync", label, edge);
+            SCOPED_TRACE((label + QStringLiteral(" = ") + edge).toStdString());
+            prepare();
+            reservationsWith(columns, edge);
+            inHouse(resync(8 + 256), columns == together);
+        }
+    }
+    replaceReservations();
+    // The room's numbers, its extension's type among those that pick it.
+    Fill rooms = RoomFill();
+    rooms.alone.append(QStringLiteral("IRMS_EXT_TYPE"));
+    sweep("resync", QStringLiteral("IRMS"), QStringLiteral("IRMS_ID = 1"), rooms, [&] {
+        const ResyncSent sent = resync(8 + 256);
+        if (!runAlone.isEmpty())
+            return;
+        inHouse(sent, true);
+        for (const QString &xml : sent.guestIns)
+            for (const char *right : {"ClassofService", "MinibarRights", "VideoRight", "Tvright", "DoNotdisturb"})
+                EXPECT_EQ(AttrOf(xml, QLatin1String(right)), QString()) << right << " " << xml.toStdString();
+    });
+    // The guest table's numbers, read in its own form: together, and on
+    // their own those that find the guest's row, its check-in among them.
+    sweep("resync", QStringLiteral("IGST"), QStringLiteral("IGST_ID = 60"), GuestFill(), [&] {
+        const ResyncSent sent = resync(128 + 8 + 256);
+        if (runAlone.isEmpty())
+            inHouse(sent, true);
+        else if (runAlone == QLatin1String("IGST_CHKIN"))
+            inHouse(sent, false);
+    });
+    EXPECT_GT(runs, 0);
+}
+
+// The source of the room rights at LinkAlive: the active interface whose
+// rooms with a free right (5) have the highest sum of the four rights'
+// maxima, counted where they have a value, and a score above 0. Interface
+// 2 scores 6 (5 and 1) beside room 101 of interface 1, whose free class of
+// service stands and whose four rights take the edge value together: the
+// rights come from interface 1 where four times the value is above 6, from
+// interface 2 otherwise. Run as the link start runs it, and with the
+// interface's own row at its edges beside.
+TEST_P(ServerRowSweep, RoomRightsSource)
+{
+    exec(QStringLiteral("INSERT INTO ICFG (ICFG_ID, ICFG_ACTIVE) VALUES (2, 1)"));
+    exec(QStringLiteral("INSERT INTO IRMS (IRMS_ID, IRMS_ICFG_ID, IRMS_EXT_NUM, IRMS_IO, IRMS_DEST_ID, IRMS_DEST_TYPE, "
+                        "IRMS_AL_COS, IRMS_AL_MR, IRMS_AL_ML) VALUES (50, 2, '801', 0, 101, 0, 5, 5, 1)"));
+    exec(QStringLiteral("UPDATE IRMS SET IRMS_AL_COS = 5, IRMS_AL_ML = 5, IRMS_AL_MR = 5, IRMS_AL_TV = 5, "
+                        "IRMS_AL_VR = 5 WHERE IRMS_ID = 1"));
+    const auto source = [this] {
+        return SvrCommandCheck::GetRoomRightSource(comm, 1, driver.xmlBusiIn());
+    };
+    const auto atLinkAlive = [this] {
+        goAlive();
+        return driver.lookupContext().rightsIcfgId;
+    };
+    goAlive();
+    driver.xmlBusiIn().AddSchemaCache(QStringLiteral(
+        "<Schema name=\"PostListSchema_O\" xmlns=\"urn:schemas-microsoft-com:xml-data\"><ElementType name=\"PostList\" "
+        "model=\"closed\"><AttributeType name=\"Tvright\"/><attribute type=\"Tvright\"/></ElementType></Schema>"));
+    ASSERT_EQ(source(), 1);
+    Fill rights = RoomFill();
+    rights.held.append(QStringLiteral("IRMS_AL_COS"));
+    sweep("room rights", QStringLiteral("IRMS"), QStringLiteral("IRMS_ID = 1"), rights, [&] {
+        if (!runAlone.isEmpty()) {
+            Tolerant([&] { source(); });
+            return;
+        }
+        const double maximum
+            = runEdge.startsWith(u'\'') ? QString(runEdge).remove(u'\'').toDouble() : runEdge.toDouble();
+        const qint32 expected = 4 * maximum > 6 ? 1 : 2;
+        EXPECT_EQ(source(), expected);
+        EXPECT_EQ(atLinkAlive(), expected) << reports();
+    });
+    // The interface's row at its edges, its rooms' rights as they stand.
+    sweep("room rights", QStringLiteral("ICFG"), QStringLiteral("ICFG_ID = 1"), IcfgFill(), [&] {
+        if (runAlone.isEmpty())
+            EXPECT_EQ(source(), 1);
+        else
+            Tolerant([&] { source(); });
+    });
 }
 
 // The post list's items: each number of the reservation view the list is
@@ -579,16 +898,35 @@ void ServerRowSweep::switchesRun()
     deviceRequests();
 }
 
+// Where the switches that decide whether the link runs and whether it
+// checks guests in stand as they are, the check-in goes to the devices
+// once in every run, and so it does with ICFG_CMD_CHK on its own at every
+// whole value but 0.
 TEST_P(ServerRowSweep, InterfaceSwitchesOfIcfg)
 {
-    const auto run = [this] { switchesRun(); };
+    const auto run = [this] {
+        const int in = seen.value(QStringLiteral("GuestIn"));
+        switchesRun();
+        const int went = seen.value(QStringLiteral("GuestIn")) - in;
+        if (runAlone.isEmpty())
+            EXPECT_EQ(went, 1) << reports();
+        bool whole = false;
+        const qint64 chk = runEdge.toLongLong(&whole);
+        if (runAlone == QLatin1String("ICFG_CMD_CHK") && whole && chk != 0)
+            EXPECT_EQ(went, 1) << reports();
+    };
     sweep("switches", QStringLiteral("ICFG"), QStringLiteral("ICFG_ID = 1"), IcfgFill(), run);
     expectSent({QStringLiteral("GuestIn"), QStringLiteral("WakeupSet")});
 }
 
 TEST_P(ServerRowSweep, InterfaceSwitchesOfIdrv)
 {
-    const auto run = [this] { switchesRun(); };
+    const auto run = [this] {
+        const int in = seen.value(QStringLiteral("GuestIn"));
+        switchesRun();
+        if (runAlone.isEmpty())
+            EXPECT_EQ(seen.value(QStringLiteral("GuestIn")), in + 1) << reports();
+    };
     sweep("switches", QStringLiteral("IDRV"), QStringLiteral("IDRV_ICFG_ID = 1"), IdrvFill(), run);
     expectSent({QStringLiteral("GuestIn"), QStringLiteral("WakeupSet")});
 }
@@ -661,6 +999,40 @@ TEST_P(ServerRowSweep, MinibarArticleNumbers)
             EXPECT_TRUE(overflow) << "no overflow was reported\n" << reports();
         }
     }
+}
+
+// A minibar posting with the interface's IDRV row at every edge value,
+// which the posting reads for the article's prefix: the article is the
+// whole number the prefix and the device's article "34" make together, as
+// the row holds the prefix; a posting whose joined text is no whole number
+// of 64 bits is refused with an error, and nothing is booked for it.
+TEST_P(ServerRowSweep, MinibarPostingOnIdrv)
+{
+    exec(QStringLiteral("UPDATE IDRV SET IDRV_POST_TYPE = 'M' WHERE IDRV_ICFG_ID = 1"));
+    goAliveWithReservations();
+    int booked = 0;
+    Fill fill = IdrvFill();
+    fill.held.append(QStringLiteral("IDRV_POST_TYPE"));
+    sweep("minibar", QStringLiteral("IDRV"), QStringLiteral("IDRV_ICFG_ID = 1"), fill, [&] {
+        exec(QStringLiteral("DELETE FROM YPST"));
+        const QString prefix = value(QStringLiteral("SELECT IDRV_AN_PREF V FROM IDRV WHERE IDRV_ICFG_ID = 1"));
+        const size_t mark = devices.errors.size();
+        fromDevice(QStringLiteral("<PostSimple xmlns=\"x-schema:PostSimpleSchema_I\" WSNum=\"1\" PostType=\"M\" "
+                                  "RoomNum=\"101\" MinibarArticle=\"34\" MinibarArtNum=\"1\"/>"));
+        loop.advance(100);
+        const QString article = value(QStringLiteral("SELECT MAX(YPST_ARTICLE) V FROM YPST"));
+        const QString joined = prefix + QStringLiteral("34");
+        bool whole = false;
+        const qint64 expected = joined.toLongLong(&whole);
+        if (whole && QRegularExpression(QStringLiteral("^[+-]?[0-9]+$")).match(joined).hasMatch()) {
+            EXPECT_EQ(article, QString::number(expected)) << "prefix " << prefix.toStdString() << "\n" << reports();
+            ++booked;
+        } else {
+            EXPECT_EQ(article, QString()) << "prefix " << prefix.toStdString() << ": an article was booked";
+            EXPECT_GT(devices.errors.size(), mark) << "prefix " << prefix.toStdString() << " was not refused";
+        }
+    });
+    EXPECT_GT(booked, 0) << "no minibar article was ever booked\n" << reports();
 }
 
 // A device's bill request with its items (bill mode 9: items by their

@@ -1,0 +1,26 @@
+// A number read from a row or a record as a statement takes it back:
+// exactly as it was read, as a bound value or as the text of a literal.
+// A whole number within 64 bits is an integer (never a double, which
+// holds only 53 bits), a decimal keeps its digits, and any other number is
+// its double, written so that it reads back as that same double.
+#pragma once
+
+#include "core/Variant.h"
+
+#include <optional>
+
+namespace qor {
+
+// The number as a statement's value: null without a value; an integer, or
+// a decimal, currency or text that holds a whole number within 64 bits, as
+// that integer; any other decimal or currency as it stands; any other
+// number (a double, a text beyond 64 bits or with a fraction) as its
+// double. Nothing for a value that is no number, or no finite one.
+std::optional<Variant> SqlExactNumber(const Variant &value);
+
+// The literal of a value SqlExactNumber gave: "NULL", an integer's digits,
+// a decimal's plain digits, a double in the shortest form that reads back
+// as the same double ("0.1", "9007199254740992", "1e+300", "-2.5e-08").
+QString SqlNumberLiteral(const Variant &exact);
+
+} // namespace qor
