@@ -147,6 +147,41 @@ TEST_P(SqlNumberTest, ABoundWriteTakesEachValueAsItStands)
     EXPECT_EQ(sink.errors.size(), 1u);
 }
 
+// A bound number that is no whole number is compared as it stands with a
+// whole-number column, never rounded onto a key first (PostgreSQL would
+// take a parameter there for the column's type and round it).
+TEST_P(SqlNumberTest, ABoundFractionIsComparedAsItStands)
+{
+    run(QStringLiteral("INSERT INTO SQLNUM (K, I) VALUES (2, 2)"));
+    run(QStringLiteral("INSERT INTO SQLNUM (K, I) VALUES (1, 1)"));
+    const struct
+    {
+        Variant value;
+        qint64 found;
+    } cases[] = {{Variant(1.5), 0},
+                 {Variant(1.4), 0},
+                 {Variant(2.0), 1},
+                 {Variant(*Decimal::fromPlainText(u"1.5")), 0},
+                 {Variant::currency(15000), 0},
+                 {Variant(qint64(2)), 1},
+                 {Variant(QStringLiteral("2")), 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value.toString().toStdString());
+        for (const char *sql :
+             {"SELECT COUNT(*) N FROM SQLNUM WHERE K = :V", "SELECT COUNT(*) N FROM SQLNUM WHERE I = :V"}) {
+            ASSERT_TRUE(comm.Query(QLatin1String(sql), SetQuery, 0, AddSqlParam(QStringLiteral("V"), c.value, 3)))
+                << sink.monText().toStdString();
+            EXPECT_EQ(comm.ReadField(Variant(QStringLiteral("N"))).integerValue(), c.found) << sql;
+        }
+    }
+    // Written into a whole-number column, the fraction is the column's to
+    // keep or refuse as the backend does with a literal.
+    qint32 result = 0;
+    EXPECT_TRUE(comm.SendBound(QStringLiteral("UPDATE SQLNUM SET D = :V WHERE K = 1"),
+                               AddSqlParam(QStringLiteral("V"), Variant(0.1234567), 3), result));
+    EXPECT_TRUE(SameDouble(read(QStringLiteral("SELECT D FROM SQLNUM WHERE K = 1"), "D").doubleValue(), 0.1234567));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, SqlNumberTest, BothBackends(), BackendNamer());
 
 } // namespace
