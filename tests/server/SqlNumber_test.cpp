@@ -1,7 +1,7 @@
 // Numbers back into statements, on both database backends: each literal
 // the server writes reads back as exactly the number it was made from, and
 // a bound value goes in as it stands.
-#include "CommDbsRig.h"
+#include "SvrLookupRig.h"
 
 #include "core/Decimal.h"
 #include "server/SqlParamList.h"
@@ -22,21 +22,15 @@ bool SameDouble(double a, double b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-class SqlNumberTest : public CommDbsTest
+class SqlNumberTest : public SvrLookupTest
 {
 protected:
     void SetUp() override
     {
-        CommDbsTest::SetUp();
+        SvrLookupTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(up());
-        run(QStringLiteral("CREATE TABLE SQLNUM (K INTEGER, I BIGINT, D DOUBLE PRECISION)"));
-    }
-    void run(const QString &sql)
-    {
-        qint32 result = 0;
-        ASSERT_TRUE(comm.Send(sql, result)) << sql.toStdString() << sink.monText().toStdString();
+        exec(QStringLiteral("CREATE TABLE SQLNUM (K INTEGER, I BIGINT, D DOUBLE PRECISION)"));
     }
     Variant read(const QString &sql, const char *column)
     {
@@ -83,10 +77,10 @@ TEST_P(SqlNumberTest, ALiteralReadsBackAsExactlyTheNumberItWasMadeFrom)
         EXPECT_EQ(literal, QLatin1String(c.literal));
         ++key;
         const bool whole = exact->kind() == Variant::Kind::Integer;
-        run(QStringLiteral("INSERT INTO SQLNUM (K, %1) VALUES (%2, %3)")
-                .arg(whole ? QStringLiteral("I") : QStringLiteral("D"))
-                .arg(key)
-                .arg(literal));
+        exec(QStringLiteral("INSERT INTO SQLNUM (K, %1) VALUES (%2, %3)")
+                 .arg(whole ? QStringLiteral("I") : QStringLiteral("D"))
+                 .arg(key)
+                 .arg(literal));
         const QString row = QStringLiteral(" FROM SQLNUM WHERE K = %1").arg(key);
         if (whole) {
             EXPECT_EQ(read(QStringLiteral("SELECT I") + row, "I").integerValue(), exact->integerValue());
@@ -152,8 +146,8 @@ TEST_P(SqlNumberTest, ABoundWriteTakesEachValueAsItStands)
 // take a parameter there for the column's type and round it).
 TEST_P(SqlNumberTest, ABoundFractionIsComparedAsItStands)
 {
-    run(QStringLiteral("INSERT INTO SQLNUM (K, I) VALUES (2, 2)"));
-    run(QStringLiteral("INSERT INTO SQLNUM (K, I) VALUES (1, 1)"));
+    exec(QStringLiteral("INSERT INTO SQLNUM (K, I) VALUES (2, 2)"));
+    exec(QStringLiteral("INSERT INTO SQLNUM (K, I) VALUES (1, 1)"));
     const struct
     {
         Variant value;
