@@ -23,7 +23,6 @@
 #include "server/PmsMisc.h"
 #include "server/PmsPostings.h"
 #include "server/PmsQorAction.h"
-#include "server/SqlNumberText.h"
 
 namespace qor {
 

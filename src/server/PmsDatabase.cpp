@@ -16,6 +16,7 @@
 #include <QSqlRecord>
 #include <QStandardPaths>
 #include <atomic>
+#include <cmath>
 #include <sqlite3.h>
 
 #include "embedded/PgCompatSql.h"
@@ -494,12 +495,30 @@ bool PmsDatabase::runTranslated(const TranslatedSql &sql, const QList<SqlParam> 
         }
         values.append(found->value);
     }
+    // PostgreSQL takes a parameter for the type of the column it meets and
+    // would round a fraction onto a whole-number key there: a bound number
+    // that is no whole number is given its own numeric type, and is compared
+    // (or stored) as it stands, as a literal is.
+    QString text = sql.text;
+    if (m_backend == SqlBackend::Postgres) {
+        qsizetype marker = 0;
+        text = RewriteOutsideQuotes(sql.text, [&](const QString &statement, qsizetype i, QString &out) -> qsizetype {
+            if (statement.at(i) != u'?')
+                return 0;
+            const Variant &value = values.value(marker++);
+            const std::optional<double> n = value.isNumber() ? value.numericForm() : std::nullopt;
+            if (!n || std::trunc(*n) == *n)
+                return 0;
+            out += QStringLiteral("CAST(? AS NUMERIC)");
+            return 1;
+        });
+    }
     // Inside a transaction a failed statement undoes only itself, as in the
     // PMS dialect; PostgreSQL would abort the whole transaction.
     const bool guard = m_backend == SqlBackend::Postgres && m_depth > 0;
     if (guard && !exec(QStringLiteral("SAVEPOINT qor_statement"), {}, nullptr))
         return false;
-    if (!exec(sql.text, values, &result)) {
+    if (!exec(text, values, &result)) {
         if (guard) {
             const QString code = m_errorCode;
             const QString error = m_error;

@@ -112,6 +112,17 @@ std::optional<Variant> SqlExactNumber(const Variant &value)
     }
 }
 
+Variant SqlBoundNumber(const Variant &value, const Variant &fallback)
+{
+    const std::optional<Variant> exact = SqlExactNumber(value);
+    return exact && !exact->isNull() ? *exact : fallback;
+}
+
+Variant SqlBoundNumberOrZero(const Variant &value)
+{
+    return SqlBoundNumber(value, Variant(qint64(0)));
+}
+
 QString SqlNumberLiteral(const Variant &exact)
 {
     switch (exact.kind()) {
@@ -128,6 +139,14 @@ QString SqlNumberLiteral(const Variant &exact)
     default:
         return QStringLiteral("NULL");
     }
+}
+
+std::optional<QString> SqlNumberText(const Variant &value)
+{
+    const std::optional<Variant> exact = SqlExactNumber(value);
+    if (!exact || exact->isNull())
+        return std::nullopt;
+    return SqlNumberLiteral(*exact);
 }
 
 } // namespace qor

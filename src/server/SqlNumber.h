@@ -18,9 +18,22 @@ namespace qor {
 // double. Nothing for a value that is no number, or no finite one.
 std::optional<Variant> SqlExactNumber(const Variant &value);
 
+// The bound value of a number: SqlExactNumber's where the value is a number
+// that has one, otherwise fallback (for a value that is none, or no number).
+Variant SqlBoundNumber(const Variant &value, const Variant &fallback = Variant::null());
+
+// The same with 0 for a value that is none or no number, as a key bound
+// through its integer conversion had it.
+Variant SqlBoundNumberOrZero(const Variant &value);
+
 // The literal of a value SqlExactNumber gave: "NULL", an integer's digits,
 // a decimal's plain digits, a double in the shortest form that reads back
 // as the same double ("0.1", "9007199254740992", "1e+300", "-2.5e-08").
 QString SqlNumberLiteral(const Variant &exact);
+
+// The literal of a number as it stands, for a statement that compares it
+// in its text: nothing for no value, no number, NaN or an infinity. Only
+// the number read goes in this way, never a record's text.
+std::optional<QString> SqlNumberText(const Variant &value);
 
 } // namespace qor

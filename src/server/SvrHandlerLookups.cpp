@@ -10,6 +10,7 @@
 #include "layers/CommMainClass.h"
 #include "layers/ParseMainClass.h"
 #include "monitor/MonLineTags.h"
+#include "server/SqlNumber.h"
 #include "server/SqlParamList.h"
 #include "server/SvrHandlerContext.h"
 #include "server/SvrInterfaceConfig.h"
@@ -37,10 +38,12 @@ void setRequestType(ActionValue &rec, qint32 value)
     SetPostAttr(rec, QStringLiteral("RequestType"), Variant(value));
 }
 
+// A number the statement compares with a key as it stands: a fraction
+// names no key (it is never rounded onto one), a whole number beyond 32 bits
+// its own; null for a value that is no number.
 Variant integerOrNull(const Variant &value)
 {
-    const std::optional<qint32> number = RoundToInteger<qint32>(value);
-    return number ? Variant(*number) : Variant::null();
+    return SqlBoundNumber(value);
 }
 
 } // namespace

@@ -15,7 +15,7 @@
 #include "layers/CommMainClass.h"
 #include "layers/ParseMainClass.h"
 #include "monitor/MonLineTags.h"
-#include "server/SqlNumberText.h"
+#include "server/SqlNumber.h"
 #include "server/SqlParamList.h"
 #include "server/SvrAccounts.h"
 #include "server/SvrDefRefs.h"

@@ -17,6 +17,7 @@
 #include "monitor/MonLineTags.h"
 #include "server/CommDbsClass.h"
 #include "server/ParseSvrClass.h"
+#include "server/SqlNumber.h"
 #include "server/SqlParamList.h"
 #include "server/SvrAccounts.h"
 #include "server/SvrDefRefs.h"
@@ -215,7 +216,7 @@ bool SvrPostingHandlers::GetPostDest(const SvrLookupContext &ctx, ActionValue &r
             if (request && HasValue(guestNum)) {
                 setFlags((flags(rec) & ~528) | 32);
                 const Variant params
-                    = AddSqlParam(QStringLiteral("ResNum"), Variant(guestNum.integerValue()), ParamInteger);
+                    = AddSqlParam(QStringLiteral("ResNum"), SqlBoundNumberOrZero(guestNum), ParamInteger);
                 if (!(ctx.comm.Query(guestQuery() + QStringLiteral(" AND RESERVATIONNUMBER=:ResNum"), SetQuery, 0,
                                      params)
                       && HasValue(field(ctx.comm, "ReservationNumber"))))
@@ -303,10 +304,10 @@ bool SvrPostingHandlers::GetPostDest(const SvrLookupContext &ctx, ActionValue &r
                     split.ExtType = field(ctx.comm, "IPOL_EXT_TYPE");
                 if (HasValue(split.ExtType)) {
                     Variant irms = AddSqlParam(QStringLiteral("ExtType"), Variant(split.ExtType.toString()), ParamText);
-                    irms = AddSqlParam(QStringLiteral("DestId"), Variant(split.DestId.integerValue()),
-                                       ParamInteger, irms);
-                    irms = AddSqlParam(QStringLiteral("DestType"), Variant(split.DestType.integerValue()),
-                                       ParamInteger, irms);
+                    irms
+                        = AddSqlParam(QStringLiteral("DestId"), SqlBoundNumberOrZero(split.DestId), ParamInteger, irms);
+                    irms = AddSqlParam(QStringLiteral("DestType"), SqlBoundNumberOrZero(split.DestType), ParamInteger,
+                                       irms);
                     if (ctx.comm.Query(
                             QStringLiteral("SELECT IRMS_EXT_NUM, IRMS_DIAL_MSK FROM IRMS  WHERE IRMS_ICFG_ID = "
                                            "%1 AND IRMS_EXT_TYPE=:ExtType AND IRMS_DEST_ID=:DestId AND "

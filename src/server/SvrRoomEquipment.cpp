@@ -13,6 +13,7 @@
 #include "layers/CommMainClass.h"
 #include "monitor/MonLineTags.h"
 #include "server/ParseSvrClass.h"
+#include "server/SqlNumber.h"
 #include "server/SqlParamList.h"
 #include "server/SvrHandlerContext.h"
 #include "server/SvrDeviceLookups.h"
@@ -31,7 +32,8 @@ const QString kSource = QStringLiteral("RoomEquipment_I");
 
 struct KeptRoom
 {
-    QString irmsId;
+    // As read: the room's states are written back to the row of that id.
+    Variant irmsId;
     QString destType;
     QString destId;
     QString alCos;
@@ -113,15 +115,16 @@ bool SvrRoomEquipment::RoomEquipment_I(ActionValue &rec)
         params = AddSqlParam(QStringLiteral("ExtNum"), room, 5);
         note = QStringLiteral("- ExtNum=") + Quoted(room.toString()) + QStringLiteral(" in IRMS_EXT_NUM");
         if (HasValue(voiceMail) && comm && comm->Query(sql, 0, 0, params)) {
-            const QString first = Trimmed(comm->ReadField(Variant(QStringLiteral("IRMS_ID"))));
-            if (!first.isEmpty()) {
+            const Variant first = comm->ReadField(Variant(QStringLiteral("IRMS_ID")));
+            if (!Trimmed(first).isEmpty()) {
                 // The room's guests come with every row; a room without one
                 // still gets its states.
                 sql = QStringLiteral("SELECT IRMS.*, IGST_YRES_ID, IGST_GN FROM IRMS LEFT JOIN IGST ON IGST_ICFG_ID = ")
                       + n + QStringLiteral(" AND IGST_IRMS_ID = :FirstId WHERE IRMS_ICFG_ID = ") + n
                       + QStringLiteral(" AND IRMS_EXT_NUM = :ExtNum AND (IRMS_IO = 0 OR IRMS_IO = 1)");
-                params = AddSqlParam(QStringLiteral("FirstId"), Variant(first), 3, params);
-                note = QStringLiteral("- IRMS_ID=") + Quoted(first) + QStringLiteral(" in IGST_IRMS_ID");
+                params
+                    = AddSqlParam(QStringLiteral("FirstId"), SqlBoundNumber(first, Variant(Trimmed(first))), 3, params);
+                note = QStringLiteral("- IRMS_ID=") + Quoted(Trimmed(first)) + QStringLiteral(" in IGST_IRMS_ID");
             }
         }
     } else if (byGuest) {
@@ -158,7 +161,7 @@ bool SvrRoomEquipment::RoomEquipment_I(ActionValue &rec)
             QList<ActionValue> toThePms;
             QList<ActionValue> notifications;
             do {
-                KeptRoom row{Trimmed(comm->ReadField(Variant(QStringLiteral("IRMS_ID")))),
+                KeptRoom row{comm->ReadField(Variant(QStringLiteral("IRMS_ID"))),
                              Trimmed(comm->ReadField(Variant(QStringLiteral("IRMS_DEST_TYPE")))),
                              Trimmed(comm->ReadField(Variant(QStringLiteral("IRMS_DEST_ID")))),
                              Trimmed(comm->ReadField(Variant(QStringLiteral("IRMS_AL_COS")))),
@@ -211,7 +214,7 @@ bool SvrRoomEquipment::RoomEquipment_I(ActionValue &rec)
             for (const KeptRoom &row : kept) {
                 const bool setCos = row.alCos == QLatin1String("5") && HasValue(cos);
                 const bool setDnd = row.alDnd == QLatin1String("5") && HasValue(dnd);
-                if (!HasNumber(Variant(row.irmsId)) || (!setCos && !setDnd))
+                if (!HasNumber(row.irmsId) || (!setCos && !setDnd))
                     continue;
                 QStringList sets;
                 Variant values;
@@ -223,7 +226,7 @@ bool SvrRoomEquipment::RoomEquipment_I(ActionValue &rec)
                     sets << QStringLiteral("IRMS_ST_DND = :StDnd");
                     values = AddSqlParam(QStringLiteral("StDnd"), dnd, 5, values);
                 }
-                values = AddSqlParam(QStringLiteral("IrmsId"), Variant(row.irmsId), 3, values);
+                values = AddSqlParam(QStringLiteral("IrmsId"), SqlBoundNumber(row.irmsId), 3, values);
                 if (!comm->Query(QStringLiteral("UPDATE IRMS SET ") + sets.join(QStringLiteral(", "))
                                      + QStringLiteral(" WHERE IRMS_ID = :IrmsId AND IRMS_ICFG_ID = ") + n
                                      + QStringLiteral(" AND (IRMS_IO = 0 OR IRMS_IO = 1)"),
@@ -231,7 +234,7 @@ bool SvrRoomEquipment::RoomEquipment_I(ActionValue &rec)
                     // A state the rooms did not take is no state: nothing of
                     // this record stays half-written.
                     throw RaisedError(DataBase_InvValue, kSource,
-                                      QStringLiteral("Room states of IRMS_ID=") + Quoted(row.irmsId)
+                                      QStringLiteral("Room states of IRMS_ID=") + Quoted(Trimmed(row.irmsId))
                                           + QStringLiteral(" not written"));
             }
         }

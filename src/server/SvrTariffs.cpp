@@ -8,6 +8,7 @@
 #include "core/ValueTests.h"
 #include "layers/CommMainClass.h"
 #include "layers/ParseMainClass.h"
+#include "server/SqlNumber.h"
 #include "server/SqlParamList.h"
 #include "server/SvrInterfaceConfig.h"
 #include "server/SvrRows.h"
@@ -288,8 +289,7 @@ bool SvrTariffs::GetIctt(const SvrLookupContext &ctx, ActionValue &rec, SvrPostS
 {
     if (split.IcttId.integerValue() == -1 && HasValue(split.IcttId) && ctx.config.miCasType == 1)
         return true;
-    const Variant params
-        = AddSqlParam(QStringLiteral("IcttId"), Variant(split.IcttId.integerValue()), ParamInteger);
+    const Variant params = AddSqlParam(QStringLiteral("IcttId"), SqlBoundNumberOrZero(split.IcttId), ParamInteger);
     if (!ctx.comm.Query(
             QStringLiteral("SELECT * From ICTT WHERE ICTT_ICFG_ID = %1 AND ICTT_ID = :IcttId").arg(ctx.qorNum),
             SetQuery, 0, params))
@@ -315,8 +315,7 @@ bool SvrTariffs::GetIctt(const SvrLookupContext &ctx, ActionValue &rec, SvrPostS
 bool SvrTariffs::GetIctd(const SvrLookupContext &ctx, ActionValue &rec, const SvrPostSplit &split)
 {
     try {
-        Variant params
-            = AddSqlParam(QStringLiteral("IcttId"), Variant(split.IcttId.integerValue()), ParamInteger);
+        Variant params = AddSqlParam(QStringLiteral("IcttId"), SqlBoundNumberOrZero(split.IcttId), ParamInteger);
         QList<SvrRow> rows = FetchRows(
             ctx.comm,
             QStringLiteral("SELECT * FROM Y6_QOR_DISC WHERE ICFG_ID = %1 AND ICTT_ID = :IcttId").arg(ctx.qorNum),

@@ -18,6 +18,7 @@
 #include "monitor/LinkStateNames.h"
 #include "monitor/MonLineTags.h"
 #include "server/ParseSvrClass.h"
+#include "server/SqlNumber.h"
 #include "server/SqlParamList.h"
 #include "server/SvrHandlerContext.h"
 #include "server/SvrInterfaceConfig.h"
@@ -275,7 +276,8 @@ bool SvrWakeupHandlers::IwkcChk()
         row.id = db.ReadField(Variant(QStringLiteral("IWKC_ID")));
         row.roomId = db.ReadField(Variant(QStringLiteral("IWKC_IRMS_ID")));
         row.result = StripStar(db.ReadField(Variant(QStringLiteral("IWKC_RESULT")))).toString().trimmed();
-        row.retry = RetryOf(db.ReadField(Variant(QStringLiteral("IWKC_RETRY"))));
+        row.storedRetry = db.ReadField(Variant(QStringLiteral("IWKC_RETRY")));
+        row.retry = RetryOf(row.storedRetry);
         row.record = Ctx::newRecord(QStringLiteral("Qor_Out_Action_WakeupSet"));
         const Variant stored = db.ReadField(Variant(QStringLiteral("IWKC_START")));
         const QDateTime start = Ctx::readDateTime(stored);
@@ -387,9 +389,10 @@ void SvrWakeupHandlers::evaluate(Row &row)
 
     try {
         m_ctx.inTransaction([&] {
+            // A count the check left as it was goes back as it was read.
             if (writeBack)
                 SetIwkcResult(row.record, row.roomId, ResultFilter::Open, QString(), result, retry, nullptr, nullptr,
-                              start, onlyRow);
+                              start, onlyRow, retry == r ? row.storedRetry : Variant());
             if (send) {
                 const QString schema = GetRecSchemaName(row.record.record());
                 if (SchemaHasAttr(m_ctx.published(), schema, QStringLiteral("EquipmentNumber"))
@@ -421,7 +424,7 @@ void SvrWakeupHandlers::evaluate(Row &row)
 bool SvrWakeupHandlers::SetIwkcResult(ActionValue &record, const Variant &irmsId, ResultFilter filter,
                                       const QString &filterValue, const QString &result, qint64 retry,
                                       QStringList *times, QStringList *dates, const QDateTime &start,
-                                      const Variant &iwkcId)
+                                      const Variant &iwkcId, const Variant &storedRetry)
 {
     const QDateTime now = m_ctx.now();
     // The values are bound as their columns take them: a number as it was
@@ -498,7 +501,7 @@ bool SvrWakeupHandlers::SetIwkcResult(ActionValue &record, const Variant &irmsId
     params = AddSqlParam(QStringLiteral("Result"), Variant(result), kText, params);
     params = AddSqlParam(QStringLiteral("ResultDesc"), Variant(clear), kText, params);
     params = AddSqlParam(QStringLiteral("ResUsr"), Variant(m_ctx.longDesc()), kText, params);
-    params = AddSqlParam(QStringLiteral("Retry"), Variant(retry), kWhole, params);
+    params = AddSqlParam(QStringLiteral("Retry"), SqlBoundNumber(storedRetry, Variant(retry)), kWhole, params);
     m_ctx.exec(QStringLiteral("UPDATE IWKC SET IWKC_RESULT = :Result, IWKC_RESULT_DESC = :ResultDesc, IWKC_RES_DATE = ")
                    + Ctx::dateTime(now) + QStringLiteral(", IWKC_RES_USR = :ResUsr, IWKC_RETRY = :Retry") + where,
                params);

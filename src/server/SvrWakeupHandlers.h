@@ -57,10 +57,13 @@ public:
     // it holds: a stored row whose start cannot be read has a record
     // without Date and Time, which would otherwise match every pending call
     // of its room or group, and one whose stored start no statement names
-    // would match none.
+    // would match none. storedRetry, when given, is the row's IWKC_RETRY as
+    // read, written instead of retry where the check left the count as it
+    // was (retry is then that count).
     bool SetIwkcResult(ActionValue &record, const Variant &irmsId, ResultFilter filter, const QString &filterValue,
                        const QString &result, qint64 retry, QStringList *times = nullptr, QStringList *dates = nullptr,
-                       const QDateTime &start = QDateTime(), const Variant &iwkcId = Variant());
+                       const QDateTime &start = QDateTime(), const Variant &iwkcId = Variant(),
+                       const Variant &storedRetry = Variant());
     // Stores a call, or renews a stored one that has a result; start as
     // for SetIwkcResult.
     bool InsertIwkc(ActionValue &record, const Variant &irmsId, const QString &result, qint32 retry,
@@ -86,6 +89,8 @@ private:
         Variant roomId;
         QString result;
         qint64 retry = 0;
+        // IWKC_RETRY as read, for a write-back that leaves it as it is.
+        Variant storedRetry;
         ActionValue record;
         // IWKC_START to the second; no date when the row has none.
         QDateTime start;

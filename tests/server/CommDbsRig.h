@@ -100,6 +100,34 @@ protected:
         return comm.Init(col) && comm.CommAllow(CommSync) && comm.State() == CommSync;
     }
 
+    // Room 101's id (IRMS_ID 1) and its guest's room id made the given
+    // number. The embedded database's row key takes whole numbers only: for
+    // any other the room table is made anew without that key, and keeps the
+    // number as it is given. PostgreSQL's INTEGER keeps 32 bits; true when
+    // the backend holds the number.
+    bool renumberRoom101(const QString &id)
+    {
+        bool whole = false;
+        const qint64 n = id.toLongLong(&whole);
+        if (GetParam() != SqlBackend::Sqlite && !(whole && n == qint32(n)))
+            return false;
+        if (!whole) {
+            sendSql(QStringLiteral("CREATE TABLE IRMS_KEEP AS SELECT * FROM IRMS"));
+            sendSql(QStringLiteral("DROP TABLE IRMS"));
+            sendSql(QStringLiteral("CREATE TABLE IRMS AS SELECT * FROM IRMS_KEEP"));
+            sendSql(QStringLiteral("DROP TABLE IRMS_KEEP"));
+        }
+        sendSql(QStringLiteral("UPDATE IRMS SET IRMS_ID = %1 WHERE IRMS_ID = 1").arg(id));
+        sendSql(QStringLiteral("UPDATE IGST SET IGST_IRMS_ID = %1 WHERE IGST_IRMS_ID = 1").arg(id));
+        return true;
+    }
+
+    void sendSql(const QString &sql)
+    {
+        qint32 result = 0;
+        ASSERT_TRUE(comm.Send(sql, result)) << sql.toStdString();
+    }
+
     std::unique_ptr<ConfFile> conf;
     CommDbsGlobalClass global;
     ObjPropertyCol col;

@@ -553,6 +553,25 @@ TEST_P(SvrDeviceRequestsTest, RoomEquipmentSetsTheStatesTheRoomAllowsInOneUpdate
     EXPECT_TRUE(events.hasError(QStringLiteral("RoomNum, GuestNum or PrinterPort does not found in Action")));
 }
 
+// The room's states go back to the row of the room id as it was read, also
+// an id that is no whole number or a whole one beyond the 53 bits of a
+// double (the embedded database keeps both).
+TEST_P(SvrDeviceRequestsTest, RoomEquipmentWritesTheStatesToTheRoomIdAsRead)
+{
+    for (const char *id : {"1", "9007199254740993", "1.0000000000000002", "0.12345678901234568"}) {
+        SCOPED_TRACE(id);
+        if (!renumberRoom101(QLatin1String(id)))
+            continue;
+        sendSql(QStringLiteral("UPDATE IRMS SET IRMS_AL_DND = 5, IRMS_ST_DND = '0' WHERE IRMS_EXT_NUM = '101'"));
+        goAlive();
+        fromDevice(QStringLiteral("<RoomEquipment xmlns=\"x-schema:RoomEquipmentSchema_I\" RoomNum=\"101\" "
+                                  "DoNotdisturb=\"1\"/>"));
+        EXPECT_EQ(text(QStringLiteral("SELECT IRMS_ST_DND V FROM IRMS WHERE IRMS_EXT_NUM = '101'")),
+                  QStringLiteral("1"));
+        sendSql(QStringLiteral("UPDATE IRMS SET IRMS_ID = 1 WHERE IRMS_EXT_NUM = '101'"));
+    }
+}
+
 TEST_P(SvrDeviceRequestsTest, VoiceMailStatesAreNormalised)
 {
     struct Case

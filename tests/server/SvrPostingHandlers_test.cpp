@@ -7,6 +7,7 @@
 
 #include "core/RegionalSettings.h"
 #include "server/SvrDepartmentCodes.h"
+#include "server/SvrHandlerLookups.h"
 #include "server/SvrPostingHandlers.h"
 
 using namespace qor;
@@ -156,6 +157,33 @@ TEST_P(SvrPostingHandlersTest, ARequestToAGuestWhoMayNotBeChargedIsRefused)
     ASSERT_EQ(answers.size(), 3);
     EXPECT_EQ(answerStat(2), QStringLiteral("OK"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) N FROM YPST WHERE YPST_DEST_ID = '101'")), 1);
+}
+
+// A request's reservation number is compared as it stands: 8001.4 or
+// 8000.6 is no reservation 8001, so nothing is booked to its guest and the
+// request is answered as one for a guest not in house.
+TEST_P(SvrPostingHandlersTest, ARequestsGuestNumThatIsNoWholeNumberFindsNoReservation)
+{
+    SvrPostingHandlers h = handlers();
+    const struct
+    {
+        const char *guestNum;
+        const char *answer;
+        qint32 booked;
+    } cases[] = {{"8001.4", "NG", 0}, {"8000.6", "NG", 0}, {"8001.5", "NG", 0}, {"8001", "OK", 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.guestNum);
+        exec(QStringLiteral("DELETE FROM YPST"));
+        answers.clear();
+        ActionValue rec = posting("Qor_In_Action_PostRequest", {{"GuestNum", Variant(QLatin1String(c.guestNum))},
+                                                                {"RequestType", Variant(qint32(32))},
+                                                                {"PostType", Variant(QStringLiteral("C"))},
+                                                                {"TotalAmount", Variant(QStringLiteral("500"))}});
+        h.PostRequest_I(rec);
+        ASSERT_EQ(answers.size(), 1);
+        EXPECT_EQ(answerStat(0), QLatin1String(c.answer));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) N FROM YPST")), c.booked);
+    }
 }
 
 // The guest's no-post flag refuses a request when it is 1 as it stands: a
@@ -539,6 +567,69 @@ TEST_P(SvrPostingHandlersTest, TheExtensionsMaskKeepsTheFirstDigitsLessTheMask)
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) N FROM IHST WHERE IHST_DIAL_NUM = '%1'")
                             .arg(QLatin1String(c.dialled))),
                   1);
+    }
+}
+
+// The pool's destination goes into the room search as it was read: a
+// destination 100.5 (which the embedded database keeps) finds its own
+// extension, never that of destination 100 it would be rounded to.
+TEST_P(SvrPostingHandlersTest, APoolNumbersDestinationFindsItsExtensionAsRead)
+{
+    config.mvCmdVn = Variant(qint32(1));
+    exec(QStringLiteral("UPDATE ICFG SET ICFG_CMD_VN = 1 WHERE ICFG_ID = 1"));
+    exec(QStringLiteral("INSERT INTO IPOL (IPOL_ID, IPOL_ICFG_ID, IPOL_EXT_TYPE, IPOL_POOL_INFO) VALUES (1, 1, 'T', "
+                        "'3')"));
+    exec(QStringLiteral("INSERT INTO IRMS (IRMS_ID, IRMS_ICFG_ID, IRMS_EXT_NUM, IRMS_EXT_TYPE, IRMS_IO, IRMS_DEST_ID, "
+                        "IRMS_DEST_TYPE) VALUES (60, 1, '7100', 'T', 0, 100, 0)"));
+    const bool embedded = GetParam() == SqlBackend::Sqlite;
+    if (embedded)
+        exec(QStringLiteral("INSERT INTO IRMS (IRMS_ID, IRMS_ICFG_ID, IRMS_EXT_NUM, IRMS_EXT_TYPE, IRMS_IO, "
+                            "IRMS_DEST_ID, IRMS_DEST_TYPE) VALUES (61, 1, '7105', 'T', 0, 100.5, 0)"));
+    for (const char *dest : {"100", "100.5"}) {
+        SCOPED_TRACE(dest);
+        if (!embedded && QLatin1String(dest) != QLatin1String("100"))
+            continue;
+        exec(QStringLiteral("DELETE FROM Y6_QOR_DID_ASSIGNMENTS"));
+        exec(QStringLiteral("INSERT INTO Y6_QOR_DID_ASSIGNMENTS (ICFG_ID, EQUIPMENT_NUMBER, POOLID, POOLTYPE, INUSE, "
+                            "DEST_ID, DEST_TYPE) VALUES (1, '5102', 3, 'R', 1, %1, 0)")
+                 .arg(QLatin1String(dest)));
+        SvrPostingHandlers h = handlers();
+        ActionValue rec = posting("Qor_In_Action_PostSimple", {{"RoomNum", Variant(QStringLiteral("5102"))},
+                                                               {"RequestType", Variant(qint32(512))}});
+        SvrPostSplit split;
+        ActionValue answer = GlobalAction(QStringLiteral("Qor_Out_Action_PostAnswer"));
+        events.mon.clear();
+        ASSERT_TRUE(h.GetPostDest(ctx(&refs), rec, split, answer));
+        ASSERT_FALSE(events.mon.empty());
+        const QString expected
+            = QLatin1String(dest) == QLatin1String("100") ? QStringLiteral("7100") : QStringLiteral("7105");
+        EXPECT_TRUE(events.mon.back().value.toString().startsWith(
+            QStringLiteral("Posted by DidNum=\"5102\" to ExtNum=\"") + expected + u'"'))
+            << events.mon.back().value.toString().toStdString();
+    }
+}
+
+// The front-office lookup compares the record's reservation and guest
+// reservation number as it stands: 8001.4 is no reservation 8001.
+TEST_P(SvrPostingHandlersTest, TheReservationLookupComparesTheRecordsNumbersAsTheyStand)
+{
+    const struct
+    {
+        const char *guestNum;
+        const char *defRef0;
+        bool found;
+    } cases[]
+        = {{"8001", "", true}, {"8001.4", "", false}, {"8000.6", "", false}, {"8001.4", "90", false}, {"", "90", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.guestNum) + "/" + c.defRef0);
+        ActionValue rec = posting("Qor_In_Action_PostRequest", {});
+        if (*c.guestNum)
+            PutAttr(rec, "GuestNum", Variant(QLatin1String(c.guestNum)));
+        if (*c.defRef0)
+            PutAttr(rec, "DefRef0", Variant(QLatin1String(c.defRef0)));
+        Variant destType;
+        Variant destId;
+        EXPECT_EQ(SvrHandlerLookups::FoResQuery(ctx(&refs), rec, destType, destId, false, 1), c.found);
     }
 }
 

@@ -301,6 +301,43 @@ TEST_P(SvrPostingLookupsTest, ADiscountWindowByDateChargesItsShare)
     EXPECT_TRUE(events.errors.empty());
 }
 
+// The tariff is the row of the id the tariff selection read, as it was
+// read: a stored 7.5 names neither tariff 7 nor 8, and a whole id beyond the
+// 53 bits of a double (which the embedded database keeps) names its own
+// row, never the neighbour a double would make of it.
+TEST_P(SvrPostingLookupsTest, TheTariffIsTheRowOfTheIdAsRead)
+{
+    exec(QStringLiteral("INSERT INTO ICTT (ICTT_ID, ICTT_ICFG_ID, ICTT_UNIT_0, ICTT_PRICE_0) VALUES (8, 1, -1, 100)"));
+    const bool embedded = GetParam() == SqlBackend::Sqlite;
+    if (embedded) {
+        exec(QStringLiteral("INSERT INTO ICTT (ICTT_ID, ICTT_ICFG_ID, ICTT_UNIT_0, ICTT_PRICE_0) VALUES "
+                            "(9007199254740992, 1, -1, 100)"));
+        exec(QStringLiteral("INSERT INTO ICTT (ICTT_ID, ICTT_ICFG_ID, ICTT_UNIT_0, ICTT_PRICE_0) VALUES "
+                            "(9007199254740993, 1, -1, 300)"));
+    }
+    const struct
+    {
+        Variant id;
+        bool found;
+        double total;
+    } cases[] = {{Variant(qint32(8)), true, 1000},
+                 {Variant(7.5), false, 0},
+                 {Variant(8.4), false, 0},
+                 {Variant(qint64(9007199254740993)), true, 3000},
+                 {Variant(QStringLiteral("9007199254740993")), true, 3000}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.id.toString().toStdString());
+        if (!embedded && c.total == 3000)
+            continue;
+        SvrPostSplit split;
+        split.IcttId = c.id;
+        ActionValue rec = posting({{"MeterPulse", Variant(qint32(10))}});
+        EXPECT_EQ(SvrTariffs::GetIctt(ctx(), rec, split), c.found);
+        if (c.found)
+            EXPECT_DOUBLE_EQ(GetActionAttr(rec, Variant(QStringLiteral("TotalAmount"))).doubleValue(), c.total);
+    }
+}
+
 // Trace lines on the program's clock: each shows the seconds since the
 // handler's start, a continued one also those since the line before.
 TEST_P(SvrPostingLookupsTest, TraceLinesShowTheTimeSinceThePreviousLine)

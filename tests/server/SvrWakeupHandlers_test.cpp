@@ -605,6 +605,34 @@ TEST_P(SvrWakeupTest, ThePendingCallsNonWholeRetryCountsItsWholeRetries)
     }
 }
 
+// A write-back that leaves the call's retry as it was writes it as it was
+// read: a due call whose stored retry is not a whole number becomes "SV"
+// with that same retry, not the whole number the check counted.
+TEST_P(SvrWakeupTest, ADueCallKeepsItsRetryAsStored)
+{
+    if (GetParam() != SqlBackend::Sqlite)
+        GTEST_SKIP() << "PostgreSQL's INTEGER column holds whole numbers only";
+    const struct
+    {
+        const char *retNum;
+        const char *stored;
+    } cases[] = {{"1", "1.5"}, {"2", "2.25"}, {"0", "0"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored);
+        exec(QStringLiteral("UPDATE IDRV SET IDRV_WAK_RETNUM = %1, IDRV_WAK_RETTIME = 180 WHERE IDRV_ICFG_ID = 1")
+                 .arg(QLatin1String(c.retNum)));
+        exec(QStringLiteral("DELETE FROM IWKC"));
+        storeCall(1, QStringLiteral("06:00"), QString(), 0);
+        exec(QStringLiteral("UPDATE IWKC SET IWKC_RETRY = %1").arg(QLatin1String(c.stored)));
+        goAlive();
+        const size_t before = devices.of(QStringLiteral("WakeupSet")).size();
+        loop.advance(60000);
+        EXPECT_EQ(devices.of(QStringLiteral("WakeupSet")).size(), before + 1) << devices.dump();
+        EXPECT_EQ(resultOf(1), QStringLiteral("SV"));
+        EXPECT_EQ(retryOf(1), QLatin1String(c.stored));
+    }
+}
+
 // A start the embedded database keeps as a day number between -1 and 0
 // is a time of 30 December 1899 that no statement names by its date (the
 // positive number holds it there): the call is still written, by its id.
