@@ -1,11 +1,11 @@
 // The action component.
 #include "server/PmsQorAction.h"
 
-#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "server/DbsGlobalStatus.h"
 #include "server/DbsServer.h"
 #include "server/PmsMisc.h"
+#include "server/SqlNumber.h"
 
 #include <QCryptographicHash>
 
@@ -73,10 +73,12 @@ void PmsQorAction::MorPmsAction(const QList<Variant> &params, QList<Variant> &re
     }
     if (action == QStringLiteral("GuestRemoteChko")) {
         SqlResult guest;
-        const qint64 guestNum = RoundToInteger<qint64>(params.value(4).numericForm().value_or(-1)).value_or(-1);
-        if (!db()->run(QStringLiteral("SELECT YRES_ID, (SELECT SUM(YPST_AMOUNT) FROM YPST WHERE YPST_GUEST = "
-                                      "TO_CHAR(YRES_ID)) BALANCE FROM YRES WHERE YRES_ID = :GuestNum AND YRES_STATUS = 1"),
-                       {{QStringLiteral("GuestNum"), Variant(guestNum)}}, guest)) {
+        // The guest number is compared as it came: 5001.4 is no guest 5001.
+        const Variant guestNum = SqlBoundNumber(params.value(4), Variant(qint64(-1)));
+        if (!db()->run(
+                QStringLiteral("SELECT YRES_ID, (SELECT SUM(YPST_AMOUNT) FROM YPST WHERE YPST_GUEST = "
+                               "TO_CHAR(YRES_ID)) BALANCE FROM YRES WHERE YRES_ID = :GuestNum AND YRES_STATUS = 1"),
+                {{QStringLiteral("GuestNum"), guestNum}}, guest)) {
             failure = failed();
             return;
         }

@@ -198,6 +198,39 @@ TEST_P(CommDbsPostActionTest, MorActionChoosesByActionAndVersion)
     }
 }
 
+// A remote check-out looks the guest up by his number as it came: 5001.4
+// or 5000.6 is no guest 5001, and a number beyond the 53 bits of a double
+// (which the embedded database keeps) is its own guest, never the one a
+// double would make of it.
+TEST_P(CommDbsPostActionTest, ARemoteCheckOutFindsTheGuestOfTheNumberAsItStands)
+{
+    install("MorvaneQorAction.MorQorAction", "8.8.4.0");
+    const bool embedded = GetParam() == SqlBackend::Sqlite;
+    if (embedded)
+        sendSql(QStringLiteral("INSERT INTO YRES (YRES_ID, YRES_STATUS) VALUES (9007199254740993, 1)"));
+    const struct
+    {
+        Variant guestNum;
+        const char *answer;
+        bool embeddedOnly;
+    } cases[] = {{Variant(5001), "OK", false},
+                 {Variant(QStringLiteral("5001")), "OK", false},
+                 {Variant(5001.4), "NF", false},
+                 {Variant(QStringLiteral("5000.6")), "NF", false},
+                 {Variant(qint64(9007199254740993)), "OK", true},
+                 {Variant(QStringLiteral("9007199254740993")), "OK", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.guestNum.toString().toStdString());
+        if (c.embeddedOnly && !embedded)
+            continue;
+        ActionRecord rec = gbl(QStringLiteral("Qor_Out_Action_GuestRemoteChko"));
+        rec.setMember(QStringLiteral("GuestNum"), c.guestNum);
+        Variant text, id, icfg;
+        EXPECT_TRUE(comm.MorAction(rec, 3, 0, text, id, icfg));
+        EXPECT_EQ(attrText(rec, "AnswerStat"), QString::fromLatin1(c.answer));
+    }
+}
+
 TEST_P(CommDbsPostActionTest, RoomAssignmentCarriesTheSwapMarkOnce)
 {
     for (const char *swap : {"N", "Y"}) {
