@@ -386,9 +386,11 @@ bool SvrPostInquiry::PostInquiry_I(ActionValue &rec, bool rerun)
                             params = AddSqlParam(QStringLiteral("Dest_Type"), Variant(qint32(1)), ParamInteger, params);
                         } else {
                             condition = QStringLiteral(" AND %1.DEST_ID=:Dest_Id AND %1.DEST_TYPE=:Dest_Type").arg(v);
-                            params = AddSqlParam(QStringLiteral("Dest_Id"), Variant(account.DestId.integerValue()),
+                            // The account's destination as it was read: 301.4
+                            // is no account 301.
+                            params = AddSqlParam(QStringLiteral("Dest_Id"), SqlBoundNumberOrZero(account.DestId),
                                                  ParamInteger);
-                            params = AddSqlParam(QStringLiteral("Dest_Type"), Variant(account.DestType.integerValue()),
+                            params = AddSqlParam(QStringLiteral("Dest_Type"), SqlBoundNumberOrZero(account.DestType),
                                                  ParamInteger, params);
                         }
                         answerStat = QStringLiteral("IA");

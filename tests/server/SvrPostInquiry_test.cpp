@@ -247,6 +247,38 @@ TEST_P(SvrPostInquiryTest, APostingByItemWithoutPaymentMethodTakesTheAccountsRec
     EXPECT_TRUE(shown);
 }
 
+// The account a payment method names is searched by its destination as it
+// was read: an account for destination 301.4 or 300.6 is not the open
+// facility account 301, which only an account for 301 itself finds.
+TEST_P(SvrPostInquiryTest, APaymentMethodsAccountFindsTheGuestOfItsDestinationAsRead)
+{
+    config.miAcctType = 1;
+    exec(QStringLiteral("INSERT INTO XCMS (XCMS_ID, XCMS_NAME1) VALUES (93, 'Acme')"));
+    exec(QStringLiteral("INSERT INTO ZFAC (ZFAC_ID, ZFAC_XCMS_ID, ZFAC_ACTVALIDUNTILNULL, ZFAC_EXPVALIDFROM, "
+                        "ZFAC_ACTVALIDFROM) VALUES (301, 93, 1, SYSDATE - 1, SYSDATE - 1)"));
+    if (GetParam() != SqlBackend::Sqlite)
+        exec(QStringLiteral("ALTER TABLE IACC ALTER COLUMN IACC_DEST_ID TYPE NUMERIC"));
+    const struct
+    {
+        const char *destId;
+        bool found;
+    } cases[] = {{"301", true}, {"301.4", false}, {"300.6", false}, {"301.5", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.destId);
+        exec(QStringLiteral("DELETE FROM IACC"));
+        exec(QStringLiteral("INSERT INTO IACC (IACC_ID, IACC_ICFG_ID, IACC_DEST_TYPE, IACC_PAY_METH, IACC_DEST_ID) "
+                            "VALUES (1, 1, 1, 'CC1', %1)")
+                 .arg(QLatin1String(c.destId)));
+        answers.clear();
+        SvrPostInquiry pi = inquiry();
+        ActionValue rec = ask("");
+        PutAttr(rec, "PaymentMethod", Variant(QStringLiteral("CC1")));
+        pi.PostInquiry_I(rec);
+        ASSERT_EQ(answers.size(), 1);
+        EXPECT_EQ(names(answers.front()), c.found ? QStringList{QStringLiteral("Acme")} : QStringList());
+    }
+}
+
 TEST_P(SvrPostInquiryTest, APostingNobodyFitsGoesToTheLostPostingAccountAndIsRecorded)
 {
     SvrPostInquiry pi = inquiry();
