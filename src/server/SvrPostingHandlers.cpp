@@ -719,23 +719,29 @@ bool SvrPostingHandlers::PostSimple_I(ActionValue &rec)
             if (ctx.comm.Query(QStringLiteral("SELECT * From IDRV WHERE IDRV_ICFG_ID = %1").arg(ctx.qorNum)))
                 prefix = field(ctx.comm, "IDRV_AN_PREF").toString().trimmed();
             // The prefix's digits and the article's make one whole number.
-            // Anything else (a fraction, an exponent, a letter, a sign inside,
-            // no article at all) names no article, and one beyond 64 bits
-            // has no place: either refuses the posting, never books article 0.
-            const QString given = attr(copy, "MinibarArticle").toString().trimmed();
-            const QString joined = prefix + given;
-            static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
-            if (given.isEmpty() || !digits.match(joined).hasMatch())
-                throw RaisedError(Parse_InvAttrValue, QStringLiteral("MinibarArticle"),
-                                  QStringLiteral("Invalid MinibarArticle=%1 with IDRV_AN_PREF=%2: the article number "
-                                                 "%3 is no whole number")
-                                      .arg(quoted(Variant(given)), quoted(Variant(prefix)), quoted(Variant(joined))));
-            bool whole = false;
-            const qint64 article = joined.toLongLong(&whole);
-            if (!whole)
-                throw RaisedError(6, QStringLiteral("MinibarArticle"),
-                                  QStringLiteral("Overflow: the article number %1 has no place in 64 bits").arg(joined));
-            split.Article = Variant(article);
+            // Anything else (a fraction, an exponent, a letter, a sign inside)
+            // names no article, and one beyond 64 bits has no place: either
+            // refuses the posting, never books article 0.
+            // A posting without an article books nothing (its line has no
+            // amount and no article) and is answered "OK"; an article of
+            // blanks beside a prefix is the prefix's number.
+            const Variant given = attr(copy, "MinibarArticle");
+            if (HasValue(given)) {
+                const QString joined = prefix + given.toString().trimmed();
+                static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
+                if (!digits.match(joined).hasMatch())
+                    throw RaisedError(Parse_InvAttrValue, QStringLiteral("MinibarArticle"),
+                                      QStringLiteral("Invalid MinibarArticle=%1 with IDRV_AN_PREF=%2: the article "
+                                                     "number %3 is no whole number")
+                                          .arg(quoted(given), quoted(Variant(prefix)), quoted(Variant(joined))));
+                bool whole = false;
+                const qint64 article = joined.toLongLong(&whole);
+                if (!whole)
+                    throw RaisedError(System_Overflow, QStringLiteral("MinibarArticle"),
+                                      QStringLiteral("Overflow: the article number %1 has no place in 64 bits")
+                                          .arg(quoted(Variant(joined))));
+                split.Article = Variant(article);
+            }
             if (!HasValue(attr(copy, "MinibarArtNum")))
                 setAttr(copy, "MinibarArtNum", Variant(qint32(1)));
             SvrDepartmentCodes::GetIdco(ctx, copy, split, QString(), Variant(qint32(0)));

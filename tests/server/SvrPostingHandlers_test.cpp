@@ -634,42 +634,50 @@ TEST_P(SvrPostingHandlersTest, TheReservationLookupComparesTheRecordsNumbersAsTh
 }
 
 // A minibar posting books the article that the interface's prefix and the
-// device's article make as one whole number. A joined text that is no whole
-// number refuses the posting with its own error, as one beyond 64 bits does
-// with the overflow: no article 0 is booked for it.
+// device's article make as one whole number; an article of blanks beside a
+// prefix is the prefix's. A joined text that is no whole number refuses the
+// posting with its own error naming that text, as one beyond 64 bits does
+// with the overflow: no article 0 is booked for it. A posting without an
+// article books nothing and is answered "OK".
 TEST_P(SvrPostingHandlersTest, AMinibarArticleThatIsNoWholeNumberIsRefused)
 {
     const struct
     {
-        const char *prefix, *article;
-        const char *booked; // nullptr: refused
+        const char *prefix;
+        const char *article; // nullptr: not sent
+        const char *booked;  // nullptr: refused; "": answered "OK", nothing booked
         qint32 error;
+        const char *named; // the joined text the refusal names
     } cases[] = {
-        {"12", "34", "1234", 0},
-        {"", "+56", "56", 0},
-        {"-0.5", "1", nullptr, Parse_InvAttrValue},
-        {"4e7", "1", nullptr, Parse_InvAttrValue},
-        {"", "12A", nullptr, Parse_InvAttrValue},
-        {"", "12.5", nullptr, Parse_InvAttrValue},
-        {"", "1e3", nullptr, Parse_InvAttrValue},
-        {"12", " ", nullptr, Parse_InvAttrValue},
-        {"12", "-3", nullptr, Parse_InvAttrValue},
-        {"9", "223372036854775808", nullptr, 6},
+        {"12", "34", "1234", 0, nullptr},
+        {"", "+56", "56", 0, nullptr},
+        {"12", " ", "12", 0, nullptr},
+        {"12", "", "", 0, nullptr},
+        {"12", nullptr, "", 0, nullptr},
+        {"", nullptr, "", 0, nullptr},
+        {"-0.5", "1", nullptr, Parse_InvAttrValue, "-0.51"},
+        {"4e7", "1", nullptr, Parse_InvAttrValue, "4e71"},
+        {"", "12A", nullptr, Parse_InvAttrValue, "12A"},
+        {"", "12.5", nullptr, Parse_InvAttrValue, "12.5"},
+        {"", "1e3", nullptr, Parse_InvAttrValue, "1e3"},
+        {"", " ", nullptr, Parse_InvAttrValue, ""},
+        {"12", "-3", nullptr, Parse_InvAttrValue, "12-3"},
+        {"9", "223372036854775808", nullptr, 6, "9223372036854775808"},
     };
     SvrPostingHandlers h = handlers();
     for (const auto &c : cases) {
-        SCOPED_TRACE(std::string(c.prefix) + "|" + c.article);
+        SCOPED_TRACE(std::string(c.prefix) + "|" + (c.article ? c.article : "(none)"));
         exec(QStringLiteral("UPDATE IDRV SET IDRV_POST_TYPE = 'M', IDRV_AN_PREF = '%1' WHERE IDRV_ICFG_ID = 1")
                  .arg(QLatin1String(c.prefix)));
         exec(QStringLiteral("DELETE FROM YPST"));
         answers.clear();
         events.errors.clear();
-        ActionValue rec
-            = posting("Qor_In_Action_PostSimple", {{"RoomNum", Variant(QStringLiteral("101"))},
-                                                   {"RequestType", Variant(qint32(16))},
-                                                   {"PostType", Variant(QStringLiteral("M"))},
-                                                   {"MinibarArticle", Variant(QString::fromLatin1(c.article))},
-                                                   {"MinibarArtNum", Variant(QStringLiteral("1"))}});
+        ActionValue rec = posting("Qor_In_Action_PostSimple", {{"RoomNum", Variant(QStringLiteral("101"))},
+                                                               {"RequestType", Variant(qint32(16))},
+                                                               {"PostType", Variant(QStringLiteral("M"))},
+                                                               {"MinibarArtNum", Variant(QStringLiteral("1"))}});
+        if (c.article)
+            PutAttr(rec, "MinibarArticle", Variant(QString::fromLatin1(c.article)));
         h.PostSimple_I(rec);
         EXPECT_EQ(answers.size(), 1);
         if (answers.size() != 1)
@@ -678,11 +686,16 @@ TEST_P(SvrPostingHandlersTest, AMinibarArticleThatIsNoWholeNumberIsRefused)
         for (const auto &e : events.errors)
             if (e.source == QLatin1String("ParseSvrClass/PostSimple_I/MinibarArticle"))
                 refusals.push_back(e);
-        if (c.booked) {
+        if (c.booked && !*c.booked) {
+            EXPECT_EQ(answerStat(0), QStringLiteral("OK"));
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) N FROM YPST")), 0);
+            EXPECT_TRUE(events.errors.empty());
+        } else if (c.booked) {
             EXPECT_EQ(answerStat(0), QStringLiteral("OK"));
             EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) N FROM YPST WHERE YPST_ARTICLE = '%1'")
                                 .arg(QLatin1String(c.booked))),
                       1);
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) N FROM YPST")), 1);
             EXPECT_TRUE(refusals.empty());
         } else {
             EXPECT_EQ(answerStat(0), QStringLiteral("UR"));
@@ -691,6 +704,7 @@ TEST_P(SvrPostingHandlersTest, AMinibarArticleThatIsNoWholeNumberIsRefused)
             for (const auto &e : refusals) {
                 EXPECT_EQ(e.number, c.error);
                 EXPECT_EQ(AttrText(answers[0], "ClearText"), e.descr);
+                EXPECT_TRUE(e.descr.contains(u'"' + QString::fromLatin1(c.named) + u'"')) << e.descr.toStdString();
             }
         }
     }
