@@ -96,7 +96,8 @@ bool CommDbsClass::PostSimple(DbPostingRecord &poDb, qint32 piDbIdx, ActionRecor
 
         const QString v = m_col ? m_col->value(QStringLiteral("MorPostingsInfo")).toString() : QString();
         const QString postType = poDb.PostType.toString();
-        const qint32 destType = RoundToInteger<qint32>(poDb.DestType.numericForm().value_or(-99)).value_or(-99);
+        // The type as the posting carries it, in 64 bits.
+        const qint64 destType = RoundToInteger<qint64>(poDb.DestType).value_or(-99);
         qint32 failure = 0;
         QString coversArg;
         bool coversShown = false;

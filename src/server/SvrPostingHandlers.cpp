@@ -84,6 +84,20 @@ double amountOf(const Variant &value)
     return value.numericForm().value_or(0);
 }
 
+// The whole number of a destination's type or id in 64 bits: an integer
+// or a whole number as read, never through a double, which holds only 53
+// bits; a fraction rounded halves to even. Nothing for a value that is no
+// number or has no 64-bit whole number.
+std::optional<qint64> destinationNumber(const Variant &value)
+{
+    const std::optional<Variant> exact = SqlExactNumber(value);
+    if (!exact || !HasValue(*exact))
+        return std::nullopt;
+    if (exact->kind() == Variant::Kind::Integer)
+        return exact->integerValue();
+    return RoundToInteger<qint64>(*exact);
+}
+
 // A failure that ends the posting with its answer status.
 struct Refusal
 {
@@ -591,18 +605,20 @@ bool SvrPostingHandlers::PostSimple_I(ActionValue &rec)
                     if (HasNumber(value, true))
                         limit = value.doubleValue() == -1 ? NoLimit : value.doubleValue();
                 }
-                const qint64 destType = split.DestType.integerValue();
-                if (limit < NoLimit && HasNumber(split.DestType, true) && destType >= 0 && destType <= 2) {
+                // The type as it stands: a 0.4 is none of the three.
+                const qint64 destType = WholeToInteger<qint64>(split.DestType).value_or(-1);
+                if (limit < NoLimit && destType >= 0 && destType <= 2) {
                     const QString sql
                         = destType == 0
                               ? QStringLiteral("SELECT SUM(ItemAmount) BILLSUM FROM Y6_QOR_GETBILLITEMYRES WHERE "
                                                "RESERVATION_ID = :BillId")
                               : QStringLiteral("SELECT SUM(ItemAmount) BILLSUM FROM Y6_QOR_GETBILLITEMZFAC WHERE "
                                                "FINANCIALACC_ID = :BillId");
+                    // The bill's number as it stands: 8001.4 is no reservation
+                    // 8001, and a number that is none names no bill.
                     const Variant billId = destType == 1 ? split.DestId : attr(copy, "GuestNum");
                     const bool ran = ctx.comm.Query(
-                        sql, SetQuery, 0,
-                        AddSqlParam(QStringLiteral("BillId"), Variant(billId.integerValue()), ParamInteger));
+                        sql, SetQuery, 0, AddSqlParam(QStringLiteral("BillId"), SqlBoundNumber(billId), ParamInteger));
                     if (ran) {
                         // Named, as the backends name an aggregate column each their own way.
                         const Variant sum = field(ctx.comm, "BILLSUM");
@@ -622,9 +638,26 @@ bool SvrPostingHandlers::PostSimple_I(ActionValue &rec)
                 }
             }
         }
-        split.DestType = Variant(RoundToIntegerWithin<qint32>(split.DestType).value_or(0));
-        if (HasNumber(split.DestId, true))
-            split.DestId = Variant(RoundToIntegerWithin<qint32>(split.DestId).value_or(0));
+        // The destination as the posting books it: whole numbers of 64 bits,
+        // as read. One that has no such value names no destination, and
+        // none is ever held onto another room or type.
+        if (!HasNumber(split.DestType, true))
+            throw RaisedError(DataBase_InvValue, QStringLiteral("DestType"),
+                              QStringLiteral("The destination type %1 is no whole number").arg(quoted(split.DestType)));
+        const std::optional<qint64> destType = destinationNumber(split.DestType);
+        if (!destType)
+            throw RaisedError(System_Overflow, QStringLiteral("DestType"),
+                              QStringLiteral("Overflow: the destination type %1 has no place in 64 bits")
+                                  .arg(quoted(split.DestType)));
+        if (HasNumber(split.DestId, true)) {
+            const std::optional<qint64> destId = destinationNumber(split.DestId);
+            if (!destId)
+                throw RaisedError(System_Overflow, QStringLiteral("DestId"),
+                                  QStringLiteral("Overflow: the destination id %1 has no place in 64 bits")
+                                      .arg(quoted(split.DestId)));
+            split.DestId = Variant(*destId);
+        }
+        split.DestType = Variant(*destType);
         // Dialled digits masked at their end.
         const Variant dialled = attr(copy, "DialedDigits");
         if (HasNumber(split.DialMask) && HasValue(dialled)) {

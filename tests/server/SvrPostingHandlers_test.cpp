@@ -710,6 +710,119 @@ TEST_P(SvrPostingHandlersTest, AMinibarArticleThatIsNoWholeNumberIsRefused)
     }
 }
 
+// An extension's destination is booked as it was read, in 64 bits: a room
+// beyond 32 bits is that room, never the one at 2147483647 beside it, and a
+// type beyond 32 bits is no other type. One beyond 64 bits is refused with
+// the overflow, and nothing is booked or recorded for it. PostgreSQL's
+// INTEGER columns keep 32 bits: there the rooms are made anew in 64.
+TEST_P(SvrPostingHandlersTest, AnExtensionsDestinationIsBookedAsReadInSixtyFourBits)
+{
+    if (GetParam() == SqlBackend::Postgres) {
+        // The views over the room ids are not read by a posting to an
+        // extension; they go so that the column can be widened.
+        for (const char *view : {"Y6_QOR_YRMS_ID", "Y6_QOR_RESERVATIONSEARCH"})
+            exec(QStringLiteral("DROP VIEW IF EXISTS %1 CASCADE").arg(QLatin1String(view)));
+        exec(QStringLiteral("ALTER TABLE YRMS ALTER COLUMN YRMS_ID TYPE NUMERIC"));
+        for (const char *column : {"IRMS_DEST_ID", "IRMS_DEST_TYPE"})
+            exec(QStringLiteral("ALTER TABLE IRMS ALTER COLUMN %1 TYPE NUMERIC").arg(QLatin1String(column)));
+        for (const char *column : {"IHST_DEST_ID", "IHST_DEST_TYPE"})
+            exec(QStringLiteral("ALTER TABLE IHST ALTER COLUMN %1 TYPE NUMERIC").arg(QLatin1String(column)));
+        exec(QStringLiteral("ALTER TABLE YPST ALTER COLUMN YPST_DEST_TYPE TYPE NUMERIC"));
+    }
+    for (const char *room : {"2147483647", "5000000000", "4000000"})
+        exec(QStringLiteral("INSERT INTO YRMS (YRMS_ID, YRMS_NUMBER) VALUES (%1, '%1')").arg(QLatin1String(room)));
+    SvrPostingHandlers h = handlers();
+    const struct
+    {
+        const char *destId, *destType;
+        const char *booked; // the destination "type|id" booked; nullptr: refused
+        const char *source;
+    } cases[] = {
+        {"5000000000", "0", "0|5000000000", nullptr},
+        {"4000000", "0", "0|4000000", nullptr},
+        {"101", "4294967296", "4294967296|101", nullptr},
+        {"99999999999999999999", "0", nullptr, "ParseSvrClass/PostSimple_I/DestId"},
+        {"-99999999999999999999", "0", nullptr, "ParseSvrClass/PostSimple_I/DestId"},
+        {"101", "99999999999999999999", nullptr, "ParseSvrClass/PostSimple_I/DestType"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.destType) + "|" + c.destId);
+        exec(QStringLiteral("UPDATE IRMS SET IRMS_DEST_ID = %1, IRMS_DEST_TYPE = %2 WHERE IRMS_EXT_NUM = '101'")
+                 .arg(QLatin1String(c.destId), QLatin1String(c.destType)));
+        exec(QStringLiteral("DELETE FROM YPST"));
+        exec(QStringLiteral("DELETE FROM IHST"));
+        answers.clear();
+        events.errors.clear();
+        ActionValue rec = callFrom101();
+        h.PostSimple_I(rec);
+        ASSERT_EQ(answers.size(), 1);
+        if (c.booked) {
+            const QString booked = QString::fromLatin1(c.booked);
+            const QString type = booked.section(u'|', 0, 0);
+            const QString id = booked.section(u'|', 1);
+            EXPECT_EQ(answerStat(0), QStringLiteral("OK"));
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) N FROM YPST")), 1);
+            EXPECT_EQ(
+                count(QStringLiteral("SELECT COUNT(*) N FROM YPST WHERE YPST_DEST_ID = '%1' AND YPST_DEST_TYPE = %2")
+                          .arg(id, type)),
+                1);
+            EXPECT_EQ(
+                count(QStringLiteral("SELECT COUNT(*) N FROM IHST WHERE IHST_DEST_ID = %1 AND IHST_DEST_TYPE = %2")
+                          .arg(id, type)),
+                1);
+        } else {
+            EXPECT_EQ(answerStat(0), QStringLiteral("UR"));
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) N FROM YPST")), 0);
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) N FROM IHST")), 0);
+            bool reported = false;
+            for (const auto &e : events.errors)
+                reported = reported || (e.number == System_Overflow && e.source == QLatin1String(c.source));
+            EXPECT_TRUE(reported);
+        }
+    }
+}
+
+// The credit check reads the bill of the destination as it stands: a
+// reservation 8001.4 is not checked against 8001's bill, and a destination
+// type 0.4 is none of the types whose bill is read.
+TEST_P(SvrPostingHandlersTest, TheCreditCheckReadsTheBillOfTheDestinationAsItStands)
+{
+    config.miCredLmt = 1;
+    exec(QStringLiteral("UPDATE YRES SET YRES_CREDITLIMIT = 10000 WHERE YRES_ID = 8001"));
+    exec(QStringLiteral("INSERT INTO Y6_QOR_GETBILLITEMYRES (RESERVATION_ID, ITEMAMOUNT) VALUES (8001, 9000)"));
+    // The interface's reservations as a table, whose reservation number and
+    // destination type can be set to ones that are not whole.
+    exec(QStringLiteral("CREATE TABLE RES_NUMBERS AS SELECT * FROM Y6_QOR_RES_1"));
+    if (GetParam() == SqlBackend::Postgres)
+        for (const char *column : {"RESERVATIONNUMBER", "DEST_TYPE"})
+            exec(QStringLiteral("ALTER TABLE RES_NUMBERS ALTER COLUMN %1 TYPE NUMERIC").arg(QLatin1String(column)));
+    exec(QStringLiteral("DROP VIEW Y6_QOR_RES_1"));
+    exec(QStringLiteral("CREATE VIEW Y6_QOR_RES_1 AS SELECT * FROM RES_NUMBERS"));
+    SvrPostingHandlers h = handlers();
+    const struct
+    {
+        const char *reservation, *destType;
+        const char *status;
+    } cases[] = {{"8001", "0", "FX"}, {"8001.4", "0", "OK"}, {"8001", "0.4", "OK"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.reservation) + "/" + c.destType);
+        exec(QStringLiteral("UPDATE RES_NUMBERS SET RESERVATIONNUMBER = %1, DEST_TYPE = %2")
+                 .arg(QLatin1String(c.reservation), QLatin1String(c.destType)));
+        exec(QStringLiteral("DELETE FROM YPST"));
+        answers.clear();
+        ActionValue rec = posting("Qor_In_Action_PostRequest", {{"GuestNum", Variant(QLatin1String(c.reservation))},
+                                                                {"RequestType", Variant(qint32(32))},
+                                                                {"PostType", Variant(QStringLiteral("C"))},
+                                                                {"TotalAmount", Variant(QStringLiteral("150000"))}});
+        h.PostRequest_I(rec);
+        ASSERT_EQ(answers.size(), 1);
+        EXPECT_EQ(answerStat(0), QString::fromLatin1(c.status));
+        EXPECT_EQ(
+            count(QStringLiteral("SELECT COUNT(*) N FROM YPST WHERE YPST_DEST_ID = '101' AND YPST_DEST_TYPE = 0")),
+            answerStat(0) == QLatin1String("OK") ? 1 : 0);
+    }
+}
+
 TEST_P(SvrPostingHandlersTest, ACardsTrackFindsTheGuest)
 {
     config.miTr2Mode = 1;
