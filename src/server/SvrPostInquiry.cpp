@@ -176,7 +176,9 @@ void SvrPostInquiry::completePostList(const SvrLookupContext &ctx, PostListSlot 
         QStringList accounts;
         Variant params;
         for (qsizetype i = 0; i < slot.Items.size(); ++i) {
-            const qint64 type = slot.ItemDest.at(i).second.integerValue();
+            // The type as it stands: an item of type 0.4 is none of the
+            // three and gets no balance.
+            const std::optional<qint64> type = WholeToInteger<qint64>(slot.ItemDest.at(i).second);
             const Variant guestNum = attr(slot.Items.at(i), "GuestNum");
             const QString p = QStringLiteral("B%1").arg(i);
             // The number as it stands: 5001.4 finds no bill of 5001. An item

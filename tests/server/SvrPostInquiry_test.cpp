@@ -469,6 +469,111 @@ TEST_P(SvrPostInquiryTest, AnItemsReservationNumberIsComparedWithBillsAndRightsA
     }
 }
 
+// Two items of one list whose reservation numbers lie next to each other,
+// 8001 and 8001.4: each takes its own bill and its own room right, never the
+// other's row, whichever of them comes first in the list.
+TEST_P(SvrPostInquiryTest, ItemsOfNearbyReservationNumbersInOneListTakeOnlyTheirOwnRows)
+{
+    XmlDocClass schemas;
+    schemas.Init(QStringLiteral("N"), true);
+    schemas.AddSchemaCache(qortest::XdrSchema(
+        QStringLiteral("PostListSchema_O"), QStringLiteral("PostList"),
+        {QStringLiteral("BalanceAmount"), QStringLiteral("CreditLimit"), QStringLiteral("Tvright")}));
+    exec(QStringLiteral("UPDATE YRES SET YRES_CREDITLIMIT = 500 WHERE YRES_ID = 8001"));
+    refs.GetIDRF(comm, 1, Variant(qint32(1)), 0, false, driver);
+    if (GetParam() == SqlBackend::Postgres)
+        exec(QStringLiteral("ALTER TABLE Y6_QOR_GETBILLITEMYRES ALTER COLUMN RESERVATION_ID TYPE NUMERIC"));
+    exec(QStringLiteral("CREATE TABLE Y6_QOR_RE_ROOM_1 (ROOMNUM VARCHAR(20), EXTNUM VARCHAR(20), RESNUM NUMERIC, "
+                        "XCMS_ID INTEGER, TVRIGHT VARCHAR(10), TVRIGHTALLOWED INTEGER)"));
+    // Room 101 holds both reservations.
+    exec(QStringLiteral("CREATE TABLE RES_NUMBERS AS SELECT * FROM Y6_QOR_RES_1 WHERE ROOMNUMBER = '101'"));
+    if (GetParam() == SqlBackend::Postgres)
+        exec(QStringLiteral("ALTER TABLE RES_NUMBERS ALTER COLUMN RESERVATIONNUMBER TYPE NUMERIC"));
+    exec(QStringLiteral("UPDATE RES_NUMBERS SET RESERVATIONNUMBER = 8001.4"));
+    exec(QStringLiteral("INSERT INTO RES_NUMBERS SELECT * FROM Y6_QOR_RES_1 WHERE ROOMNUMBER = '101'"));
+    exec(QStringLiteral("DROP VIEW Y6_QOR_RES_1"));
+    const struct
+    {
+        const char *first, *second; // the reservation numbers in the order of the search
+        bool ownBill;               // whether 8001.4 has a bill and a right of its own
+    } cases[] = {{"8001", "8001.4", true}, {"8001.4", "8001", true}, {"8001.4", "8001", false}};
+    int ws = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.first) + "," + c.second + (c.ownBill ? " own bill" : " no bill"));
+        exec(QStringLiteral("DELETE FROM Y6_QOR_GETBILLITEMYRES"));
+        exec(QStringLiteral("DELETE FROM Y6_QOR_RE_ROOM_1"));
+        exec(QStringLiteral("INSERT INTO Y6_QOR_GETBILLITEMYRES (RESERVATION_ID, ITEMAMOUNT) VALUES (8001, 120)"));
+        exec(QStringLiteral("INSERT INTO Y6_QOR_RE_ROOM_1 VALUES ('101', '101', 8001, NULL, '2', 1)"));
+        if (c.ownBill) {
+            exec(QStringLiteral("INSERT INTO Y6_QOR_GETBILLITEMYRES (RESERVATION_ID, ITEMAMOUNT) VALUES (8001.4, 7)"));
+            exec(QStringLiteral("INSERT INTO Y6_QOR_RE_ROOM_1 VALUES ('101', '101', 8001.4, NULL, '3', 1)"));
+        }
+        // The search orders its rows by the view's first column: the one
+        // meant to come first gets the smaller value there.
+        exec(QStringLiteral("DROP VIEW IF EXISTS Y6_QOR_RES_1"));
+        exec(QStringLiteral("CREATE VIEW Y6_QOR_RES_1 AS SELECT CASE WHEN RESERVATIONNUMBER = %1 THEN 1 ELSE 2 END "
+                            "SEARCHORDER, RES_NUMBERS.* FROM RES_NUMBERS")
+                 .arg(QLatin1String(c.first)));
+        SvrPostInquiry pi([this] { return ctx(&refs); }, [this](ActionValue &a) { answers.append(a); }, &schemas);
+        ActionValue room = ask("101", std::to_string(++ws).c_str());
+        ASSERT_TRUE(pi.PostInquiry_I(room));
+        const QList<ActionRecord> items = GetItemList(answers.last(), QStringLiteral("PostListItem")).items();
+        ASSERT_EQ(items.size(), 2);
+        ASSERT_DOUBLE_EQ(items[0].member(QStringLiteral("GuestNum")).value_or(Variant()).numericForm().value_or(-1),
+                         std::stod(c.first));
+        for (const ActionRecord &item : items) {
+            const auto member
+                = [&](const char *name) { return item.member(QString::fromLatin1(name)).value_or(Variant()); };
+            const bool whole = member("GuestNum").numericForm().value_or(-1) == 8001;
+            SCOPED_TRACE(member("GuestNum").toString().toStdString());
+            const double balance = whole ? 120 : c.ownBill ? 7 : 0;
+            EXPECT_DOUBLE_EQ(member("BalanceAmount").numericForm().value_or(-1), balance);
+            EXPECT_DOUBLE_EQ(member("CreditLimit").numericForm().value_or(-1), 500 - balance);
+            EXPECT_EQ(member("Tvright").toString(), whole       ? QStringLiteral("2")
+                                                    : c.ownBill ? QStringLiteral("3")
+                                                                : QStringLiteral("0"));
+        }
+    }
+}
+
+// Only an item whose destination type is 0, 1 or 2 as it stands gets a
+// balance: one of 0.4 or -0.4 is no reservation, though either rounds to 0.
+TEST_P(SvrPostInquiryTest, AnItemWhoseDestinationTypeIsNoneOfTheBilledTypesGetsNoBalance)
+{
+    XmlDocClass schemas;
+    schemas.Init(QStringLiteral("N"), true);
+    schemas.AddSchemaCache(qortest::XdrSchema(QStringLiteral("PostListSchema_O"), QStringLiteral("PostList"),
+                                              {QStringLiteral("BalanceAmount"), QStringLiteral("CreditLimit")}));
+    exec(QStringLiteral("UPDATE YRES SET YRES_CREDITLIMIT = 500 WHERE YRES_ID = 8001"));
+    refs.GetIDRF(comm, 1, Variant(qint32(1)), 0, false, driver);
+    exec(QStringLiteral("INSERT INTO Y6_QOR_GETBILLITEMYRES (RESERVATION_ID, ITEMAMOUNT) VALUES (8001, 120)"));
+    exec(QStringLiteral("CREATE TABLE RES_TYPES AS SELECT * FROM Y6_QOR_RES_1"));
+    if (GetParam() == SqlBackend::Postgres)
+        exec(QStringLiteral("ALTER TABLE RES_TYPES ALTER COLUMN DEST_TYPE TYPE NUMERIC"));
+    exec(QStringLiteral("DROP VIEW Y6_QOR_RES_1"));
+    exec(QStringLiteral("CREATE VIEW Y6_QOR_RES_1 AS SELECT * FROM RES_TYPES"));
+    const struct
+    {
+        const char *destType;
+        double balance;
+    } cases[] = {{"0", 120}, {"0.4", 0}, {"-0.4", 0}};
+    int ws = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.destType);
+        exec(QStringLiteral("UPDATE RES_TYPES SET DEST_TYPE = %1 WHERE ROOMNUMBER = '101'")
+                 .arg(QLatin1String(c.destType)));
+        SvrPostInquiry pi([this] { return ctx(&refs); }, [this](ActionValue &a) { answers.append(a); }, &schemas);
+        ActionValue room = ask("101", std::to_string(++ws).c_str());
+        ASSERT_TRUE(pi.PostInquiry_I(room));
+        const QList<ActionRecord> items = GetItemList(answers.last(), QStringLiteral("PostListItem")).items();
+        ASSERT_EQ(items.size(), 1);
+        const auto member
+            = [&](const char *name) { return items[0].member(QString::fromLatin1(name)).value_or(Variant()); };
+        EXPECT_DOUBLE_EQ(member("BalanceAmount").numericForm().value_or(-1), c.balance);
+        EXPECT_DOUBLE_EQ(member("CreditLimit").numericForm().value_or(-1), 500 - c.balance);
+    }
+}
+
 TEST_P(SvrPostInquiryTest, LongListsAreAnsweredPageByPage)
 {
     guest(8003, 103, 92, "Mills");
