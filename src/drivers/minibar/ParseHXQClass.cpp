@@ -53,7 +53,7 @@ void ParseHXQClass::initOptions()
     const QString length = option(QStringLiteral("_RoomNum_Length"));
     bool numeric = false;
     const qint32 roomLength = length.trimmed().toInt(&numeric);
-    if (!numeric || roomLength < 1)
+    if (!numeric || roomLength < 1 || roomLength > MaxFieldWidth)
         throw RaisedError(Config_InvValue, QString(),
                           QStringLiteral("Invalid room number length:\"%1\"").arg(length));
     m_roomLength = roomLength;
