@@ -633,9 +633,9 @@ qint32 DeviceDriverClass::numberOption(const QString &key, std::optional<qint32>
 qint32 DeviceDriverClass::widthOption(const QString &key) const
 {
     const qint32 width = numberOption(key, std::nullopt);
-    if (width > MaxFieldWidth)
+    if (width < 0 || width > MaxFieldWidth)
         throw RaisedError(Config_InvValue, QString(),
-                          QStringLiteral("Invalid value of %1:\"%2\" (a field is at most %3 characters wide)")
+                          QStringLiteral("Invalid value of %1:\"%2\" (a field is 0 to %3 characters wide)")
                               .arg(m_fktLogo + key, option(key))
                               .arg(MaxFieldWidth));
     return width;

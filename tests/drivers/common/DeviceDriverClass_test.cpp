@@ -397,9 +397,9 @@ TEST_F(FrameTest, ADriverWithoutParkingReportsTheLinkAliveOnceItsProbeWentThroug
 }
 
 // A field width read from the configuration pads every record to it: up to
-// 32767 characters the driver starts, a wider one fails Init with the
-// invalid-value error naming the item, at once and without building a
-// record of that width.
+// 32767 characters the driver starts, a wider or a negative one fails Init
+// with the invalid-value error naming the item, at once and without
+// building a record of that width.
 class FieldWidthTest : public DriverRig
 {
 protected:
@@ -440,7 +440,7 @@ TEST_F(FieldWidthTest, AWidthBeyondAFieldFailsInitWithTheItemNamed)
             return;
         setOption(key, QStringLiteral("32767"));
         reinit();
-        for (const char *width : {"32768", "2147483647"}) {
+        for (const char *width : {"32768", "2147483647", "-1"}) {
             SCOPED_TRACE(width);
             setOption(key, QLatin1String(width));
             sink.clear();
