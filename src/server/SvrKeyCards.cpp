@@ -4,6 +4,8 @@
 #include "actions/ActionNames.h"
 #include "actions/XmlLogicModule.h"
 #include "core/EventLoop.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "core/RecordFields.h"
 #include "core/Rounding.h"
 #include "core/ValueTests.h"
@@ -26,9 +28,14 @@ QDateTime NowToTheSecond()
     return now.addMSecs(-now.time().msec());
 }
 
+// A card's sequence number runs 0 to 999 within its destination: one
+// request makes at most as many cards as there are numbers, so no two of
+// them share one.
+constexpr qint32 MaxCardsPerRequest = 1000;
+
 qint32 NextSeq(qint32 seq)
 {
-    return (seq % 1000 + 1) % 1000;
+    return (seq % MaxCardsPerRequest + 1) % MaxCardsPerRequest;
 }
 
 } // namespace
@@ -45,6 +52,14 @@ bool SvrKeyCards::InsertIcrd(ActionValue &rec, const Variant &destType, const Va
     CommMainClass *comm = m_context.transport();
     if (!comm)
         return false;
+    // The count comes with the request: one beyond the numbers a card can
+    // have is refused before any row is written.
+    const Variant asked = Ctx::attr(rec, QStringLiteral("KeyCount"));
+    if (Ctx::switchNumber(asked) > MaxCardsPerRequest)
+        throw RaisedError(Parse_InvAttrValue, QString(),
+                          QStringLiteral("Invalid KeyCount=\"%1\" (at most %2 cards in one request)")
+                              .arg(asked.toString())
+                              .arg(MaxCardsPerRequest));
     const QDateTime now = NowToTheSecond();
     Ctx::setAttr(rec, QStringLiteral("Date"), Variant(now.toString(QStringLiteral("yyMMdd"))));
     Ctx::setAttr(rec, QStringLiteral("Time"), Variant(now.toString(QStringLiteral("HHmmss"))));

@@ -19,7 +19,8 @@ public:
 
     // The rows of the request's cards (KeyCount of them), numbered per
     // destination; sets the request's Date and Time, by which its answer
-    // finds them. The success of the last insert.
+    // finds them. The success of the last insert. A KeyCount above 1000
+    // raises the invalid-value error and writes nothing.
     bool InsertIcrd(ActionValue &rec, const Variant &destType, const Variant &destId, qint32 active,
                     const QString &answerStat);
     // The rows the answer, change or deletion of the record's action

@@ -12,6 +12,7 @@
 #include "actions/BuiltInSchemas.h"
 #include "actions/XmlLogicModule.h"
 #include "core/ControlHost.h"
+#include "core/QorErrorModule.h"
 #include "core/ValueTests.h"
 #include "monitor/LinkStateNames.h"
 #include "monitor/MonClass.h"
@@ -937,6 +938,46 @@ TEST_P(SvrKeyRequestsTest, CardsAreNumberedPerRoomAndADeletionKeepsOnlyTheHighes
     ASSERT_EQ(msq->to(1).size(), 1u);
     EXPECT_EQ(AttrOf(msq->to(1).front().text, QStringLiteral("AnswerStat")), QStringLiteral("DE"));
     EXPECT_TRUE(msq->to(2).empty());
+}
+
+// The number of cards comes with the request: up to the 1000 sequence
+// numbers a destination's cards have they are made, one more is refused
+// with the invalid-value error before any row is written, and the
+// workstation gets its "UR" at once, however large the count.
+TEST_P(SvrKeyRequestsTest, AKeyCountBeyondTheCardNumbersIsRefusedAndWritesNoRow)
+{
+    const struct
+    {
+        const char *count;
+        const char *rows;
+    } cases[] = {{"1001", "0"}, {"2147483647", "0"}, {"5000000000", "0"}, {"1e18", "0"}, {"1000", "1000"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.count);
+        qint32 result = 0;
+        ASSERT_TRUE(comm.Send(QStringLiteral("DELETE FROM ICRD"), result));
+        events.up.clear();
+        events.errors.clear();
+        msq->sent.clear();
+        request(1, Global(ActionOutPrefix + QStringLiteral("KeyRequest"),
+                          {{QStringLiteral("RoomNum"), QStringLiteral("101")}, {QStringLiteral("GuestNum"), QStringLiteral("5001")},
+                           {QStringLiteral("KeyType"), QStringLiteral("N")}, {QStringLiteral("KeyCount"), QLatin1String(c.count)},
+                           {QStringLiteral("WSNum"), QStringLiteral("ws1")}}));
+        // Fatal, so that where counts are made card by card the table stops
+        // at its first case instead of running on into the huge ones.
+        ASSERT_EQ(text(QStringLiteral("SELECT COUNT(*) V FROM ICRD")), QLatin1String(c.rows));
+        if (QLatin1String(c.rows) != QLatin1String("0")) {
+            EXPECT_EQ(events.toDevice().size(), 1u);
+            EXPECT_TRUE(events.errors.empty());
+            continue;
+        }
+        EXPECT_TRUE(events.toDevice().empty());
+        ASSERT_EQ(events.errors.size(), 1u);
+        EXPECT_EQ(events.errors.front().number, Parse_InvAttrValue);
+        EXPECT_TRUE(events.errors.front().descr.contains(QStringLiteral("KeyCount=\"%1\"").arg(QLatin1String(c.count))))
+            << events.errors.front().descr.toStdString();
+        ASSERT_EQ(msq->to(1).size(), 1u);
+        EXPECT_EQ(AttrOf(msq->to(1).front().text, QStringLiteral("AnswerStat")), QStringLiteral("UR"));
+    }
 }
 
 // A deletion keeps active only the card with the highest stored number,

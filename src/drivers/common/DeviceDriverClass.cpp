@@ -630,6 +630,17 @@ qint32 DeviceDriverClass::numberOption(const QString &key, std::optional<qint32>
     throw RaisedError(Parse_Global, QString(), m_fktLogo + key + QStringLiteral(" is no number: \"") + text + u'"');
 }
 
+qint32 DeviceDriverClass::widthOption(const QString &key) const
+{
+    const qint32 width = numberOption(key, std::nullopt);
+    if (width < 0 || width > MaxFieldWidth)
+        throw RaisedError(Config_InvValue, QString(),
+                          QStringLiteral("Invalid value of %1:\"%2\" (a field is 0 to %3 characters wide)")
+                              .arg(m_fktLogo + key, option(key))
+                              .arg(MaxFieldWidth));
+    return width;
+}
+
 QString DeviceDriverClass::poolType(const QString &poolNum) const
 {
     bool numeric = false;

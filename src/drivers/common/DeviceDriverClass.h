@@ -252,6 +252,12 @@ protected:
     // The item as a whole number; text that is none gives fallback, or raises
     // a numbered error when there is no fallback.
     qint32 numberOption(const QString &key, std::optional<qint32> fallback) const;
+    // The item as the width of a record field: numberOption's number, 0 to
+    // MaxFieldWidth (fields are placed with 16-bit positions); any other
+    // fails Init with the invalid-value error naming the item, rather than
+    // padding every record to it or failing each record.
+    qint32 widthOption(const QString &key) const;
+    static constexpr qint32 MaxFieldWidth = 32767;
     // The DID pool type of the pool number; "0" for an unknown one.
     QString poolType(const QString &poolNum) const;
     // A monitor line.

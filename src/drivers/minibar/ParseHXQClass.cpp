@@ -53,9 +53,11 @@ void ParseHXQClass::initOptions()
     const QString length = option(QStringLiteral("_RoomNum_Length"));
     bool numeric = false;
     const qint32 roomLength = length.trimmed().toInt(&numeric);
-    if (!numeric || roomLength < 1)
+    if (!numeric || roomLength < 1 || roomLength > MaxFieldWidth)
         throw RaisedError(Config_InvValue, QString(),
-                          QStringLiteral("Invalid room number length:\"%1\"").arg(length));
+                          QStringLiteral("Invalid room number length %1:\"%2\" (1 to %3)")
+                              .arg(m_fktLogo + QStringLiteral("_RoomNum_Length"), length)
+                              .arg(MaxFieldWidth));
     m_roomLength = roomLength;
     m_sendDeparture = option(QStringLiteral("_CI_SendCODate")) != QLatin1String("N");
     m_sendName = option(QStringLiteral("_Send_Guestname")) == QLatin1String("Y");

@@ -116,7 +116,7 @@ void ParseROBClass::initOptions()
     bool readSequence = m_kind == HeadButler;
     if (m_kind != HeadButler) {
         m_reInitOnLnkErr = ReadConf(m_parsePath, QStringLiteral("ReInit_On_LnkErr"));
-        m_roomNumLength = numberOption(QStringLiteral("_RoomNum_Length"), std::nullopt);
+        m_roomNumLength = widthOption(QStringLiteral("_RoomNum_Length"));
         m_sendRestart = option(QStringLiteral("_Send_Restart")) != QLatin1String("N");
         m_swapOnRestart = option(QStringLiteral("_Swap_On_Restart")) != QLatin1String("N");
         m_sendSequenceNumber = option(QStringLiteral("_Send_SequenceNumber")) != QLatin1String("N");

@@ -90,7 +90,7 @@ void ParseF96Class::initOptions()
     m_bar = AlignRight(option(QStringLiteral("_COS_Bar")), QStringLiteral("0"), 2, true);
     m_unbar = AlignRight(option(QStringLiteral("_COS_Unbar")), QStringLiteral("0"), 2, true);
     m_model = numberOption(QStringLiteral("_Model"), std::nullopt);
-    m_roomLength = numberOption(QStringLiteral("_RoomNum_Length"), std::nullopt);
+    m_roomLength = widthOption(QStringLiteral("_RoomNum_Length"));
     m_statusOption = numberOption(QStringLiteral("_StatusRequest_Option"), std::nullopt);
     m_additionalName = numberOption(QStringLiteral("_Additional_GuestdataChange"), std::nullopt);
     m_allowDbSwap = option(QStringLiteral("_AllowDbSwap"));

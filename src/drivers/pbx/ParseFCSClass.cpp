@@ -85,7 +85,7 @@ void ParseFCSClass::initOptions()
 void ParseFCSClass::readSendOptions()
 {
     m_formatSelector = numberOption(QStringLiteral("_FormatSelector"), std::nullopt);
-    m_didLength = numberOption(QStringLiteral("_DID_Length"), std::nullopt);
+    m_didLength = widthOption(QStringLiteral("_DID_Length"));
 }
 
 bool ParseFCSClass::schemaCondition(const QString &name) const

@@ -121,7 +121,7 @@ void ParseN24Class::initOptions()
     m_model = numberOption(QStringLiteral("_Model"), std::nullopt);
     m_justification = option(QStringLiteral("_GroupFieldJustification"));
     m_accessCode = option(QStringLiteral("_MinibarAccessCode"));
-    m_dataLength = numberOption(QStringLiteral("_MinibarDataLength"), std::nullopt);
+    m_dataLength = widthOption(QStringLiteral("_MinibarDataLength"));
     bool numeric = false;
     const float multiplier = option(QStringLiteral("_Charge_Multiplier")).trimmed().toFloat(&numeric);
     m_multiplier = numeric ? multiplier : 1.0f;

@@ -72,7 +72,7 @@ void ParseSLBClass::positionOption(const QString &key, qint32 &value) const
 
 void ParseSLBClass::initOptions()
 {
-    m_nameLength = numberOption(QStringLiteral("_NameFieldLength"), std::nullopt);
+    m_nameLength = widthOption(QStringLiteral("_NameFieldLength"));
     m_checkoutName = numberOption(QStringLiteral("_Checkout_NameFieldContent"), std::nullopt);
     m_useNameDisplay = option(QStringLiteral("_Use_Call_Party_Name_Display")) != QLatin1String("N");
     m_sendChange = option(QStringLiteral("_Send_GuestdataChange")) != QLatin1String("N");

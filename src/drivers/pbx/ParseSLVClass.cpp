@@ -94,7 +94,7 @@ bool ParseSLVClass::schemaCondition(const QString &name) const
 
 void ParseSLVClass::initOptions()
 {
-    m_nameLength = numberOption(QStringLiteral("_NameFieldLength"), std::nullopt);
+    m_nameLength = widthOption(QStringLiteral("_NameFieldLength"));
     m_checkoutName = numberOption(QStringLiteral("_Checkout_NameFieldContent"), std::nullopt);
     m_port = numberOption(QStringLiteral("_PMSI_or_CDR_port"), std::nullopt);
     m_useNameDisplay = option(QStringLiteral("_Use_Call_Party_Name_Display")) != QLatin1String("N");

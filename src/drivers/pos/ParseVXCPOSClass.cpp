@@ -224,7 +224,7 @@ void ParseVXCPOSClass::initOptions()
     m_billOption = numberOption(QStringLiteral("_BilldisplayOption"), std::nullopt);
     m_billDateFormat = option(QStringLiteral("_BilldisplayDateFormat"));
     m_billDescLength = numberOption(QStringLiteral("_BilldisplayDescLength"), std::nullopt);
-    m_billAmountLength = numberOption(QStringLiteral("_BilldisplayAmountLength"), std::nullopt);
+    m_billAmountLength = widthOption(QStringLiteral("_BilldisplayAmountLength"));
     m_billSummary = option(QStringLiteral("_BilldisplaySummaryText"));
     m_checkNumOption = numberOption(QStringLiteral("_ChecknumberOption"), std::nullopt);
     m_extendedOption = numberOption(QStringLiteral("_ExtendedInquiryOption"), std::nullopt);
@@ -235,7 +235,7 @@ void ParseVXCPOSClass::initOptions()
     m_billFactor = GetBillViewMultiply(m_driverPath);
     m_nameOption = numberOption(QStringLiteral("_PostAnswerNameOption"), std::nullopt);
     m_textLength = numberOption(QStringLiteral("_TextFieldLenInReply"), std::nullopt);
-    m_registerIdLength = numberOption(QStringLiteral("_RegisterIdLen"), std::nullopt);
+    m_registerIdLength = widthOption(QStringLiteral("_RegisterIdLen"));
     m_formattedNames = true;
     const QString charSet = ReadConf(m_parsePath, QStringLiteral("ParseCharSet"));
     bool numeric = false;

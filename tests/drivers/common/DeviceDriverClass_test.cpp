@@ -5,13 +5,17 @@
 #include "drivers/common/FlagTexts.h"
 
 #include "drivers/common/DeviceDriverClass.h"
+#include "drivers/minibar/MinibarDrivers.h"
 #include "drivers/pbx/PbxDrivers.h"
+#include "drivers/pos/PosDrivers.h"
 #include "layers/KeptLinkRecords.h"
 #include "monitor/LinkStateNames.h"
 #include "monitor/MonLineTags.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include "core/UserSettings.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace qor;
@@ -390,6 +394,63 @@ TEST_F(FrameTest, ADriverWithoutParkingReportsTheLinkAliveOnceItsProbeWentThroug
     EXPECT_EQ(sink.sent, QStringList{QStringLiteral("PROBE")});
     EXPECT_NE(receivedRoots().last(), QStringLiteral("LinkAlive"));
     probing.SetParseEvt(nullptr);
+}
+
+// A field width read from the configuration pads every record to it: up to
+// 32767 characters the driver starts, a wider or a negative one fails Init
+// with the invalid-value error naming the item, at once and without
+// building a record of that width.
+class FieldWidthTest : public DriverRig
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(settings.isValid());
+        SetSettingsFolder(settings.path());
+    }
+    void TearDown() override
+    {
+        ClearLinkProtRec(QStringLiteral("QOR1"));
+        SetSettingsFolder(QString());
+    }
+    QTemporaryDir settings;
+};
+
+TEST_F(FieldWidthTest, AWidthBeyondAFieldFailsInitWithTheItemNamed)
+{
+    const struct
+    {
+        const char *type;
+        void (*registerDrivers)(DriverFactory &);
+        const char *key;
+    } cases[] = {
+        {"ROB", RegisterMinibarDrivers, "_RoomNum_Length"},      {"HXQ", RegisterMinibarDrivers, "_RoomNum_Length"},
+        {"F96", RegisterPbxDrivers, "_RoomNum_Length"},          {"SLB", RegisterPbxDrivers, "_NameFieldLength"},
+        {"SLV", RegisterPbxDrivers, "_NameFieldLength"},         {"FCS", RegisterPbxDrivers, "_DID_Length"},
+        {"N24", RegisterPbxDrivers, "_MinibarDataLength"},       {"VXCPOS", RegisterPosDrivers, "_BilldisplayAmountLength"},
+        {"VXCPOS", RegisterPosDrivers, "_RegisterIdLen"},
+    };
+    for (const auto &c : cases) {
+        const QString type = QLatin1String(c.type);
+        const QString key = QLatin1String(c.key);
+        SCOPED_TRACE((type + key).toStdString());
+        driver.reset();
+        start(type, c.registerDrivers);
+        if (HasFatalFailure())
+            return;
+        setOption(key, QStringLiteral("32767"));
+        reinit();
+        for (const char *width : {"32768", "2147483647", "-1"}) {
+            SCOPED_TRACE(width);
+            setOption(key, QLatin1String(width));
+            sink.clear();
+            EXPECT_FALSE(driver->Init(col));
+            ASSERT_FALSE(sink.errors.empty());
+            EXPECT_EQ(sink.errors.front().number, Config_InvValue);
+            EXPECT_TRUE(sink.errors.front().descr.contains(type + key)) << sink.errors.front().descr.toStdString();
+        }
+        ClearLinkProtRec(QStringLiteral("QOR1"));
+    }
 }
 
 } // namespace
