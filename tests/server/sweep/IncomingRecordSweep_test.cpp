@@ -21,6 +21,7 @@
 
 #include "actions/ActionNames.h"
 #include "core/Rounding.h"
+#include "server/SvrHandlerContext.h"
 
 #include <cmath>
 #include <cstdio>
@@ -167,6 +168,15 @@ Profile ProfileOf(const QString &text)
     return {true, true, QString::number(qint64(whole))};
 }
 
+// The workstation's request of that name, or nullptr.
+const IncomingAction *RequestOf(const QString &name)
+{
+    for (const IncomingAction &action : IncomingActions())
+        if (!action.fromDevice && action.name == name)
+            return &action;
+    return nullptr;
+}
+
 // What one run sent out: the action names that went up to the devices and
 // back to the workstation, and the numbered errors it reported.
 struct RunOutcome
@@ -190,6 +200,15 @@ protected:
         GuestSyncTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        // The interface's features on, so that each record reaches its
+        // handler's work: guest messages to and from the devices, voice
+        // mail and lamps, the bill view and remote check-out, keys and
+        // cards (with the lock's encoder of workstation 1), room
+        // equipment.
+        exec(QStringLiteral("UPDATE ICFG SET ICFG_CMD_MSG = 15, ICFG_CMD_BIL = 17, ICFG_CMD_KEY = 1, ICFG_CMD_CC = 1,"
+                            " ICFG_CMD_RM = 1 WHERE ICFG_ID = 1"));
+        exec(QStringLiteral("INSERT INTO IDMP (IDMP_ID, IDMP_ICFG_ID, IDMP_PMS_WS, IDMP_DLS_ID, IDMP_LONGDESC) VALUES"
+                            " (1, 1, '1', '1', 'Lock')"));
         goAliveWithReservations();
         prepare();
         keepTables();
@@ -204,7 +223,8 @@ protected:
         exec(QStringLiteral("INSERT INTO IGST (IGST_ID, IGST_ICFG_ID, IGST_IRMS_ID, IGST_YRES_ID, IGST_XCMS_ID, IGST_GN,"
                             " IGST_CHKIN, IGST_SWAP_NUM) VALUES (60, 1, 1, 5001, 77, 'Smith', 1, '0')"));
         exec(QStringLiteral("INSERT INTO IWKC (IWKC_ID, IWKC_ICFG_ID, IWKC_IRMS_ID, IWKC_START, IWKC_RETRY, IWKC_GRP_ID)"
-                            " VALUES (1, 1, 1, '2026-12-19 07:00:00', 0, NULL)"));
+                            " VALUES (1, 1, 1, %1, 0, NULL)")
+                 .arg(SvrHandlerContext::dateTime(QDateTime(QDate(2026, 12, 19), QTime(7, 0)))));
     }
 
     QStringList tables()
@@ -259,6 +279,16 @@ protected:
         }
         m_start = snapshot();
     }
+
+    QStringList changedTables(const Snapshot &after)
+    {
+        QStringList changed;
+        for (const QString &table : m_tables)
+            if (after.value(table).rows != m_start.value(table).rows)
+                changed.append(table);
+        return changed;
+    }
+    QStringList changedTables() { return changedTables(snapshot()); }
 
     void restore(const QStringList &changed)
     {
@@ -338,10 +368,7 @@ protected:
                    const QStringList &allowed, const std::string &sent)
     {
         const Snapshot after = snapshot();
-        QStringList changed;
-        for (const QString &table : m_tables)
-            if (after.value(table).rows != m_start.value(table).rows)
-                changed.append(table);
+        const QStringList changed = changedTables(after);
         QStringList ids, dests;
         roomsOf(action, attribute, edge, ids, dests);
         const QString guest = attribute == QLatin1String("GuestNum") ? edge : action.ordinaryValue(QStringLiteral("GuestNum"));
@@ -404,6 +431,12 @@ protected:
                 } else if (table == QLatin1String("IHST")) {
                     EXPECT_TRUE(cell("IHST_DEST_ID") == QLatin1String("NULL") || dests.contains(cell("IHST_DEST_ID")))
                         << "a history row of another destination" << at << sent;
+                } else if (table == QLatin1String("YMES") || table == QLatin1String("YEQP")) {
+                    // The PMS's messages and equipment are kept by
+                    // destination type and id.
+                    const QString room = cell(table == QLatin1String("YMES") ? "YMES_ROOM" : "YEQP_ROOM");
+                    EXPECT_TRUE(dests.contains(room.section(u'|', -1)))
+                        << "a row of another destination" << at << sent;
                 } else if (table == QLatin1String("YPST")) {
                     EXPECT_TRUE(dests.contains(cell("YPST_DEST_ID"))) << "a posting to another destination" << at
                                                                        << sent;
@@ -429,21 +462,35 @@ void IncomingRecordSweep::sweepActions(const std::function<bool(const IncomingAc
     for (const IncomingAction &action : IncomingActions()) {
         if (!pick(action))
             continue;
-        QString reply;
-        QString request;
-        const qint32 kind = GetActionReqType(Variant(action.type), reply, request,
-                                             Variant(action.ordinaryValue(QStringLiteral("RequestType"))));
-        if (reply.isEmpty())
-            reply = action.name;
         const QStringList allowed = TablesWritten(action);
         for (const QString &attribute : action.numbers) {
             for (const QString &edge : IncomingEdgeValues()) {
+                // The exchange as the record's own flags make it.
+                QString reply;
+                QString request;
+                const QString flags = attribute == QLatin1String("RequestType")
+                                          ? edge
+                                          : action.ordinaryValue(QStringLiteral("RequestType"));
+                const qint32 kind = GetActionReqType(Variant(action.type), reply, request, Variant(flags));
+                if (reply.isEmpty())
+                    reply = action.name;
                 const std::string label = QStringLiteral("incoming sweep: %1%2.%3 = %4")
                                               .arg(action.fromDevice ? QString() : QStringLiteral("workstation "),
                                                    action.name, attribute, edge)
                                               .toStdString();
                 SCOPED_TRACE(label);
                 const QString xml = action.record(attribute, edge);
+                watchdog.start(label + " (its request)");
+                // A device's answer follows its workstation's request, so
+                // that it finds the workstation that asked.
+                if (const IncomingAction *asked = kind == ReqKind_DeviceAnswer ? RequestOf(request) : nullptr) {
+                    fromWorkstation(asked->record());
+                    loop.advance(100);
+                    // What the request wrote is not the answer's.
+                    if (rowsChanged())
+                        restore(changedTables());
+                }
+                watchdog.stop();
                 const size_t up = devices.up.size(), errors = devices.errors.size(), ws = msq->sent.size();
                 rowsChanged();
                 watchdog.start(label);
