@@ -1,6 +1,7 @@
 // Reading and writing numbers by the regional settings in force, the regional
 // items and the currency-code table.
 #include "core/RegionalSettings.h"
+#include "core/NumberText.h"
 #include "embedded/CurrencyCodes.h"
 
 #include <QHash>
@@ -156,11 +157,8 @@ std::optional<double> RegionalSettings::readNumber(QStringView text) const
     const auto plain = plainNumber(text);
     if (!plain)
         return std::nullopt;
-    bool ok = false;
-    const double v = plain->toDouble(&ok);
-    if (!ok)
-        return std::nullopt;
-    return v;
+    const std::optional<NumberText> number = NumberText::read(*plain);
+    return number ? number->toDouble() : std::nullopt;
 }
 
 std::optional<QString> RegionalSettings::plainNumber(QStringView text) const

@@ -47,7 +47,9 @@ public:
     // sign, group separators in the integer part, the decimal separator
     // (which wins where the configuration made the two equal), an exponent
     // (E or D), and the "&H"/"&O" prefixes of hexadecimal and octal integers.
-    // Anything else is not a number.
+    // Anything else is not a number. The number is the double nearest to
+    // the text (core/NumberText.h); a text other than zero that a double
+    // cannot hold ("1e400", "-1e-400") is none either.
     std::optional<double> readNumber(QStringView text) const;
     // The same reading, giving the number in plain C form instead: optional
     // "-", digits, optional "." and digits, optional "e", sign and digits

@@ -1,6 +1,7 @@
 // Numbers back into statements exactly as they were read.
 #include "server/SqlNumber.h"
 
+#include "core/NumberText.h"
 #include "core/RegionalSettings.h"
 #include "core/ValueTests.h"
 
@@ -12,69 +13,52 @@ namespace qor {
 
 namespace {
 
-// The whole number a plain number text ("-12.50e3") holds, when it holds
-// one within 64 bits; worked out on the digits, never through a double.
-std::optional<qint64> WholeOfPlain(QStringView plain)
-{
-    const bool negative = plain.startsWith(u'-');
-    if (negative || plain.startsWith(u'+'))
-        plain = plain.sliced(1);
-    qsizetype e = plain.indexOf(u'e');
-    if (e < 0)
-        e = plain.indexOf(u'E');
-    qint64 exponent = 0;
-    if (e >= 0) {
-        bool ok = false;
-        exponent = plain.sliced(e + 1).toLongLong(&ok);
-        if (!ok)
-            return std::nullopt;
-        plain = plain.first(e);
-    }
-    QString digits;
-    const qsizetype point = plain.indexOf(u'.');
-    if (point >= 0) {
-        digits = plain.first(point).toString() + plain.sliced(point + 1).toString();
-        exponent -= plain.size() - point - 1;
-    } else {
-        digits = plain.toString();
-    }
-    while (!digits.isEmpty() && digits.front() == u'0')
-        digits.remove(0, 1);
-    if (digits.isEmpty())
-        return 0;
-    while (exponent < 0 && digits.back() == u'0') {
-        digits.chop(1);
-        ++exponent;
-    }
-    using Magnitude = unsigned __int128;
-    // 2^63 has 19 digits: a longer whole number lies beyond 64 bits.
-    if (exponent < 0 || digits.size() + exponent > 19)
-        return std::nullopt;
-    Magnitude magnitude = 0;
-    for (const QChar c : digits) {
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        magnitude = magnitude * 10 + (c.unicode() - u'0');
-    }
-    for (qint64 i = 0; i < exponent; ++i)
-        magnitude *= 10;
-    const Magnitude limit = Magnitude(std::numeric_limits<qint64>::max()) + (negative ? 1 : 0);
-    if (magnitude > limit)
-        return std::nullopt;
-    return negative ? qint64(-__int128(magnitude)) : qint64(magnitude);
-}
-
+// A plain number text ("-12.50e3") as a statement's value: the whole
+// number within 64 bits it holds, worked out on its digits; otherwise asIs
+// where the caller has the number itself (a decimal's digits), or the
+// double nearest to it. Nothing for a text that is no number, or one that
+// a double cannot hold ("1e400", "-1e-400").
 std::optional<Variant> FromPlain(const QString &plain, const Variant &asIs)
 {
-    if (const std::optional<qint64> whole = WholeOfPlain(plain))
+    const std::optional<NumberText> number = NumberText::read(plain);
+    if (!number)
+        return std::nullopt;
+    if (const std::optional<qint64> whole = number->wholeNumber())
         return Variant(*whole);
     if (asIs.isNumber())
         return asIs;
-    bool ok = false;
-    const double n = plain.toDouble(&ok);
-    if (!ok || !std::isfinite(n))
+    const std::optional<double> n = number->toDouble();
+    if (!n)
         return std::nullopt;
-    return Variant(n);
+    return Variant(*n);
+}
+
+// 17 significant digits of a double: "0.10000000000000001", "1e+19".
+QString SignificantDigits(double n)
+{
+    char text[32];
+    const std::to_chars_result end = std::to_chars(text, text + sizeof text, n, std::chars_format::general, 17);
+    return QString::fromLatin1(text, end.ptr - text);
+}
+
+// The literal of a finite double that reads back as it on both databases.
+// The shortest form lies up to half a unit from the double, where SQLite
+// 3.40's reading (not rounded exactly) now and then lands on the neighbour
+// (0.577903 came back as 0.5779030000000001); 17 significant digits lie
+// within 0.45 of a unit, and the readings of both databases come back to
+// the double. Below 1e-290, SQLite scales the digits of such a literal
+// through an inexact 1e308, so there the literal is the double times 2^128
+// (a power of two: exact, and within the range SQLite reads well) times
+// 2^-128 in its exact decimal digits. SQLite multiplies the two doubles,
+// which is exact; PostgreSQL multiplies the decimals, which is exact too,
+// and rounds the product to the same double.
+QString DoubleLiteral(double n)
+{
+    if (n == 0 || std::fabs(n) >= 1e-290)
+        return SignificantDigits(n);
+    return u'(' + SignificantDigits(std::ldexp(n, 128))
+           + QStringLiteral(
+               "*2.93873587705571876992184134305561419454666389193021880377187926569604314863681793212890625e-39)");
 }
 
 } // namespace
@@ -128,11 +112,8 @@ QString SqlNumberLiteral(const Variant &exact)
     switch (exact.kind()) {
     case Variant::Kind::Integer:
         return QString::number(exact.integerValue());
-    case Variant::Kind::Double: {
-        char text[32];
-        const std::to_chars_result end = std::to_chars(text, text + sizeof text, exact.doubleValue());
-        return QString::fromLatin1(text, end.ptr - text);
-    }
+    case Variant::Kind::Double:
+        return DoubleLiteral(exact.doubleValue());
     case Variant::Kind::Currency:
     case Variant::Kind::Decimal:
         return exact.decimalForm()->toPlainText();

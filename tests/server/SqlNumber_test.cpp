@@ -4,12 +4,17 @@
 #include "SvrLookupRig.h"
 
 #include "core/Decimal.h"
+#include "core/RegionalSettings.h"
 #include "server/SqlNumber.h"
 #include "server/SqlParamList.h"
 #include "server/SvrHandlerContext.h"
 
+#include <QElapsedTimer>
+
 #include <cmath>
 #include <cstring>
+#include <iomanip>
+#include <random>
 #include <limits>
 
 using namespace qor;
@@ -58,12 +63,14 @@ TEST_P(SqlNumberTest, ALiteralReadsBackAsExactlyTheNumberItWasMadeFrom)
         {Variant(QStringLiteral("9007199254740993")), "9007199254740993"},
         {Variant(QStringLiteral(" -12.000 ")), "-12"},
         {Variant(QStringLiteral("4e7")), "40000000"},
-        {Variant(QStringLiteral("9223372036854775808")), "9223372036854775808"},
-        {Variant(QStringLiteral("0.1")), "0.1"},
+        {Variant(QStringLiteral("9223372036854775808")), "9.2233720368547758e+18"},
+        {Variant(QStringLiteral("0.1")), "0.10000000000000001"},
         {Variant(0.1234567), "0.1234567"},
-        {Variant(-0.1234567890123456), "-0.1234567890123456"},
-        {Variant(1e300), "1e+300"},
-        {Variant(-2.5e-8), "-2.5e-08"},
+        {Variant(-0.1234567890123456), "-0.12345678901234559"},
+        {Variant(1e300), "1.0000000000000001e+300"},
+        {Variant(-2.5e-8), "-2.4999999999999999e-08"},
+        // Read through SQLite 3.40 in its shortest form, the neighbour.
+        {Variant(0.577903), "0.57790299999999994"},
         {Variant(9007199254740992.0), "9007199254740992"},
         {Variant(1e19), "1e+19"},
         {Variant(*Decimal::fromPlainText(u"123.4500")), "123.4500"},
@@ -98,6 +105,80 @@ TEST_P(SqlNumberTest, ALiteralReadsBackAsExactlyTheNumberItWasMadeFrom)
                           .integerValue(),
                       1);
         }
+    }
+}
+
+// Random doubles of every magnitude (a fixed seed: the bits of any finite
+// double, decimals of 1 to 15 digits at every power of ten, subnormals, and
+// the ends of the range) go in as literals into the double column and come
+// back bit for bit, and each literal compares equal with the double stored.
+TEST_P(SqlNumberTest, EveryDoublesLiteralReadsBackBitForBit)
+{
+    std::mt19937_64 random(20270101);
+    QList<double> doubles = {std::numeric_limits<double>::max(),
+                             -std::numeric_limits<double>::max(),
+                             std::numeric_limits<double>::min(),
+                             std::numeric_limits<double>::denorm_min(),
+                             -std::numeric_limits<double>::denorm_min(),
+                             std::nextafter(1e-290, 0.0),
+                             1e-290,
+                             0.577903,
+                             0.1,
+                             -2.5e-8};
+    while (doubles.size() < 1500) {
+        const quint64 bits = random();
+        double n;
+        std::memcpy(&n, &bits, sizeof n);
+        if (std::isfinite(n) && n != 0)
+            doubles.append(n);
+    }
+    std::uniform_int_distribution<int> digitCount(1, 15), power(-323, 308);
+    while (doubles.size() < 3500) {
+        const int count = digitCount(random);
+        const qint64 digits = qint64(random() % quint64(std::pow(10.0, count))) + 1;
+        const QString text = QStringLiteral("%1%2e%3")
+                                 .arg(random() % 2 ? QStringLiteral("-") : QString())
+                                 .arg(digits)
+                                 .arg(power(random) - count + 1);
+        bool ok = false;
+        const double n = text.toDouble(&ok);
+        if (ok && n != 0)
+            doubles.append(n);
+    }
+    while (doubles.size() < 4000) {
+        const quint64 bits = random() & ((quint64(1) << 52) - 1);
+        double n;
+        std::memcpy(&n, &bits, sizeof n);
+        if (n != 0)
+            doubles.append(random() % 2 ? -n : n);
+    }
+    constexpr int rowsPerStatement = 250;
+    for (int first = 0; first < doubles.size(); first += rowsPerStatement) {
+        QStringList rows;
+        for (int k = first; k < std::min(first + rowsPerStatement, int(doubles.size())); ++k)
+            rows.append(QStringLiteral("(%1, %2)").arg(k).arg(SqlNumberLiteral(Variant(doubles.at(k)))));
+        exec(QStringLiteral("INSERT INTO SQLNUM (K, D) VALUES ") + rows.join(u','));
+    }
+    ASSERT_TRUE(comm.Query(QStringLiteral("SELECT K, D FROM SQLNUM ORDER BY K")));
+    int seen = 0, wrong = 0;
+    do {
+        const qint64 k = comm.ReadField(Variant(QStringLiteral("K"))).integerValue();
+        const double stored = comm.ReadField(Variant(QStringLiteral("D"))).doubleValue();
+        ASSERT_TRUE(k >= 0 && k < doubles.size());
+        if (!SameDouble(stored, doubles.at(k)) && ++wrong <= 10)
+            ADD_FAILURE() << SqlNumberLiteral(Variant(doubles.at(k))).toStdString() << " read back as "
+                          << std::setprecision(17) << stored;
+        ++seen;
+    } while (comm.NextRec());
+    EXPECT_EQ(seen, doubles.size());
+    EXPECT_EQ(wrong, 0);
+    // The literal finds its row, as a statement that compares it does.
+    for (int k = 0; k < doubles.size(); k += 37) {
+        const QString literal = SqlNumberLiteral(Variant(doubles.at(k)));
+        EXPECT_EQ(read(QStringLiteral("SELECT COUNT(*) N FROM SQLNUM WHERE D = %1 AND K = %2").arg(literal).arg(k), "N")
+                      .integerValue(),
+                  1)
+            << literal.toStdString();
     }
 }
 
@@ -196,13 +277,23 @@ TEST(SqlNumberText, ANumberIsWrittenSoThatItReadsBackAsItStands)
         {Variant(QStringLiteral("9007199254740993")), "9007199254740993"},
         {Variant(QStringLiteral(" 42 ")), "42"},
         {Variant(QStringLiteral("1.0")), "1"},
-        {Variant(QStringLiteral("5001.4")), "5001.4"},
-        {Variant(5001.4), "5001.4"},
-        {Variant(0.1), "0.1"},
+        {Variant(QStringLiteral("5001.4")), "5001.3999999999996"},
+        {Variant(5001.4), "5001.3999999999996"},
+        {Variant(0.1), "0.10000000000000001"},
         {Variant(-0.5), "-0.5"},
         {Variant(9007199254740993.0), "9007199254740992"},
-        {Variant(1e300), "1e+300"},
-        {Variant(1.5e-7), "1.5e-07"},
+        {Variant(1e300), "1.0000000000000001e+300"},
+        {Variant(1.5e-7), "1.4999999999999999e-07"},
+        // Below 1e-290: the double times 2^128, times 2^-128 in exact digits.
+        {Variant(1e-300),
+         "(3.4028236692093847e-262*2."
+         "93873587705571876992184134305561419454666389193021880377187926569604314863681793212890625e-39)"},
+        {Variant(-std::numeric_limits<double>::denorm_min()),
+         "(-1.6812182738118149e-285*2."
+         "93873587705571876992184134305561419454666389193021880377187926569604314863681793212890625e-39)"},
+        // A text whose exponent a double cannot hold is no number.
+        {Variant(QStringLiteral("1e9223372036854775807")), nullptr},
+        {Variant(QStringLiteral("-1e-400")), nullptr},
         {Variant(QStringLiteral("abc")), nullptr},
         {Variant(QString()), nullptr},
         {Variant(), nullptr},
@@ -220,9 +311,73 @@ TEST(SqlNumberText, ANumberIsWrittenSoThatItReadsBackAsItStands)
         ASSERT_TRUE(literal.has_value());
         EXPECT_EQ(*literal, QString::fromLatin1(c.literal));
         // Read back, a literal that is not whole is the same double.
-        if (c.value.kind() == Variant::Kind::Double)
+        if (c.value.kind() == Variant::Kind::Double && !literal->startsWith(u'(')) {
             EXPECT_EQ(literal->toDouble(), c.value.doubleValue());
+        }
     }
+}
+
+// A record's number text at any exponent: read at once, a whole number
+// within 64 bits as that integer, any other number a double holds as that
+// double, and one a double cannot hold the error of every text that is no
+// number (never 0 or an infinity).
+TEST(SqlExactNumber, ATextAtAnyExponentIsReadAtOnce)
+{
+    constexpr qint64 smallest = std::numeric_limits<qint64>::min();
+    const struct
+    {
+        const char *text;
+        std::optional<Variant> exact; // nothing: no number
+    } cases[] = {
+        {"1e9223372036854775807", std::nullopt},
+        {"1e-9223372036854775808", std::nullopt},
+        {"1.5e-9223372036854775808", std::nullopt},
+        {"1e99999999999999999999", std::nullopt},
+        {"-1e99999999999999999999", std::nullopt},
+        {"0e9223372036854775807", Variant(qint64(0))},
+        {"9e18", Variant(qint64(9000000000000000000))},
+        {"1e19", Variant(1e19)},
+        {"-9223372036854775808", Variant(smallest)},
+        {"-1e-400", std::nullopt},
+        {"1e400", std::nullopt},
+        {"12.5e-1", Variant(1.25)},
+        {"1200e-2", Variant(qint64(12))},
+    };
+    QElapsedTimer clock;
+    clock.start();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const Variant text(QString::fromLatin1(c.text));
+        const std::optional<Variant> exact = SqlExactNumber(text);
+        ASSERT_EQ(exact.has_value(), c.exact.has_value()) << exact.value_or(Variant()).toString().toStdString();
+        EXPECT_EQ(SqlBoundNumber(text, Variant(QStringLiteral("fallback"))),
+                  c.exact ? *c.exact : Variant(QStringLiteral("fallback")));
+        EXPECT_EQ(SqlNumberText(text).has_value(), c.exact.has_value());
+        if (c.exact) {
+            EXPECT_EQ(exact->kind(), c.exact->kind());
+            EXPECT_EQ(*exact, *c.exact);
+            EXPECT_EQ(Ctx::numberValue(text, QStringLiteral("GuestNum")), *c.exact);
+            continue;
+        }
+        try {
+            Ctx::numberValue(text, QStringLiteral("GuestNum"));
+            ADD_FAILURE() << "no error";
+        } catch (const RaisedError &error) {
+            EXPECT_EQ(error.number(), DataBase_InvValue);
+            EXPECT_EQ(error.description(), QStringLiteral("Invalid number for GuestNum: \"%1\"").arg(c.text));
+        }
+    }
+    // The same texts with the decimal separator of the regional settings.
+    const RegionalSettings saved = RegionalSettings::current();
+    RegionalSettings comma = saved;
+    comma.decimalSeparator = QStringLiteral(",");
+    comma.groupSeparator = QStringLiteral(".");
+    RegionalSettings::setCurrent(comma);
+    EXPECT_FALSE(SqlExactNumber(Variant(QStringLiteral("1,5e-9223372036854775808"))).has_value());
+    EXPECT_FALSE(SqlExactNumber(Variant(QStringLiteral(" 1E9223372036854775807 "))).has_value());
+    EXPECT_EQ(SqlExactNumber(Variant(QStringLiteral("1,25e1"))), Variant(12.5));
+    RegionalSettings::setCurrent(saved);
+    EXPECT_LT(clock.elapsed(), 1000);
 }
 
 } // namespace
