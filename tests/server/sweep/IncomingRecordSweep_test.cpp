@@ -526,6 +526,23 @@ void IncomingRecordSweep::sweepActions(const std::function<bool(const IncomingAc
     EXPECT_GT(runs, 0) << "no action of the entry was sent";
 }
 
+// Every action the server has a device handler for is one the sweep sends,
+// but those the type library gives no schema of their own: a remote
+// check-out comes behind a schema the device declares itself, and a
+// DataThrough is passed by the dispatch before any handler.
+TEST_P(IncomingRecordSweep, EveryDeviceHandlerIsSent)
+{
+    const QStringList unsent = {QStringLiteral("Qor_In_Action_GuestRemoteChko")};
+    QStringList sent;
+    for (const IncomingAction &action : IncomingActions())
+        if (action.fromDevice)
+            sent.append(action.type);
+    for (const QString &name : driver.deviceHandlers().names())
+        EXPECT_TRUE(sent.contains(name) || unsent.contains(name)) << name.toStdString() << " is not swept";
+    for (const QString &name : unsent)
+        EXPECT_FALSE(sent.contains(name)) << name.toStdString() << " now has a schema: sweep it";
+}
+
 bool CardAction(const IncomingAction &action)
 {
     return action.name.startsWith(QLatin1String("Cc")) || action.name.startsWith(QLatin1String("Cp"))
