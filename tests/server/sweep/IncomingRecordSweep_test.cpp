@@ -204,9 +204,10 @@ protected:
         // handler's work: guest messages to and from the devices, voice
         // mail and lamps, the bill view and remote check-out, keys and
         // cards (with the lock's encoder of workstation 1), room
-        // equipment.
+        // equipment, virtual numbers (mode 3, in which a device's room
+        // assignment is stored).
         exec(QStringLiteral("UPDATE ICFG SET ICFG_CMD_MSG = 15, ICFG_CMD_BIL = 17, ICFG_CMD_KEY = 1, ICFG_CMD_CC = 1,"
-                            " ICFG_CMD_RM = 1 WHERE ICFG_ID = 1"));
+                            " ICFG_CMD_RM = 1, ICFG_CMD_VN = 3 WHERE ICFG_ID = 1"));
         exec(QStringLiteral("INSERT INTO IDMP (IDMP_ID, IDMP_ICFG_ID, IDMP_PMS_WS, IDMP_DLS_ID, IDMP_LONGDESC) VALUES"
                             " (1, 1, '1', '1', 'Lock')"));
         goAliveWithReservations();
@@ -437,6 +438,13 @@ protected:
                     const QString room = cell(table == QLatin1String("YMES") ? "YMES_ROOM" : "YEQP_ROOM");
                     EXPECT_TRUE(dests.contains(room.section(u'|', -1)))
                         << "a row of another destination" << at << sent;
+                } else if (table == QLatin1String("YRMA")) {
+                    const QString room = attribute == QLatin1String("RoomNum")
+                                             ? edge
+                                             : action.ordinaryValue(QStringLiteral("RoomNum"));
+                    EXPECT_TRUE(cell("YRMA_ROOM").section(u'|', -1) == room
+                                || dests.contains(cell("YRMA_ROOM").section(u'|', -1)))
+                        << "a room assignment of another room" << at << sent;
                 } else if (table == QLatin1String("YPST")) {
                     EXPECT_TRUE(dests.contains(cell("YPST_DEST_ID"))) << "a posting to another destination" << at
                                                                        << sent;

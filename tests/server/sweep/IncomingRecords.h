@@ -96,6 +96,8 @@ inline QStringList OrdinaryAttributes(const QString &name)
                                          QStringLiteral("PostType")}},
         {QStringLiteral("PostInquiry"), {QStringLiteral("WSNum"), QStringLiteral("PostInformation"),
                                          QStringLiteral("MaximumGuestsNum")}},
+        {QStringLiteral("RoomAssignment"), {QStringLiteral("EquipmentNumber"), QStringLiteral("EquipmentPoolId"),
+                                            QStringLiteral("EquipmentStatus")}},
         {QStringLiteral("GuestIn"), {QStringLiteral("RoomNum"), QStringLiteral("GuestName"),
                                      QStringLiteral("GuestShareflag"), QStringLiteral("SwapFlag")}},
         {QStringLiteral("GuestOut"), {QStringLiteral("GuestNum"), QStringLiteral("GuestShareflag")}},
