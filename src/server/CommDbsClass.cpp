@@ -24,6 +24,8 @@
 #include "server/PmsPostings.h"
 #include "server/PmsQorAction.h"
 
+#include <charconv>
+
 namespace qor {
 
 namespace {
@@ -56,6 +58,15 @@ bool isSecretParam(const QString &name)
            || upper.contains(QStringLiteral("PIN")) || upper.contains(QStringLiteral("TRACK"));
 }
 
+// A bound double as the shortest text that names it exactly (a bound
+// value goes in as the double itself, never as a literal).
+QString doubleText(double value)
+{
+    char text[32];
+    const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
+    return QString::fromLatin1(text, end.ptr - text);
+}
+
 // The bound values of a statement for the monitor, one line each; a
 // number as it goes to the database, to its last digit.
 QString paramLines(const Variant &params)
@@ -69,7 +80,7 @@ QString paramLines(const Variant &params)
         const QString name = names.at(i).toString();
         const Variant value = values.value(i);
         const QString shown = isSecretParam(name)                     ? QStringLiteral("****")
-                              : value.kind() == Variant::Kind::Double ? SqlNumberLiteral(value)
+                              : value.kind() == Variant::Kind::Double ? doubleText(value.doubleValue())
                                                                       : value.toString();
         lines += QStringLiteral("\r\nSetParam: ") + name + u'=' + quoted(shown);
     }

@@ -3,6 +3,7 @@
 
 #include "core/NumberText.h"
 #include "core/RegionalSettings.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 
 #include <charconv>
@@ -41,24 +42,35 @@ QString SignificantDigits(double n)
     return QString::fromLatin1(text, end.ptr - text);
 }
 
-// The literal of a finite double that reads back as it on both databases.
-// The shortest form lies up to half a unit from the double, where SQLite
-// 3.40's reading (not rounded exactly) now and then lands on the neighbour
-// (0.577903 came back as 0.5779030000000001); 17 significant digits lie
-// within 0.45 of a unit, and the readings of both databases come back to
-// the double. Below 1e-290, SQLite scales the digits of such a literal
-// through an inexact 1e308, so there the literal is the double times 2^128
-// (a power of two: exact, and within the range SQLite reads well) times
-// 2^-128 in its exact decimal digits. SQLite multiplies the two doubles,
-// which is exact; PostgreSQL multiplies the decimals, which is exact too,
-// and rounds the product to the same double.
+// The literal of a finite double that reads back as it on both databases
+// and compares as a double on both. The shortest form lies up to half a
+// unit from the double, where SQLite 3.40's reading (not rounded exactly)
+// now and then lands on the neighbour (0.577903 came back as
+// 0.5779030000000001); 17 significant digits lie within 0.45 of a unit,
+// and the readings of both databases come back to the double. Below
+// 1e-290, SQLite scales the digits of such a literal through an inexact
+// 1e308, so there the digits are the double times 2^128 (a power of two:
+// exact, and within the range SQLite reads well) times 2^-128 in its exact
+// decimal digits: SQLite multiplies the two doubles, which is exact, and
+// PostgreSQL multiplies the decimals, which is exact too, and rounds the
+// product to the same double. The cast makes the literal a double on
+// PostgreSQL too, where the digits alone are a decimal: compared with a
+// NUMERIC column, the column's number is compared as a double, as the
+// number was read from it.
 QString DoubleLiteral(double n)
 {
-    if (n == 0 || std::fabs(n) >= 1e-290)
-        return SignificantDigits(n);
-    return u'(' + SignificantDigits(std::ldexp(n, 128))
-           + QStringLiteral(
-               "*2.93873587705571876992184134305561419454666389193021880377187926569604314863681793212890625e-39)");
+    // A whole double within 64 bits is its digits, which both databases
+    // read exactly and compare exactly with any column; the same digits as
+    // the integer of that number, so that two texts of one number agree.
+    if (const std::optional<qint64> whole = WholeToInteger<qint64>(n))
+        return QString::number(*whole);
+    const QString digits
+        = std::fabs(n) >= 1e-290
+              ? SignificantDigits(n)
+              : u'(' + SignificantDigits(std::ldexp(n, 128))
+                    + QStringLiteral("*2.93873587705571876992184134305561419454666389193021880377187926"
+                                     "569604314863681793212890625e-39)");
+    return QStringLiteral("CAST(") + digits + QStringLiteral(" AS DOUBLE PRECISION)");
 }
 
 } // namespace

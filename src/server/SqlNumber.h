@@ -27,11 +27,12 @@ Variant SqlBoundNumber(const Variant &value, const Variant &fallback = Variant::
 Variant SqlBoundNumberOrZero(const Variant &value);
 
 // The literal of a value SqlExactNumber gave: "NULL", an integer's digits,
-// a decimal's plain digits, a double in 17 significant digits, which both
-// databases read back as the same double ("0.10000000000000001",
-// "9007199254740992", "1.0000000000000001e+300"); below 1e-290 a double is
-// the product of its multiple by 2^128 and the exact digits of 2^-128,
-// since SQLite reads 17 digits that small only to about a unit.
+// a decimal's plain digits, a double as its 17 significant digits cast to
+// a double ("CAST(0.10000000000000001 AS DOUBLE PRECISION)"), which both
+// databases read back as the same double and compare as a double; below
+// 1e-290 the digits are the product of the double's multiple by 2^128 and
+// the exact digits of 2^-128, since SQLite reads 17 digits that small only
+// to about a unit.
 QString SqlNumberLiteral(const Variant &exact);
 
 // The literal of a number as it stands, for a statement that compares it

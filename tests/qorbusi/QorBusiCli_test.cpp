@@ -70,6 +70,19 @@ TEST(QorBusiCli, RunsAnActionAndPrintsEventsAndRecords)
     EXPECT_TRUE(out.last().startsWith(QStringLiteral("Closed True")));
 }
 
+// An interface number beyond 32 bits is no number the program wraps or
+// stops on: it goes to the library as the text it is, and the script runs on.
+TEST(QorBusiCli, ADigitTargetBeyondThirtyTwoBitsIsConnectedAsText)
+{
+    const QStringList out = runScript({
+        QStringLiteral("Connect 99999999999999999999"),
+        QStringLiteral("Closed"),
+    });
+    EXPECT_TRUE(out.contains(QStringLiteral("Connect False"))) << out.join(u'\n').toStdString();
+    ASSERT_FALSE(out.isEmpty());
+    EXPECT_TRUE(out.last().startsWith(QStringLiteral("Closed "))) << out.join(u'\n').toStdString();
+}
+
 // The C++ class's GetLinkCardDataMask: GetCardDataMask of the parser's
 // incoming document OR that of its outgoing one, bit by bit (1 a card
 // schema ending "_I" carries card data, 2 one ending "_O").

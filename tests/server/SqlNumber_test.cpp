@@ -11,6 +11,7 @@
 
 #include <QElapsedTimer>
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <iomanip>
@@ -63,16 +64,16 @@ TEST_P(SqlNumberTest, ALiteralReadsBackAsExactlyTheNumberItWasMadeFrom)
         {Variant(QStringLiteral("9007199254740993")), "9007199254740993"},
         {Variant(QStringLiteral(" -12.000 ")), "-12"},
         {Variant(QStringLiteral("4e7")), "40000000"},
-        {Variant(QStringLiteral("9223372036854775808")), "9.2233720368547758e+18"},
-        {Variant(QStringLiteral("0.1")), "0.10000000000000001"},
-        {Variant(0.1234567), "0.1234567"},
-        {Variant(-0.1234567890123456), "-0.12345678901234559"},
-        {Variant(1e300), "1.0000000000000001e+300"},
-        {Variant(-2.5e-8), "-2.4999999999999999e-08"},
+        {Variant(QStringLiteral("9223372036854775808")), "CAST(9.2233720368547758e+18 AS DOUBLE PRECISION)"},
+        {Variant(QStringLiteral("0.1")), "CAST(0.10000000000000001 AS DOUBLE PRECISION)"},
+        {Variant(0.1234567), "CAST(0.1234567 AS DOUBLE PRECISION)"},
+        {Variant(-0.1234567890123456), "CAST(-0.12345678901234559 AS DOUBLE PRECISION)"},
+        {Variant(1e300), "CAST(1.0000000000000001e+300 AS DOUBLE PRECISION)"},
+        {Variant(-2.5e-8), "CAST(-2.4999999999999999e-08 AS DOUBLE PRECISION)"},
         // Read through SQLite 3.40 in its shortest form, the neighbour.
-        {Variant(0.577903), "0.57790299999999994"},
+        {Variant(0.577903), "CAST(0.57790299999999994 AS DOUBLE PRECISION)"},
         {Variant(9007199254740992.0), "9007199254740992"},
-        {Variant(1e19), "1e+19"},
+        {Variant(1e19), "CAST(1e+19 AS DOUBLE PRECISION)"},
         {Variant(*Decimal::fromPlainText(u"123.4500")), "123.4500"},
         {Variant(*Decimal::fromPlainText(u"7.000")), "7"},
         {Variant::currency(-9223372036854775807 - 1), "-922337203685477.5808"},
@@ -180,6 +181,23 @@ TEST_P(SqlNumberTest, EveryDoublesLiteralReadsBackBitForBit)
                   1)
             << literal.toStdString();
     }
+    // On PostgreSQL a NUMERIC column holding the number's shortest decimal
+    // (as a number read from it came) is compared as a double with it.
+    if (GetParam() != SqlBackend::Postgres)
+        return;
+    exec(QStringLiteral("CREATE TABLE SQLDEC (K INTEGER, N NUMERIC)"));
+    for (int k = 0; k < doubles.size(); k += 37) {
+        char shortest[32];
+        const std::to_chars_result end = std::to_chars(shortest, shortest + sizeof shortest, doubles.at(k));
+        exec(QStringLiteral("INSERT INTO SQLDEC (K, N) VALUES (%1, %2)")
+                 .arg(k)
+                 .arg(QString::fromLatin1(shortest, end.ptr - shortest)));
+        const QString literal = SqlNumberLiteral(Variant(doubles.at(k)));
+        EXPECT_EQ(read(QStringLiteral("SELECT COUNT(*) N FROM SQLDEC WHERE N = %1 AND K = %2").arg(literal).arg(k), "N")
+                      .integerValue(),
+                  1)
+            << literal.toStdString();
+    }
 }
 
 TEST_P(SqlNumberTest, NoValueIsNullAndNoNumberIsAnError)
@@ -277,20 +295,22 @@ TEST(SqlNumberText, ANumberIsWrittenSoThatItReadsBackAsItStands)
         {Variant(QStringLiteral("9007199254740993")), "9007199254740993"},
         {Variant(QStringLiteral(" 42 ")), "42"},
         {Variant(QStringLiteral("1.0")), "1"},
-        {Variant(QStringLiteral("5001.4")), "5001.3999999999996"},
-        {Variant(5001.4), "5001.3999999999996"},
-        {Variant(0.1), "0.10000000000000001"},
-        {Variant(-0.5), "-0.5"},
+        {Variant(QStringLiteral("5001.4")), "CAST(5001.3999999999996 AS DOUBLE PRECISION)"},
+        {Variant(5001.4), "CAST(5001.3999999999996 AS DOUBLE PRECISION)"},
+        {Variant(0.1), "CAST(0.10000000000000001 AS DOUBLE PRECISION)"},
+        {Variant(-0.5), "CAST(-0.5 AS DOUBLE PRECISION)"},
         {Variant(9007199254740993.0), "9007199254740992"},
-        {Variant(1e300), "1.0000000000000001e+300"},
-        {Variant(1.5e-7), "1.4999999999999999e-07"},
+        {Variant(1e300), "CAST(1.0000000000000001e+300 AS DOUBLE PRECISION)"},
+        {Variant(1.5e-7), "CAST(1.4999999999999999e-07 AS DOUBLE PRECISION)"},
         // Below 1e-290: the double times 2^128, times 2^-128 in exact digits.
         {Variant(1e-300),
-         "(3.4028236692093847e-262*2."
-         "93873587705571876992184134305561419454666389193021880377187926569604314863681793212890625e-39)"},
+         "CAST((3.4028236692093847e-262*2."
+         "93873587705571876992184134305561419454666389193021880377187926569604314863681793212890625e-39) AS DOUBLE "
+         "PRECISION)"},
         {Variant(-std::numeric_limits<double>::denorm_min()),
-         "(-1.6812182738118149e-285*2."
-         "93873587705571876992184134305561419454666389193021880377187926569604314863681793212890625e-39)"},
+         "CAST((-1.6812182738118149e-285*2."
+         "93873587705571876992184134305561419454666389193021880377187926569604314863681793212890625e-39) AS DOUBLE "
+         "PRECISION)"},
         // A text whose exponent a double cannot hold is no number.
         {Variant(QStringLiteral("1e9223372036854775807")), nullptr},
         {Variant(QStringLiteral("-1e-400")), nullptr},
@@ -310,9 +330,11 @@ TEST(SqlNumberText, ANumberIsWrittenSoThatItReadsBackAsItStands)
         }
         ASSERT_TRUE(literal.has_value());
         EXPECT_EQ(*literal, QString::fromLatin1(c.literal));
-        // Read back, a literal that is not whole is the same double.
-        if (c.value.kind() == Variant::Kind::Double && !literal->startsWith(u'(')) {
-            EXPECT_EQ(literal->toDouble(), c.value.doubleValue());
+        // Read back, a double's literal is the same double.
+        const QString digits
+            = literal->startsWith(QLatin1String("CAST(")) ? literal->mid(5, literal->size() - 26) : *literal;
+        if (c.value.kind() == Variant::Kind::Double && !digits.startsWith(u'(')) {
+            EXPECT_EQ(digits.toDouble(), c.value.doubleValue()) << digits.toStdString();
         }
     }
 }

@@ -30,6 +30,7 @@
 // QORBUSI_DB_PASSWORD.
 #include "QorBusiClass.hpp"
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -275,8 +276,13 @@ int main(int argc, char **argv)
             emit(line);
         } else if (member == "Connect") {
             const std::string target = rest(words);
-            const bool number = !target.empty() && target.find_first_not_of("0123456789") == std::string::npos;
-            result(member, number ? busi.Connect(int32_t(std::stol(target))) : busi.Connect(target));
+            // Digits that an interface number holds; any other target,
+            // digits beyond 32 bits too, is the text form's to read.
+            int32_t qorNum = 0;
+            const std::from_chars_result read = std::from_chars(target.data(), target.data() + target.size(), qorNum);
+            const bool number = !target.empty() && target.find_first_not_of("0123456789") == std::string::npos
+                                && read.ec == std::errc() && read.ptr == target.data() + target.size();
+            result(member, number ? busi.Connect(qorNum) : busi.Connect(target));
         } else if (member == "GetIcfgLongdesc" || member == "GetIcfgShortdesc") {
             std::string text;
             const bool done =
