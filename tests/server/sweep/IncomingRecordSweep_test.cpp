@@ -12,8 +12,8 @@
 // numbered error), its time (a watchdog ends the program, naming the
 // record, when a run takes more than a second of real time), and the rows
 // it writes (the database's tables are compared before and after it: only
-// the tables the action writes may change, and a row it writes is the row
-// of the record's room).
+// the tables the action writes may change, and a row it writes is of the
+// record's room and guest).
 #include "server/SvrGuestSyncRig.h"
 #include "server/sweep/IncomingRecords.h"
 #include "server/sweep/RowNumbers.h"
@@ -31,7 +31,7 @@ using namespace qor::test;
 
 namespace {
 
-// One table's rows as texts, in their order of key.
+// One table's rows as texts, sorted.
 struct TableRows
 {
     QStringList columns;

@@ -56,7 +56,7 @@ struct IncomingAction
 };
 
 // The ordinary values of the rig: room 101 of interface 1 and its guest,
-// reservation 5001 with guest number 77, workstation 1, a charge of 12.34,
+// reservation 5001 with profile number 77, workstation 1, a charge of 1234,
 // the virtual clock's morning of 19 December 2026.
 inline const QHash<QString, QString> &OrdinaryValues()
 {
