@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -29,6 +30,8 @@ public:
         return it == m_handlers.constEnd() ? nullptr : &it.value();
     }
     bool has(const QString &name) const { return m_handlers.contains(name); }
+    // The names with a handler, in no particular order.
+    QStringList names() const { return m_handlers.keys(); }
 
 private:
     QHash<QString, Handler> m_handlers;
