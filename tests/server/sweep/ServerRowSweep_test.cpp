@@ -29,6 +29,7 @@
 #include "server/SvrGuestSyncRig.h"
 #include "server/SvrLookupRig.h"
 #include "server/sweep/RowNumbers.h"
+#include "server/sweep/RowReadRecorder.h"
 
 #include "core/QorErrorModule.h"
 #include "core/ValueTests.h"
@@ -54,6 +55,14 @@ void Announce(const char *entry, const QString &column, const QString &value)
 {
     std::fprintf(stderr, "row sweep: %s %s = %s\n", entry, qPrintable(column), qPrintable(value));
     std::fflush(stderr);
+}
+
+// The entry under way as the lists of RowNumbers.h name it (Suite.Test).
+QString EntryName()
+{
+    const testing::TestInfo *info = testing::UnitTest::GetInstance()->current_test_info();
+    return QString::fromLatin1(info->test_suite_name()).section(u'/', -1) + u'.'
+           + QString::fromLatin1(info->name()).section(u'/', 0, 0);
 }
 
 // Runs one handler step; an error it raises is its own answer.
@@ -153,6 +162,7 @@ protected:
         GuestSyncTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        recorder = std::make_unique<RowReadRecorder>();
         devices.onRecord = [this](const QString &xml) {
             const QString action = xml.mid(1, xml.indexOf(QRegularExpression(QStringLiteral("[ />]")), 1) - 1);
             ++seen[action];
@@ -169,6 +179,17 @@ protected:
                 ++booked;
         };
     }
+
+    // The reads the entry's runs reached, held against the lists of
+    // RowNumbers.h once the entry has run.
+    void TearDown() override
+    {
+        if (recorder && !IsSkipped())
+            recorder->check(EntryName());
+        recorder.reset();
+        GuestSyncTest::TearDown();
+    }
+    std::unique_ptr<RowReadRecorder> recorder;
 
     // Whether the sweep reached the handlers that send these records up.
     void expectSent(const QStringList &actions)
@@ -258,7 +279,9 @@ protected:
                 EXPECT_FALSE(whole) << "the table refused a whole number";
                 return;
             }
+            recorder->hold({fill.together ? table : table + u'.' + columns.first()});
             run();
+            recorder->release();
         };
         EachRun(plan, table, runAt);
         restore();
@@ -424,6 +447,12 @@ TEST_P(ServerRowSweep, WakeupCheckAndResults)
     EXPECT_GT(rooms, 0) << "no device's result for a room's call was recorded\n" << reports();
 }
 
+// The room's key, changed in the room, its guest and its call alike.
+QStringList RoomKeyTargets()
+{
+    return {QStringLiteral("IRMS.IRMS_ID"), QStringLiteral("IWKC.IWKC_IRMS_ID"), QStringLiteral("IGST.IGST_IRMS_ID")};
+}
+
 // The wake-up call's write-back at each edge value of its stored numbers,
 // with one attempt and no retry (retry count 0, interval 600 s): a due call
 // without result is sent once at the first tick and its own row becomes
@@ -476,7 +505,9 @@ TEST_P(ServerRowSweep, WakeupWriteBack)
             prepare();
             for (const QString &sql : sets)
                 exec(sql);
+            recorder->hold(label == QLatin1String("IRMS.IRMS_ID") ? RoomKeyTargets() : QStringList{QStringLiteral("IWKC")});
             check(label + QStringLiteral(" = ") + edge, answered);
+            recorder->release();
         };
         run(QStringLiteral("IWKC.*"), {QStringLiteral("UPDATE IWKC SET ") + Assignments(plan.together, edge)}, false);
         run(QStringLiteral("IWKC.IWKC_RESULT"), {QStringLiteral("UPDATE IWKC SET IWKC_RESULT = ") + edge}, true);
@@ -531,6 +562,7 @@ TEST_P(ServerRowSweep, GuestChangesOnTheRoomKey)
         exec(QStringLiteral("UPDATE IRMS SET IRMS_ID = %1 WHERE IRMS_ID = 1").arg(edge));
         exec(QStringLiteral("UPDATE IWKC SET IWKC_IRMS_ID = ") + edge);
         exec(QStringLiteral("UPDATE IGST SET IGST_IRMS_ID = ") + edge);
+        recorder->hold(RoomKeyTargets());
         const int in = sent("GuestIn"), change = sent("GuestdataChange"), out = sent("GuestOut");
         fromWorkstation(QStringLiteral("<GuestIn xmlns=\"x-schema:GuestInSchema_O\" RoomNum=\"101\" GuestNum=\"5001\" "
                                        "DefRef0=\"77\" GuestName=\"Smith\" GuestShareflag=\"N\" SwapFlag=\"N\"/>"));
@@ -552,6 +584,7 @@ TEST_P(ServerRowSweep, GuestChangesOnTheRoomKey)
                                        "GuestShareflag=\"N\"/>"));
         EXPECT_EQ(sent("GuestOut"), out + 1) << reports();
         EXPECT_EQ(guests(QStringLiteral("103"), 0), 1) << "the guest's row was not checked out";
+        recorder->release();
     }
     restoreRooms();
 }
@@ -655,7 +688,9 @@ TEST_P(ServerRowSweep, Resynchronisation)
             SCOPED_TRACE((label + QStringLiteral(" = ") + edge).toStdString());
             prepare();
             reservationsWith(columns, edge);
+            recorder->hold({QStringLiteral("Y6_QOR_RES_1")});
             inHouse(resync(8 + 256), columns == together);
+            recorder->release();
         }
     }
     replaceReservations();
@@ -757,7 +792,9 @@ TEST_P(ServerRowSweep, PostListItems)
             SCOPED_TRACE((label + QStringLiteral(" = ") + edge).toStdString());
             prepare();
             reservationsWith(columns, edge);
+            recorder->hold({QStringLiteral("Y6_QOR_RES_1")});
             postListAndItems();
+            recorder->release();
         }
         if (columns == together) {
             EXPECT_GT(listed, before) << "no post list went up with an item\n" << reports();
@@ -1065,6 +1102,20 @@ INSTANTIATE_TEST_SUITE_P(Embedded, ServerRowSweep, testing::Values(SqlBackend::S
 class PostingRowSweep : public SvrLookupTest
 {
 protected:
+    void SetUp() override
+    {
+        SvrLookupTest::SetUp();
+        recorder = std::make_unique<RowReadRecorder>();
+    }
+    void TearDown() override
+    {
+        if (recorder && !IsSkipped())
+            recorder->check(EntryName());
+        recorder.reset();
+        SvrLookupTest::TearDown();
+    }
+    std::unique_ptr<RowReadRecorder> recorder;
+
     // The table's columns at each edge value, as `fill` divides them, in
     // the rows that `rows` inserts; `run` then drives the lookup.
     void sweep(const char *entry, const QString &table, const QString &rows, const Fill &fill,
@@ -1078,7 +1129,9 @@ protected:
             exec(QStringLiteral("DELETE FROM ") + table);
             exec(rows);
             exec(QStringLiteral("UPDATE %1 SET %2").arg(table, Assignments(columns, edge)));
+            recorder->hold({table});
             run();
+            recorder->release();
         };
         EachRun(plan, table, runAt);
         selecting = false;
@@ -1205,7 +1258,9 @@ TEST_P(PostingRowSweep, Tariffs)
         exec(QStringLiteral("INSERT INTO ICTT (ICTT_ID, ICTT_ICFG_ID, ICTT_UNIT_0, ICTT_PRICE_0, ICTT_INT_SPLT) VALUES "
                             "(7, 1, -1, 100, 'C1:%1|D0:5')")
                  .arg(share));
+        recorder->hold({QStringLiteral("ICTT")});
         run();
+        recorder->release();
     }
     EXPECT_GT(shared, 0) << "no amount was ever split";
 }
