@@ -511,6 +511,8 @@ Variant CommDbsClass::ReadField(const Variant &psField, qint32 piQueryIdx)
     BusyScope busy(this);
     Variant value = QString();
     const QString field = psField.toString();
+    if (s_readObserver)
+        s_readObserver(field);
     try {
         checkConnection();
         DbsResultSet *set = slot(piQueryIdx);

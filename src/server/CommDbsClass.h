@@ -81,6 +81,12 @@ public:
     PmsPostings *postings() const { return moPostings; }
     PmsQorAction *qorAction() const { return moQorAction; }
 
+    // An observer of the names the field reads ask for, for a test that
+    // records which reads its runs reach; none is installed otherwise, and
+    // a read then costs one test of a null pointer.
+    using ReadObserver = void (*)(const QString &field);
+    static void setReadObserver(ReadObserver observer) { s_readObserver = observer; }
+
     qsizetype slotCount() const { return m_slots.size(); }
     bool slotTaken(qint32 index) const { return index >= 0 && index < m_slots.size() && m_slots.at(index); }
 
@@ -120,6 +126,7 @@ private:
     bool m_hasSendParam = false;
     QString m_commPath;
     mutable bool m_refreshing = false;
+    static inline ReadObserver s_readObserver = nullptr;
 };
 
 // Whether the last query of the slot returned a row; a transport that is

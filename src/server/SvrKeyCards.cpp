@@ -83,8 +83,10 @@ bool SvrKeyCards::InsertIcrd(ActionValue &rec, const Variant &destType, const Va
     qint32 seq = 0;
     if (run(sql, params)) {
         const Variant highest = comm->ReadField(Variant(QStringLiteral("SEQ")));
-        if (const std::optional<qint32> top = RoundToInteger<qint32>(highest))
-            seq = NextSeq(*top % 1000);
+        // The last three digits of the highest number as it stands (a
+        // stored number beyond 32 bits counts on from its own digits).
+        if (const std::optional<qint64> top = RoundToInteger<qint64>(highest))
+            seq = NextSeq(qint32(*top % 1000));
     }
     const bool withTrack2 = !(Ctx::flags(rec, QStringLiteral("RequestType")) == 4
                               && GetActionName(rec) == QLatin1String("KeyRequest"));

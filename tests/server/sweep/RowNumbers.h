@@ -76,13 +76,12 @@ struct RowNumber
 
 inline const std::vector<RowNumber> &RowNumbers()
 {
-    static const char *const guests = "ServerRowSweep.GuestChanges";
     static const std::vector<RowNumber> numbers = {
         // The keys the sweep holds so that the rows are still found, those
         // it sweeps on their own with their entry.
         {"server", nullptr, "IWKC.IWKC_ID", "ServerRowSweep.WakeupWriteBack", nullptr},
         {"server", nullptr, "IRMS.IRMS_ID", "ServerRowSweep.GuestChangesOnTheRoomKey", nullptr},
-        {"server", nullptr, "IGST.IGST_ID", guests, nullptr},
+        {"server", nullptr, "IGST.IGST_ID", "ServerRowSweep.Resynchronisation", nullptr, "SvrResync.cpp"},
         {"server", nullptr, "ICFG.ICFG_ID", nullptr,
          "the interface's own key: the active interfaces come back by the ids ICFG holds, the link runs under its "
          "configured one, and the room rights come only from an interface whose id has 32 bits"},
@@ -92,19 +91,9 @@ inline const std::vector<RowNumber> &RowNumbers()
          "where it is) and written into the statements that take the row out as that number"},
         // Reads of swept tables in code no entry runs with them at their
         // edges: left open, each with what keeps the sweep from it.
-        {"server", "DEST_ID", "Y6_QOR_RES_1.DEST_ID", nullptr,
-         "not reached: a posting's destination from the reservation view (by a track, a reservation or a room "
-         "asked of the front office); the sweep's postings go by the extension's own destination",
-         "SvrPostingHandlers.cpp"},
-        {"server", "DEST_TYPE", "Y6_QOR_RES_1.DEST_TYPE", nullptr,
-         "not reached: as DEST_ID beside it", "SvrPostingHandlers.cpp"},
-        {"server", "NOPOSTFLAG", "Y6_QOR_RES_1.NOPOSTFLAG", nullptr,
-         "not reached: the no-post check of a request runs on a destination row from the reservation view, which "
-         "the sweep's requests do not take (see DEST_ID)",
-         "SvrPostingHandlers.cpp"},
         {"server", "CreditLimit", "Y6_QOR_RES_1.CREDITLIMIT", nullptr,
-         "not reached: the credit-limit check of a request by the reservation view's row, as NOPOSTFLAG",
-         "SvrPostingHandlers.cpp"},
+         "not reached: the credit-limit check of a request by the reservation view's row, which the post list's "
+         "request by its item does not make", "SvrPostingHandlers.cpp"},
         {"server", "BILLSUM", "Y6_QOR_GETBILLITEMYRES.ITEMAMOUNT", nullptr,
          "not reached: the bill's sum of that credit-limit check, as NOPOSTFLAG", "SvrPostingHandlers.cpp"},
         {"server", "DEST_TYPE", "Y6_QOR_RES_1.DEST_TYPE", nullptr,
@@ -114,6 +103,11 @@ inline const std::vector<RowNumber> &RowNumbers()
         {"server", "BALANCE", "Y6_QOR_GETBILLITEMYRES.ITEMAMOUNT", nullptr,
          "not reached: the bill view's balance line of a bill mode the sweep's bill requests do not ask for",
          "SvrBillView.cpp"},
+        {"server", "AL_COS", "IRMS.IRMS_AL_COS", nullptr,
+         "not reached: a hard resynchronisation's room equipment for a guest the interface posts nothing for, which "
+         "the sweep's resynchronisations (check-ins and check-outs) do not ask for; the same branch's reads of "
+         "AL_TV and AL_MR count as reached by the room rights' reads of those names in the same source",
+         "SvrResync.cpp"},
         {"server", "PRIMARY_GUEST", "Y6_QOR_RES_1.PRIMARY_GUEST", nullptr,
          "not reached: a key request reads the reservation's primary guest only for a published key schema with "
          "tracks, a formatted name or data references, which the sweep's schemas lack",
@@ -174,25 +168,26 @@ inline const std::vector<SweptTable> &ServerSweptTables()
     static const std::vector<SweptTable> tables = {
         {"IDRV", "ServerRowSweep.InterfaceSwitchesOfIdrv", "SvrInterfaceConfig.cpp"},
         {"IDRV", "ServerRowSweep.MinibarPostingOnIdrv", "SvrPostingHandlers.cpp"},
-        {"ICFG", "ServerRowSweep.InterfaceSwitchesOfIcfg", "SvrInterfaceConfig.cpp"},
+        {"IDRV", "ServerRowSweep.WakeupCheckAndResults", "SvrInterfaceConfig.cpp"},
+        {"ICFG", "ServerRowSweep.InterfaceSwitchesOfIcfg", "SvrInterfaceConfig.cpp SvrCommandCheck.cpp"},
+        {"ICFG", "ServerRowSweep.WakeupCheckAndResults", "SvrInterfaceConfig.cpp SvrCommandCheck.cpp"},
         {"ICFG", "ServerRowSweep.RoomRightsSource", "SvrCommandCheck.cpp"},
         {"IWKC", "ServerRowSweep.WakeupCheckAndResults", "SvrWakeupHandlers.cpp"},
         {"IWKC", "ServerRowSweep.WakeupWriteBack", "SvrWakeupHandlers.cpp"},
-        {"IRMS", "ServerRowSweep.GuestChanges", "SvrGuestChanges.cpp SvrGuestTable.cpp"},
+        {"IRMS", "ServerRowSweep.GuestChanges", "SvrGuestChanges.cpp"},
         {"IRMS", "ServerRowSweep.WakeupCheckAndResults", "SvrWakeupHandlers.cpp"},
-        {"IRMS", "ServerRowSweep.Resynchronisation", "SvrResync.cpp"},
+        {"IRMS", "ServerRowSweep.Resynchronisation", "SvrResync.cpp SvrGuestChanges.cpp"},
         {"IRMS", "ServerRowSweep.RoomRightsSource", "SvrCommandCheck.cpp"},
         {"IRMS.IRMS_DIAL_MSK", "ServerRowSweep.DialledDigits", "SvrPostingHandlers.cpp"},
-        {"IGST", "ServerRowSweep.DeviceRequestsOnTheGuestTable", "SvrPostInquiry.cpp"},
+        {"IGST", "ServerRowSweep.DeviceRequestsOnTheGuestTable", "SvrGuestTable.cpp SvrResync.cpp"},
         {"IGST", "ServerRowSweep.GuestChanges", "SvrGuestTable.cpp SvrGuestChanges.cpp"},
-        {"IGST", "ServerRowSweep.Resynchronisation", "SvrResync.cpp"},
-        {"Y6_QOR_RES_1", "ServerRowSweep.PostListItems", "SvrPostInquiry.cpp"},
+        {"IGST", "ServerRowSweep.Resynchronisation", "SvrResync.cpp SvrGuestTable.cpp"},
+        {"Y6_QOR_RES_1", "ServerRowSweep.PostListItems", "SvrPostInquiry.cpp SvrPostingHandlers.cpp"},
         {"Y6_QOR_RES_1", "ServerRowSweep.Resynchronisation", "SvrResync.cpp"},
         {"Y6_QOR_GETBILLITEMYRES", "ServerRowSweep.BillRequests", "SvrBillView.cpp"},
         {"Y6_QOR_GETBILLITEMYRES", "ServerRowSweep.PostListItems", "SvrPostInquiry.cpp"},
         {"IDCO", "ServerRowSweep.PostingTables", "SvrDepartmentCodes.cpp"},
         {"IACC", "ServerRowSweep.PostingTables", "SvrAccounts.cpp"},
-        {"ISEQ", "ServerRowSweep.IdCounters", "PmsMisc.cpp"},
         {"ICRD", "ServerRowSweep.KeyCards", "SvrKeyCards.cpp"},
         {"IRND", "PostingRowSweep.Rounding", "SvrRounding.cpp"},
         {"ICTS", "PostingRowSweep.Tariffs", "SvrTariffs.cpp"},
@@ -234,7 +229,9 @@ inline const std::vector<ReadTable> &ServerReadTables()
         {"IGST", nullptr},
         {"IDCO", nullptr},
         {"IACC", nullptr},
-        {"ISEQ", nullptr},
+        {"ISEQ", "the id counters, read and moved on by the transport's own statements (PmsMisc.cpp), not by the "
+                 "field reads the scan and the sweep's record see; swept by ServerRowSweep.IdCounters, which checks "
+                 "in each run that a counter moves on with each id it gives and never back"},
         {"ICRD", nullptr},
         {"IRND", nullptr},
         {"ICTS", nullptr},

@@ -9,15 +9,18 @@
 // finds the row, which take the values in runs of their own. The handler
 // then runs as the link runs it (the wake timer by the clock turned past
 // its minute, the guest and posting handlers by a workstation's or a
-// device's action, the interface's switches by a link start). Where the
-// handler's rules fix the outcome for a value (the row a write-back lands
-// in, a record sent once, a posting booked or refused, the interface the
-// rights come from) the entry checks that outcome; elsewhere it checks
-// that the handlers were reached, and the sanitizer build turns anything
-// undefined into a failed entry. The swept tables, with the sources whose
-// reads each entry runs, and every other table the server reads with its
-// reason are named in RowNumbers.h, whose lists are held against the
-// sources.
+// device's action, the interface's switches by a link start); the posting
+// lookups' entries call the lookups directly. Each run is checked for the
+// outcome the handler's rules fix for its value (the row a result lands
+// in, a record sent once, a counter risen by 1, a posting booked to the
+// destination it names or refused with an error, an item's balance from
+// its own bill, the interface the rights come from); where they fix none,
+// for what they do fix (answered once), and the sanitizer build turns
+// anything undefined into a failed entry. The swept tables, with the
+// sources whose reads each entry runs, and every other table the server
+// reads with its reason are named in RowNumbers.h, whose lists are held
+// against the sources and, after each entry, against the reads its runs
+// reached (RowReadRecorder.h).
 //
 // Not reached here: the payment gateway and the VXA posting link read no
 // table rows (their records and attributes go through the driver sweep and
@@ -29,7 +32,9 @@
 #include "server/SvrGuestSyncRig.h"
 #include "server/SvrLookupRig.h"
 #include "server/sweep/RowNumbers.h"
+#include "server/sweep/RowReadRecorder.h"
 
+#include "actions/XmlLogicModule.h"
 #include "core/QorErrorModule.h"
 #include "core/ValueTests.h"
 #include "server/SvrCommandCheck.h"
@@ -40,8 +45,10 @@
 #include "server/SvrTariffs.h"
 #include "server/SvrViewSql.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 using namespace qor;
 using namespace qor::test;
@@ -54,6 +61,14 @@ void Announce(const char *entry, const QString &column, const QString &value)
 {
     std::fprintf(stderr, "row sweep: %s %s = %s\n", entry, qPrintable(column), qPrintable(value));
     std::fflush(stderr);
+}
+
+// The entry under way as the lists of RowNumbers.h name it (Suite.Test).
+QString EntryName()
+{
+    const testing::TestInfo *info = testing::UnitTest::GetInstance()->current_test_info();
+    return QString::fromLatin1(info->test_suite_name()).section(u'/', -1) + u'.'
+           + QString::fromLatin1(info->name()).section(u'/', 0, 0);
 }
 
 // Runs one handler step; an error it raises is its own answer.
@@ -153,6 +168,7 @@ protected:
         GuestSyncTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        recorder = std::make_unique<RowReadRecorder>();
         devices.onRecord = [this](const QString &xml) {
             const QString action = xml.mid(1, xml.indexOf(QRegularExpression(QStringLiteral("[ />]")), 1) - 1);
             ++seen[action];
@@ -169,6 +185,17 @@ protected:
                 ++booked;
         };
     }
+
+    // The reads the entry's runs reached, held against the lists of
+    // RowNumbers.h once the entry has run.
+    void TearDown() override
+    {
+        if (recorder && !IsSkipped())
+            recorder->check(EntryName());
+        recorder.reset();
+        GuestSyncTest::TearDown();
+    }
+    std::unique_ptr<RowReadRecorder> recorder;
 
     // Whether the sweep reached the handlers that send these records up.
     void expectSent(const QStringList &actions)
@@ -215,7 +242,6 @@ protected:
                  QStringLiteral("IGST_XCMS_ID"), QStringLiteral("IGST_CHKIN")}};
     }
 
-    int cards = 0;
     // Post lists that went up with an item, those whose item carried the
     // balance of its bill, postings answered "OK".
     int listed = 0;
@@ -258,7 +284,9 @@ protected:
                 EXPECT_FALSE(whole) << "the table refused a whole number";
                 return;
             }
+            recorder->hold({fill.together ? table : table + u'.' + columns.first()});
             run();
+            recorder->release();
         };
         EachRun(plan, table, runAt);
         restore();
@@ -332,15 +360,47 @@ protected:
                             .arg(swap));
     }
 
-    void guestChanges()
+    // One posting by the device, answered once: booked ("OK", every line
+    // it adds to YPST to the destination `destination` picks, a condition
+    // on YPST_DEST_TYPE and YPST_DEST_ID; a posting whose lines come to
+    // nothing may add none), or refused (another answer, no line, and a
+    // numbered error). Whether it was booked.
+    // `bookable` false: the destination has no whole-number value in 64
+    // bits, and the posting is refused.
+    bool postedOnce(const QString &attributes, const QString &destination, bool bookable = true)
     {
-        checkIn(QStringLiteral("Y"));
-        fromWorkstation(QStringLiteral("<GuestdataChange xmlns=\"x-schema:GuestdataChangeSchema_O\" RoomNum=\"103\" "
-                                       "RoomOldNum=\"101\" GuestNum=\"5001\" DefRef0=\"77\" GuestName=\"Smith\" "
-                                       "GuestShareflag=\"Y\"/>"));
-        fromWorkstation(
-            QStringLiteral("<GuestOut xmlns=\"x-schema:GuestOutSchema_O\" RoomNum=\"103\" GuestNum=\"5001\" "
-                           "GuestShareflag=\"Y\"/>"));
+        const size_t mark = records.size();
+        const size_t errors = devices.errors.size();
+        const int lines = value(QStringLiteral("SELECT COUNT(*) V FROM YPST")).toInt();
+        posting(attributes);
+        loop.advance(100);
+        QStringList answers;
+        for (size_t i = mark; i < records.size(); ++i)
+            if (records[i].startsWith(QStringLiteral("<PostAnswer")))
+                answers.append(AttrOf(records[i], QStringLiteral("AnswerStat")));
+        EXPECT_EQ(answers.size(), 1) << "the posting was answered " << answers.size() << " times\n" << reports();
+        const int added = value(QStringLiteral("SELECT COUNT(*) V FROM YPST")).toInt() - lines;
+        if (answers.value(0) == QLatin1String("OK")) {
+            EXPECT_TRUE(bookable) << "booked to a destination beyond 64 bits: "
+                                  << value(QStringLiteral("SELECT GROUP_CONCAT(YPST_DEST_TYPE || '/' || YPST_DEST_ID, "
+                                                          "' ') V FROM (SELECT * FROM YPST ORDER BY rowid DESC LIMIT %1)")
+                                               .arg(added))
+                                         .toStdString();
+            EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) V FROM (SELECT * FROM YPST ORDER BY rowid DESC LIMIT %1) "
+                                           "WHERE NOT (%2)")
+                                .arg(added)
+                                .arg(destination)),
+                      QStringLiteral("0"))
+                << "a line went to another destination than " << destination.toStdString() << ": "
+                << value(QStringLiteral("SELECT GROUP_CONCAT(YPST_DEST_TYPE || '/' || YPST_DEST_ID, ' ') V FROM (SELECT "
+                                        "* FROM YPST ORDER BY rowid DESC LIMIT %1)")
+                             .arg(added))
+                       .toStdString();
+            return true;
+        }
+        EXPECT_EQ(added, 0) << "a refused posting booked lines";
+        EXPECT_GT(devices.errors.size(), errors) << "the posting was refused without an error\n" << reports();
+        return false;
     }
 
     void posting(const QString &attributes)
@@ -354,12 +414,63 @@ protected:
     // first item, the request checked against the item's credit limit.
     void postListAndItems()
     {
+        const size_t mark = records.size();
+        const size_t errors = devices.errors.size();
         fromDevice(QStringLiteral("<PostInquiry xmlns=\"x-schema:PostInquirySchema_I\" WSNum=\"1\" "
                                   "PostInformation=\"101\" RequestType=\"64\" MaximumGuestsNum=\"3\"/>"));
-        posting(QStringLiteral("PostListItemNum=\"1\" TotalAmount=\"1234\""));
+        expectListBalances(mark, errors);
+        // The posting by the list's first item: answered once, booked or
+        // refused with an error.
+        postedOnce(QStringLiteral("PostListItemNum=\"1\" TotalAmount=\"1234\""), QStringLiteral("1 = 1"));
         fromDevice(QStringLiteral("<PostRequest xmlns=\"x-schema:PostRequestSchema_I\" WSNum=\"1\" "
                                   "PostListItemNum=\"1\" TotalAmount=\"1234\"/>"));
         loop.advance(100);
+    }
+
+    // The inquiry's answer since the mark: one record, and in a post list
+    // each item with DestType 0 and a whole-number GuestNum carrying the
+    // sum of its own reservation's bill items as its balance (0 without
+    // any), the first item of a reservation alone; an item of another
+    // destination type has none. How an item whose GuestNum is no number
+    // enters the bill's statement is left open, and so is its balance.
+    void expectListBalances(size_t mark, size_t errors)
+    {
+        int lists = 0;
+        static const QRegularExpression item(QStringLiteral("<PostListItem\\b[^>]*>"));
+        for (size_t i = mark; i < records.size(); ++i) {
+            if (!records[i].startsWith(QStringLiteral("<PostList")))
+                continue;
+            ++lists;
+            QSet<QString> taken;
+            for (auto it = item.globalMatch(records[i]); it.hasNext();) {
+                const QString xml = it.next().captured(0);
+                const QString guest = AttrOf(xml, QStringLiteral("GuestNum"));
+                // An item whose schema shows no DestType is one of the
+                // reservation view's guests, a reservation.
+                QString type = AttrOf(xml, QStringLiteral("DestType"));
+                if (type.isEmpty())
+                    type = QStringLiteral("0");
+                QString balance = AttrOf(xml, QStringLiteral("BalanceAmount"));
+                if (balance.isEmpty())
+                    balance = QStringLiteral("0");
+                bool whole = false;
+                guest.toLongLong(&whole);
+                if (type != QLatin1String("0") || !whole || taken.contains(guest)) {
+                    if (type != QLatin1String("0") && type != QLatin1String("1") && type != QLatin1String("2"))
+                        EXPECT_EQ(balance.toDouble(), 0.0) << xml.toStdString();
+                    continue;
+                }
+                taken.insert(guest);
+                const double sum = number(
+                    QStringLiteral("SELECT IFNULL(SUM(ITEMAMOUNT), 0) V FROM Y6_QOR_GETBILLITEMYRES WHERE RESERVATION_ID = %1")
+                        .arg(guest));
+                EXPECT_NEAR(balance.toDouble(), sum, std::abs(sum) * 1e-12) << xml.toStdString();
+            }
+        }
+        EXPECT_TRUE(records.size() - mark == 1 || (records.size() == mark && devices.errors.size() > errors))
+            << "the inquiry was answered by " << records.size() - mark << " records (" << lists
+            << " post lists), and refused with no error\n"
+            << reports();
     }
 
     void deviceRequests()
@@ -397,31 +508,70 @@ TEST_P(ServerRowSweep, WakeupCheckAndResults)
                         "IDRV_ICFG_ID = 1"));
     exec(QStringLiteral("UPDATE ICFG SET ICFG_CMD_WAK = -60 WHERE ICFG_ID = 1"));
     goAlive();
-    // Whatever the stored call's numbers, the device's result for it is
-    // recorded: in the call, or in a call of its own where the stored one
-    // no longer matches its room or its start.
-    const auto recorded
-        = [this] { return value(QStringLiteral("SELECT COUNT(*) V FROM IWKC WHERE IWKC_RESULT = 'NG'")).toInt() > 0; };
+    // The device's "NG" for the call at its start lands in the call read,
+    // with its retry less 1, and no row is added: with "WakFixTi" and the
+    // widest retry window the stored call of room 101 is found whatever
+    // its start, result and retry ("WakFixRy"), so it lands there in every
+    // run but those where the call's room took the value, where it lands
+    // in a row of its own with retry -1 and the stored call stays as it
+    // was; with its start alone at a value no window reaches, in one of
+    // the two. The retry less 1 is checked where the retry is a whole
+    // number; at the smallest retry of its width (32 bits, or 64 beyond
+    // them) a finished call stays as it is.
+    const auto rows = [this] { return value(QStringLiteral("SELECT COUNT(*) V FROM IWKC")).toInt(); };
+    const auto stored = [this] {
+        return value(QStringLiteral("SELECT IFNULL(IWKC_RESULT, '-') || '/' || IFNULL(IWKC_RETRY, 'NULL') V FROM IWKC "
+                                    "WHERE rowid = (SELECT MIN(rowid) FROM IWKC)"));
+    };
+    const auto own = [this] {
+        return value(QStringLiteral("SELECT IWKC_RESULT || '/' || IWKC_RETRY V FROM IWKC WHERE rowid <> (SELECT "
+                                    "MIN(rowid) FROM IWKC)"));
+    };
     // The call is found by its key, its room, its start and its state.
     sweep("wake-up", QStringLiteral("IWKC"), QStringLiteral("IWKC_ID = 1"),
           {{QStringLiteral("IWKC_ID"), QStringLiteral("IWKC_IRMS_ID"), QStringLiteral("IWKC_START"),
             QStringLiteral("IWKC_RESULT"), QStringLiteral("IWKC_RETRY")}},
           [&] {
               loop.advance(60000);
+              ASSERT_EQ(rows(), 1) << "the wake timer added a row";
+              bool whole = false;
+              const qint64 r = value(QStringLiteral("SELECT IWKC_RETRY V FROM IWKC")).toLongLong(&whole);
+              const QString before = stored();
               resultForTheCall();
-              EXPECT_TRUE(recorded()) << "the device's result for the call was not recorded\n" << reports();
+              const bool inOwn = rows() == 2 && own() == QLatin1String("NG/-1") && stored() == before;
+              const bool inCall = rows() == 1 && stored().startsWith(QStringLiteral("NG/"));
+              if (runAlone == QLatin1String("IWKC_IRMS_ID")) {
+                  EXPECT_TRUE(inOwn) << "the result for another room's call: " << stored().toStdString() << "\n"
+                                     << reports();
+              } else if (runAlone == QLatin1String("IWKC_START")) {
+                  EXPECT_TRUE(inOwn || inCall) << stored().toStdString() << "\n" << reports();
+              } else {
+                  EXPECT_TRUE(inCall) << "the result missed the call read: " << stored().toStdString() << "\n"
+                                      << reports();
+              }
+              const bool smallest = r == std::numeric_limits<qint32>::min() || r == std::numeric_limits<qint64>::min();
+              if (inCall && whole)
+                  EXPECT_EQ(stored(), QStringLiteral("NG/") + QString::number(smallest ? r : r - 1));
               deviceRequests();
           });
-    // The room the device names: its key is the one the calls are stored
-    // under, and its wake-up right decides whether the device may set one.
-    int rooms = 0;
+    // The room's numbers at an edge (its wake-up right among them, which
+    // decides whether the device may set a call): the rules fix no outcome
+    // for them here beyond the call's own, so each run is checked for the
+    // result recorded once at most, in the room's call or in a row of its
+    // own, never in two rows.
     sweep("wake-up", QStringLiteral("IRMS"), QStringLiteral("IRMS_EXT_NUM = '101'"), RoomFill(), [&] {
         loop.advance(60000);
         resultForTheCall();
-        rooms += recorded() ? 1 : 0;
+        EXPECT_LE(value(QStringLiteral("SELECT COUNT(*) V FROM IWKC WHERE IWKC_RESULT = 'NG'")).toInt(), 1) << reports();
+        EXPECT_LE(rows(), 2) << reports();
     });
     expectSent({QStringLiteral("WakeupSet")});
-    EXPECT_GT(rooms, 0) << "no device's result for a room's call was recorded\n" << reports();
+}
+
+// The room's key, changed in the room, its guest and its call alike.
+QStringList RoomKeyTargets()
+{
+    return {QStringLiteral("IRMS.IRMS_ID"), QStringLiteral("IWKC.IWKC_IRMS_ID"), QStringLiteral("IGST.IGST_IRMS_ID")};
 }
 
 // The wake-up call's write-back at each edge value of its stored numbers,
@@ -476,7 +626,9 @@ TEST_P(ServerRowSweep, WakeupWriteBack)
             prepare();
             for (const QString &sql : sets)
                 exec(sql);
+            recorder->hold(label == QLatin1String("IRMS.IRMS_ID") ? RoomKeyTargets() : QStringList{QStringLiteral("IWKC")});
             check(label + QStringLiteral(" = ") + edge, answered);
+            recorder->release();
         };
         run(QStringLiteral("IWKC.*"), {QStringLiteral("UPDATE IWKC SET ") + Assignments(plan.together, edge)}, false);
         run(QStringLiteral("IWKC.IWKC_RESULT"), {QStringLiteral("UPDATE IWKC SET IWKC_RESULT = ") + edge}, true);
@@ -531,6 +683,7 @@ TEST_P(ServerRowSweep, GuestChangesOnTheRoomKey)
         exec(QStringLiteral("UPDATE IRMS SET IRMS_ID = %1 WHERE IRMS_ID = 1").arg(edge));
         exec(QStringLiteral("UPDATE IWKC SET IWKC_IRMS_ID = ") + edge);
         exec(QStringLiteral("UPDATE IGST SET IGST_IRMS_ID = ") + edge);
+        recorder->hold(RoomKeyTargets());
         const int in = sent("GuestIn"), change = sent("GuestdataChange"), out = sent("GuestOut");
         fromWorkstation(QStringLiteral("<GuestIn xmlns=\"x-schema:GuestInSchema_O\" RoomNum=\"101\" GuestNum=\"5001\" "
                                        "DefRef0=\"77\" GuestName=\"Smith\" GuestShareflag=\"N\" SwapFlag=\"N\"/>"));
@@ -552,28 +705,164 @@ TEST_P(ServerRowSweep, GuestChangesOnTheRoomKey)
                                        "GuestShareflag=\"N\"/>"));
         EXPECT_EQ(sent("GuestOut"), out + 1) << reports();
         EXPECT_EQ(guests(QStringLiteral("103"), 0), 1) << "the guest's row was not checked out";
+        recorder->release();
     }
     restoreRooms();
 }
 
-// Check-in, room move and check-out with the guest table's and the room
-// table's numbers at their edges.
+// Check-in (with SwapFlag "Y"), room move and check-out with the guest
+// table's and the room table's numbers at their edges. Per run each of
+// the three records goes to the devices once, or is refused with a
+// numbered error, never twice; a check-in into room 101 while its
+// direction is neither 0 nor 2 (only those rooms are taken) goes to no
+// device. The check-in's row counts on from the counter of the guest's row
+// in the room (the row of its profile 77) plus 1, or 1 when there is no
+// such row or it holds no counter; the counter is taken by its whole part
+// toward zero and stops at 2147483647 (docs/design.md).
 TEST_P(ServerRowSweep, GuestChanges)
 {
     goAlive();
-    sweep("guest", QStringLiteral("IGST"), QStringLiteral("IGST_ID = 60"), GuestFill(), [this] { guestChanges(); });
-    sweep("guest", QStringLiteral("IRMS"), QStringLiteral("IRMS_ID = 1"), RoomFill(), [this] { guestChanges(); });
+    const auto run = [this] {
+        const QString rooms = QStringLiteral("SELECT IRMS_ID FROM IRMS WHERE IRMS_ICFG_ID = 1 AND IRMS_EXT_NUM = '101' "
+                                             "AND IRMS_IO IN (0, 2)");
+        const QString previous
+            = value(QStringLiteral("SELECT IFNULL(MIN(IGST_SWAP_NUM), '') V FROM IGST WHERE IGST_ICFG_ID = 1 AND "
+                                   "IGST_XCMS_ID = 77 AND IGST_IRMS_ID IN (%1)")
+                        .arg(rooms));
+        exec(QStringLiteral("DROP TABLE IF EXISTS SWEEP_GUESTS"));
+        exec(QStringLiteral("CREATE TABLE SWEEP_GUESTS AS SELECT IGST_ID FROM IGST"));
+        const auto once = [this](const char *action, const std::function<void()> &send, bool goes = true) {
+            const int before = seen.value(QLatin1String(action));
+            const size_t errors = devices.errors.size();
+            send();
+            const int went = seen.value(QLatin1String(action)) - before;
+            if (goes)
+                EXPECT_TRUE(went == 1 || (went == 0 && devices.errors.size() > errors))
+                    << action << " went " << went << " times\n" << reports();
+            else
+                EXPECT_EQ(went, 0) << action << " went to the devices for a room not towards them";
+            return went == 1;
+        };
+        const bool taken = runAlone != QLatin1String("IRMS_IO") || runEdge == QLatin1String("0");
+        const bool in = once("GuestIn", [this] { checkIn(QStringLiteral("Y")); }, taken);
+        const double counter = previous.isEmpty() ? 0 : std::trunc(previous.toDouble());
+        const qint64 held = qint64(std::clamp(counter, -2147483648.0, 2147483647.0));
+        if (in)
+            EXPECT_EQ(value(QStringLiteral("SELECT IGST_SWAP_NUM V FROM IGST t WHERE NOT EXISTS (SELECT 1 FROM "
+                                           "SWEEP_GUESTS b WHERE b.IGST_ID IS t.IGST_ID)")),
+                      QString::number(std::min<qint64>(held + 1, 2147483647)))
+                << "the counter before was " << previous.toStdString() << "\n" << reports();
+        once("GuestdataChange", [this] {
+            fromWorkstation(QStringLiteral("<GuestdataChange xmlns=\"x-schema:GuestdataChangeSchema_O\" RoomNum=\"103\" "
+                                           "RoomOldNum=\"101\" GuestNum=\"5001\" DefRef0=\"77\" GuestName=\"Smith\" "
+                                           "GuestShareflag=\"Y\"/>"));
+        });
+        once("GuestOut", [this] {
+            fromWorkstation(QStringLiteral("<GuestOut xmlns=\"x-schema:GuestOutSchema_O\" RoomNum=\"103\" "
+                                           "GuestNum=\"5001\" GuestShareflag=\"Y\"/>"));
+        });
+        exec(QStringLiteral("DROP TABLE SWEEP_GUESTS"));
+    };
+    sweep("guest", QStringLiteral("IGST"), QStringLiteral("IGST_ID = 60"), GuestFill(), run);
+    sweep("guest", QStringLiteral("IRMS"), QStringLiteral("IRMS_ID = 1"), RoomFill(), run);
     expectSent({QStringLiteral("GuestIn"), QStringLiteral("GuestdataChange"), QStringLiteral("GuestOut")});
 }
 
 // The device's requests (post inquiry, postings, resync and the wake-up
 // results) on the guest table's numbers, with the guest of room 101 in the
-// PMS's reservations: the post list names it, and its row's counter rises.
+// PMS's reservations. Per run: the post list goes up once, and the swap
+// counter of each row of the interface that an item names (its GuestNum,
+// its GuestName as the row name's beginning, and its formatted name and
+// profile where the published check-in schema has them) rises by 1, every
+// other row's stays; the posting is answered once, booked or refused with an
+// error; the resynchronisation goes out between one DataresyncStart and
+// one DataresyncEnd. Of a counter that is no whole number of 64 bits, or
+// whose next has no place in them, the rule fixes only that it "rises by
+// 1": such a row is checked for nothing more.
 TEST_P(ServerRowSweep, DeviceRequestsOnTheGuestTable)
 {
     goAliveWithReservations();
-    sweep("requests", QStringLiteral("IGST"), QStringLiteral("IGST_ID = 60"), GuestFill(),
-          [this] { deviceRequests(); });
+    const auto counters = [this] {
+        QHash<QString, QString> of;
+        if (comm.Query(QStringLiteral("SELECT IFNULL(IGST_ID, 'NULL') || '#' || rowid K, IFNULL(IGST_SWAP_NUM, '') V "
+                                      "FROM IGST")))
+            do
+                of.insert(comm.ReadField(Variant(QStringLiteral("K"))).toString(),
+                          comm.ReadField(Variant(QStringLiteral("V"))).toString());
+            while (comm.NextRec());
+        return of;
+    };
+    sweep("requests", QStringLiteral("IGST"), QStringLiteral("IGST_ID = 60"), GuestFill(), [&] {
+        fromDevice(
+            QStringLiteral("<WakeupResult xmlns=\"x-schema:WakeupResultSchema_I\" RoomNum=\"101\" Date=\"261219\" "
+                           "Time=\"060100\" AnswerStat=\"OK\"/>"));
+        const QHash<QString, QString> before = counters();
+        // The rows the items will name, by the reservation view's guest.
+        const size_t mark = records.size();
+        fromDevice(QStringLiteral("<PostInquiry xmlns=\"x-schema:PostInquirySchema_I\" WSNum=\"1\" "
+                                  "PostInformation=\"101\" RequestType=\"64\" MaximumGuestsNum=\"3\"/>"));
+        loop.advance(100);
+        QStringList conditions;
+        QString listXml;
+        int lists = 0;
+        static const QRegularExpression item(QStringLiteral("<PostListItem\\b[^>]*>"));
+        for (size_t i = mark; i < records.size(); ++i) {
+            if (!records[i].startsWith(QStringLiteral("<PostList")))
+                continue;
+            ++lists;
+            for (auto it = item.globalMatch(records[i]); it.hasNext();) {
+                const QString xml = it.next().captured(0);
+                // The item's condition: its reservation, its name as the
+                // row name's beginning, and its formatted name and profile
+                // where the published check-in schema carries them.
+                const auto published = [this](const char *attribute) {
+                    return driver.XmlIn()
+                           && SchemaHasAttr(*driver.XmlIn(), QStringLiteral("GuestInSchema_O"),
+                                            QLatin1String(attribute));
+                };
+                QString condition = QStringLiteral("IGST_YRES_ID = '%1'").arg(AttrOf(xml, QStringLiteral("GuestNum")));
+                const QString name = AttrOf(xml, QStringLiteral("GuestName"));
+                if (!name.isEmpty())
+                    condition += QStringLiteral(" AND IGST_GN LIKE '%1%'").arg(name);
+                const QString formatted = AttrOf(xml, QStringLiteral("GuestFormattedname"));
+                if (published("GuestFormattedname") && !formatted.isEmpty())
+                    condition += QStringLiteral(" AND IGST_GN_FRM LIKE '%1%'").arg(formatted);
+                const QString profile = AttrOf(xml, QStringLiteral("DefRef0"));
+                if (published("DefRef0") && !profile.isEmpty())
+                    condition += QStringLiteral(" AND IGST_XCMS_ID = '%1'").arg(profile);
+                conditions.append(u'(' + condition + u')');
+                listXml += xml;
+            }
+        }
+        EXPECT_EQ(lists, 1) << reports();
+        QSet<QString> named;
+        if (!conditions.isEmpty()
+            && comm.Query(QStringLiteral("SELECT IFNULL(IGST_ID, 'NULL') || '#' || rowid K FROM IGST WHERE "
+                                         "IGST_ICFG_ID = 1 AND (%1)")
+                              .arg(conditions.join(QStringLiteral(" OR ")))))
+            do
+                named.insert(comm.ReadField(Variant(QStringLiteral("K"))).toString());
+            while (comm.NextRec());
+        named.remove(QString());
+        const QHash<QString, QString> after = counters();
+        for (auto it = before.begin(); it != before.end(); ++it) {
+            SCOPED_TRACE(("row " + it.key() + ", counter " + it.value()).toStdString());
+            bool whole = it.value().isEmpty();
+            const qint64 counter = whole ? 0 : it.value().toLongLong(&whole);
+            if (!named.contains(it.key()))
+                EXPECT_EQ(after.value(it.key()), it.value()) << "a row no item names changed its counter";
+            else if (whole && counter < std::numeric_limits<qint64>::max())
+                EXPECT_EQ(after.value(it.key()), QString::number(counter + 1)) << listXml.toStdString() << reports();
+        }
+        postedOnce(QStringLiteral("RoomNum=\"101\" TotalAmount=\"1234\""), QStringLiteral("YPST_DEST_TYPE = 0"));
+        const int starts = seen.value(QStringLiteral("DataresyncStart"));
+        const int ends = seen.value(QStringLiteral("DataresyncEnd"));
+        fromDevice(QStringLiteral("<DataResync xmlns=\"x-schema:DataResyncSchema_I\" Date=\"261219\" Time=\"060000\" "
+                                  "RequestType=\"264\"/>"));
+        loop.advance(100);
+        EXPECT_EQ(seen.value(QStringLiteral("DataresyncStart")), starts + 1) << reports();
+        EXPECT_EQ(seen.value(QStringLiteral("DataresyncEnd")), ends + 1) << reports();
+    });
     expectSent({QStringLiteral("DataresyncStart"), QStringLiteral("GuestIn"), QStringLiteral("PostAnswer")});
     EXPECT_GT(listed, 0) << "no post list went up with an item\n" << reports();
 }
@@ -655,7 +944,9 @@ TEST_P(ServerRowSweep, Resynchronisation)
             SCOPED_TRACE((label + QStringLiteral(" = ") + edge).toStdString());
             prepare();
             reservationsWith(columns, edge);
+            recorder->hold({QStringLiteral("Y6_QOR_RES_1")});
             inHouse(resync(8 + 256), columns == together);
+            recorder->release();
         }
     }
     replaceReservations();
@@ -757,7 +1048,9 @@ TEST_P(ServerRowSweep, PostListItems)
             SCOPED_TRACE((label + QStringLiteral(" = ") + edge).toStdString());
             prepare();
             reservationsWith(columns, edge);
+            recorder->hold({QStringLiteral("Y6_QOR_RES_1")});
             postListAndItems();
+            recorder->release();
         }
         if (columns == together) {
             EXPECT_GT(listed, before) << "no post list went up with an item\n" << reports();
@@ -790,13 +1083,31 @@ TEST_P(ServerRowSweep, PostingTables)
     exec(QStringLiteral("INSERT INTO IDCO (IDCO_ID, IDCO_ICFG_ID, IDCO_ZDCO_ID, IDCO_PSAC_ID, IDCO_MULTI)"
                         " VALUES (1, 1, 100, 5, 1.5)"));
     goAliveWithReservations();
+    // Each run's postings, each booked to the room's own destination or
+    // to the account its payment method names, or refused with an error;
+    // the inquiry by the payment method answered once.
     const auto run = [this] {
-        posting(QStringLiteral("RoomNum=\"101\" TotalAmount=\"1234\" Subtotal1=\"1000\" Subtotal2=\"334\" "
-                               "Discount1=\"100\""));
-        posting(QStringLiteral("PaymentMethod=\"HA\" TotalAmount=\"1234\""));
+        postedOnce(QStringLiteral("RoomNum=\"101\" TotalAmount=\"1234\" Subtotal1=\"1000\" Subtotal2=\"334\" "
+                                  "Discount1=\"100\""),
+                   QStringLiteral("YPST_DEST_TYPE = 0 AND YPST_DEST_ID = (SELECT IRMS_DEST_ID FROM IRMS WHERE IRMS_ICFG_ID = 1 AND IRMS_EXT_NUM = '101')"));
+        // The account's destination id as the row holds it: a whole number
+        // of 64 bits is booked to as it stands, never another; one beyond
+        // them is refused; of a fraction the rule's "whole-number value"
+        // is a rounding it does not name, and any destination is taken.
+        const QString kind = value(QStringLiteral("SELECT typeof(IACC_DEST_ID) V FROM IACC WHERE IACC_ID = 2"));
+        const bool beyond
+            = number(QStringLiteral("SELECT ABS(CAST(IACC_DEST_ID AS REAL)) V FROM IACC WHERE IACC_ID = 2"))
+              >= 9223372036854775807.0;
+        postedOnce(QStringLiteral("PaymentMethod=\"HA\" TotalAmount=\"1234\""),
+                   kind == QLatin1String("integer")
+                       ? QStringLiteral("YPST_DEST_ID = (SELECT IACC_DEST_ID FROM IACC WHERE IACC_ID = 2)")
+                       : QStringLiteral("1 = 1"),
+                   kind == QLatin1String("integer") || !beyond);
+        const size_t mark = records.size();
         fromDevice(QStringLiteral("<PostInquiry xmlns=\"x-schema:PostInquirySchema_I\" WSNum=\"1\" "
                                   "PaymentMethod=\"HA\" RequestType=\"1\"/>"));
         loop.advance(100);
+        EXPECT_EQ(records.size() - mark, 1u) << "the inquiry was not answered once\n" << reports();
     };
     // Lines booked to the room under the department code's own posting
     // account: the code's row was chosen, and its factor applied.
@@ -879,14 +1190,35 @@ TEST_P(ServerRowSweep, KeyCards)
                    {std::pair{"RoomNum", "101"}, std::pair{"GuestNum", "5001"}, std::pair{"KeyType", "N"},
                     std::pair{"KeyCount", "1"}, std::pair{"WSNum", "1"}, std::pair{"UserID", "anna"}})
                   PutAttr(key, name, Variant(QString::fromLatin1(v)));
+              // The stored card the sequence counts on from: active, of
+              // the room's destination and of the request's guest.
+              const bool counted
+                  = value(QStringLiteral("SELECT COUNT(*) V FROM ICRD WHERE ICRD_ID = 40 AND ICRD_ACTIVE = 1 AND "
+                                         "ICRD_DEST_TYPE = 0 AND ICRD_DEST_ID = (SELECT IRMS_DEST_ID FROM IRMS WHERE "
+                                         "IRMS_ID = 1) AND ICRD_YRES_ID = 5001 AND ICRD_SEQ_NUM IS NOT NULL"))
+                    == QLatin1String("1");
+              const QString highest = value(QStringLiteral("SELECT ICRD_SEQ_NUM V FROM ICRD WHERE ICRD_ID = 40"));
+              const int requests = seen.value(QStringLiteral("KeyRequest"));
               qint32 at = 0;
               driver.MsqRead(key, at);
+              EXPECT_EQ(seen.value(QStringLiteral("KeyRequest")), requests + 1) << reports();
               fromDevice(QStringLiteral("<KeyAnswer xmlns=\"x-schema:KeyAnswerSchema_I\" AnswerStat=\"OK\" "
                                         "KeyCoder=\"E1\" WSNum=\"1\"/>"));
-              cards += value(QStringLiteral("SELECT COUNT(*) V FROM ICRD WHERE ICRD_ID <> 40")).toInt();
+              // One card asked for, one stored: its sequence number the
+              // last three digits of the highest stored one plus 1 (999
+              // gives 0), or 0 without one. Of a highest number that is
+              // no whole number from 0 on, whose "last three digits" the
+              // rule does not name, only the card itself is checked.
+              EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) V FROM ICRD WHERE ICRD_ID <> 40")), QStringLiteral("1"))
+                  << reports();
+              bool whole = false;
+              const qint64 last = highest.toLongLong(&whole);
+              if (!counted || (whole && last >= 0))
+                  EXPECT_EQ(value(QStringLiteral("SELECT ICRD_SEQ_NUM V FROM ICRD WHERE ICRD_ID <> 40")),
+                            QString::number(counted ? (last % 1000 + 1) % 1000 : 0))
+                      << "the highest stored number was " << highest.toStdString();
           });
     expectSent({QStringLiteral("KeyRequest")});
-    EXPECT_GT(cards, 0) << "no card was ever stored" << reports();
 }
 
 // The interface's switches and settings, read at each link start, then a
@@ -1065,6 +1397,20 @@ INSTANTIATE_TEST_SUITE_P(Embedded, ServerRowSweep, testing::Values(SqlBackend::S
 class PostingRowSweep : public SvrLookupTest
 {
 protected:
+    void SetUp() override
+    {
+        SvrLookupTest::SetUp();
+        recorder = std::make_unique<RowReadRecorder>();
+    }
+    void TearDown() override
+    {
+        if (recorder && !IsSkipped())
+            recorder->check(EntryName());
+        recorder.reset();
+        SvrLookupTest::TearDown();
+    }
+    std::unique_ptr<RowReadRecorder> recorder;
+
     // The table's columns at each edge value, as `fill` divides them, in
     // the rows that `rows` inserts; `run` then drives the lookup.
     void sweep(const char *entry, const QString &table, const QString &rows, const Fill &fill,
@@ -1078,7 +1424,9 @@ protected:
             exec(QStringLiteral("DELETE FROM ") + table);
             exec(rows);
             exec(QStringLiteral("UPDATE %1 SET %2").arg(table, Assignments(columns, edge)));
+            recorder->hold({table});
             run();
+            recorder->release();
         };
         EachRun(plan, table, runAt);
         selecting = false;
@@ -1205,7 +1553,9 @@ TEST_P(PostingRowSweep, Tariffs)
         exec(QStringLiteral("INSERT INTO ICTT (ICTT_ID, ICTT_ICFG_ID, ICTT_UNIT_0, ICTT_PRICE_0, ICTT_INT_SPLT) VALUES "
                             "(7, 1, -1, 100, 'C1:%1|D0:5')")
                  .arg(share));
+        recorder->hold({QStringLiteral("ICTT")});
         run();
+        recorder->release();
     }
     EXPECT_GT(shared, 0) << "no amount was ever split";
 }
