@@ -1095,9 +1095,12 @@ TEST_P(ServerRowSweep, PostingTables)
         // them is refused; of a fraction the rule's "whole-number value"
         // is a rounding it does not name, and any destination is taken.
         const QString kind = value(QStringLiteral("SELECT typeof(IACC_DEST_ID) V FROM IACC WHERE IACC_ID = 2"));
+        // A number the database holds as a double is beyond 64 bits from
+        // 2^63 up and below -2^63 (which itself is the smallest integer).
         const bool beyond
-            = number(QStringLiteral("SELECT ABS(CAST(IACC_DEST_ID AS REAL)) V FROM IACC WHERE IACC_ID = 2"))
-              >= 9223372036854775807.0;
+            = value(QStringLiteral("SELECT CAST(IACC_DEST_ID AS REAL) >= 9223372036854775808.0 OR "
+                                   "CAST(IACC_DEST_ID AS REAL) < -9223372036854775808.0 V FROM IACC WHERE IACC_ID = 2"))
+              == QLatin1String("1");
         postedOnce(QStringLiteral("PaymentMethod=\"HA\" TotalAmount=\"1234\""),
                    kind == QLatin1String("integer")
                        ? QStringLiteral("YPST_DEST_ID = (SELECT IACC_DEST_ID FROM IACC WHERE IACC_ID = 2)")
