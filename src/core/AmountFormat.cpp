@@ -4,6 +4,7 @@
 #include "core/AmountFormat.h"
 
 #include "core/CheckedArithmetic.h"
+#include "core/NumberText.h"
 #include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "core/RecordFields.h"
@@ -49,49 +50,29 @@ private:
     void incrementAt(int n);
 };
 
-constexpr int kMaxExponent = 400;
+// Beyond this many places on either side of the point every amount and
+// picture overflows (or rounds to zero) alike; no string of zeros grows
+// with a text's exponent past it.
+constexpr qint64 kMaxPlaces = 400;
 
 std::optional<ExactNumber> ExactNumber::fromPlain(QStringView plain)
 {
-    ExactNumber x;
-    qsizetype i = 0;
-    if (i < plain.size() && (plain[i] == u'-' || plain[i] == u'+')) {
-        x.negative = plain[i] == u'-';
-        ++i;
-    }
-    bool inFraction = false;
-    bool anyDigit = false;
-    for (; i < plain.size() && plain[i] != u'e' && plain[i] != u'E'; ++i) {
-        const QChar c = plain[i];
-        if (c.isDigit() && c.unicode() < 128) {
-            (inFraction ? x.fracDigits : x.intDigits).append(c);
-            anyDigit = true;
-        } else if (c == u'.' && !inFraction) {
-            inFraction = true;
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (!anyDigit)
+    const std::optional<NumberText> text = NumberText::read(plain);
+    if (!text)
         return std::nullopt;
-    int exponent = 0;
-    if (i < plain.size()) {
-        bool ok = false;
-        exponent = plain.sliced(i + 1).toInt(&ok);
-        if (!ok || exponent > kMaxExponent || exponent < -kMaxExponent)
-            return std::nullopt;
-    }
-    if (exponent > 0) {
-        const qsizetype moved = std::min<qsizetype>(exponent, x.fracDigits.size());
-        x.intDigits += x.fracDigits.left(moved);
-        x.fracDigits.remove(0, moved);
-        x.intDigits += QString(exponent - moved, u'0');
-    } else if (exponent < 0) {
-        const qsizetype shift = -exponent;
-        if (x.intDigits.size() < shift)
-            x.intDigits.prepend(QString(shift - x.intDigits.size(), u'0'));
-        x.fracDigits.prepend(x.intDigits.right(shift));
-        x.intDigits.chop(shift);
+    ExactNumber x;
+    x.negative = text->isNegative();
+    const QString digits = QString::fromStdString(text->digits());
+    const qint64 point = text->point();
+    if (point > kMaxPlaces || point < -kMaxPlaces)
+        return std::nullopt;
+    if (point <= 0) {
+        x.fracDigits = QString(-point, u'0') + digits;
+    } else if (point < digits.size()) {
+        x.intDigits = digits.first(point);
+        x.fracDigits = digits.sliced(point);
+    } else {
+        x.intDigits = digits + QString(point - digits.size(), u'0');
     }
     x.normalise();
     return x;

@@ -25,6 +25,11 @@ public:
 
     bool isNegative() const { return m_negative; }
     bool isZero() const { return m_digits.empty(); }
+    // The significant digits, without leading or trailing zeros ("125" for
+    // "-0.01250e3"), and where the point falls before them: the number is
+    // 0.<digits> times ten to the power point() (-1 for "-0.01250e3").
+    const std::string &digits() const { return m_digits; }
+    qint64 point() const { return m_point; }
 
     // The number as a 64-bit integer when it is a whole number within 64
     // bits ("9e18", "-9223372036854775808", "12.50e1", "0e9223372036854775807");

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <optional>
 
 using namespace qor;
 
@@ -57,6 +59,34 @@ TEST_F(Amounts, TextToNumbersWithFallback)
     EXPECT_EQ(SngToLong(-3.5f, 0), -4);
     EXPECT_EQ(SngToLong(3e10f, -1), -1);
     EXPECT_EQ(SngToLong(NAN, -1), -1);
+}
+
+// An amount text with an exponent is read by its digits at any exponent:
+// a zero stays zero however far its exponent, and a number beyond every
+// amount is none, read at once.
+TEST_F(Amounts, AnAmountTextIsReadExactlyAtAnyExponent)
+{
+    const struct
+    {
+        const char *text;
+        std::optional<qint64> tenThousandths;
+    } cases[] = {
+        {"1.5e2", 1500000},
+        {"12.5e-1", 12500},
+        {"-0.000125e4", -12500},
+        {"922337203685477.5807e0", std::numeric_limits<qint64>::max()},
+        {"9.223372036854775808e14", std::nullopt},
+        {"0e9223372036854775807", 0},
+        {"0e99999999999", 0},
+        {"1e-5", 0},
+        {"1e9223372036854775807", std::nullopt},
+        {"1e99999999999999999999", std::nullopt},
+        {"1e", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(TextToCurrency(QString::fromLatin1(c.text)), c.tenThousandths);
+    }
 }
 
 TEST_F(Amounts, TextToNumbersFollowTheLocalSeparator)
