@@ -10,6 +10,8 @@
 #include "server/SvrHandlerLookups.h"
 #include "server/SvrPostingHandlers.h"
 
+#include <QElapsedTimer>
+
 using namespace qor;
 using namespace qor::test;
 
@@ -846,6 +848,61 @@ TEST_P(SvrPostingHandlersTest, ACardsTrackFindsTheGuest)
         EXPECT_EQ(answerStat(0), QString::fromLatin1(c.status));
     }
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) N FROM YPST WHERE YPST_DEST_ID = '101'")), 1);
+}
+
+// A device's posting request whose guest number is a number text at an
+// exponent no width holds: the handler returns at once and refuses it as it
+// refuses any guest number that is no number.
+TEST_P(SvrPostingHandlersTest, AGuestNumAtAnyExponentIsRefusedAtOnceAsNoNumber)
+{
+    struct Outcome
+    {
+        QString answerStat;
+        std::vector<qint32> errors;
+        qint64 booked = 0;
+        qint64 elapsedMs = 0;
+    };
+    // A charge of 500 requested for the guest number as given.
+    const auto request = [this](const QString &guestNum) {
+        exec(QStringLiteral("DELETE FROM YPST"));
+        events.errors.clear();
+        answers.clear();
+        ActionValue rec = posting("Qor_In_Action_PostRequest", {{"GuestNum", Variant(guestNum)},
+                                                                {"RequestType", Variant(qint32(32))},
+                                                                {"PostType", Variant(QStringLiteral("C"))},
+                                                                {"TotalAmount", Variant(QStringLiteral("500"))}});
+        Outcome outcome;
+        QElapsedTimer clock;
+        clock.start();
+        handlers().PostRequest_I(rec);
+        outcome.elapsedMs = clock.elapsed();
+        EXPECT_EQ(answers.size(), 1);
+        if (!answers.isEmpty())
+            outcome.answerStat = AttrText(answers.first(), "AnswerStat");
+        for (const auto &e : events.errors)
+            outcome.errors.push_back(e.number);
+        EXPECT_TRUE(comm.Query(QStringLiteral("SELECT COUNT(*) N FROM YPST")));
+        outcome.booked = comm.ReadField(Variant(QStringLiteral("N"))).integerValue();
+        return outcome;
+    };
+    // The refusal of a guest number that is no number at all.
+    const Outcome none = request(QStringLiteral("12A"));
+    ASSERT_FALSE(none.answerStat.isEmpty());
+    EXPECT_NE(none.answerStat, QStringLiteral("OK"));
+    EXPECT_FALSE(none.errors.empty());
+    EXPECT_EQ(none.booked, 0);
+    // And the guest himself is charged.
+    EXPECT_EQ(request(QStringLiteral("8001")).answerStat, QStringLiteral("OK"));
+
+    for (const char *text : {"1e9223372036854775807", "1.5e-9223372036854775808", "1e-9223372036854775808",
+                             "1e99999999999999999999", "-1e-400", "1e400"}) {
+        SCOPED_TRACE(text);
+        const Outcome outcome = request(QString::fromLatin1(text));
+        EXPECT_LT(outcome.elapsedMs, 1000);
+        EXPECT_EQ(outcome.answerStat, none.answerStat);
+        EXPECT_EQ(outcome.errors, none.errors);
+        EXPECT_EQ(outcome.booked, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SvrPostingHandlersTest, BothBackends(), BackendNamer());
